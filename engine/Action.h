@@ -1,0 +1,185 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/TextureCache.h"
+#include "engine/Types.h"
+
+namespace eng {
+
+class Node;
+
+// An action changes its target over time. step(dt) consumes the time it needs and returns what it
+// did not use, so a sequence hands the overshoot to its next step and nothing drifts.
+class Action : public Ref {
+ public:
+  static constexpr int kInvalidTag = -1;
+  // Times closer than this count as equal (30 frames of 1/60 s make 0.5 s).
+  static constexpr double kTimeEpsilon = 1e-9;
+
+  virtual void startWithTarget(Node* target);
+  // Returns the part of dt this action did not use.
+  virtual double step(double dt) = 0;
+  virtual bool isDone() const { return done_; }
+  virtual void stop() { target_ = nullptr; }
+  // Runs the action to its end at once.
+  void complete();
+  double getDuration() const { return duration_; }
+  Node* getTarget() const { return target_; }
+  void setTag(int tag) { tag_ = tag; }
+  int getTag() const { return tag_; }
+
+ protected:
+  Action() = default;
+  Node* target_ = nullptr;
+  double duration_ = 0;
+  bool done_ = false;
+  int tag_ = kInvalidTag;
+};
+
+// An action over a duration; subclasses override update(progress) with progress 0..1.
+class IntervalAction : public Action {
+ public:
+  void startWithTarget(Node* target) override;
+  double step(double dt) override;
+  virtual void update(float progress) = 0;
+
+ protected:
+  explicit IntervalAction(double duration) { duration_ = duration < 0 ? 0 : duration; }
+  double elapsed_ = 0;
+};
+
+// An action that happens at once.
+class InstantAction : public Action {
+ public:
+  double step(double dt) override;
+  virtual void execute() = 0;
+};
+
+class MoveBy : public IntervalAction {
+ public:
+  static MoveBy* create(double duration, Vec2 delta);
+  void startWithTarget(Node* target) override;
+  void update(float progress) override;
+
+ private:
+  MoveBy(double duration, Vec2 delta) : IntervalAction(duration), delta_(delta) {}
+  Vec2 delta_;
+  Vec2 applied_;  // moved so far: moves by others in the meantime are kept
+};
+
+class MoveTo : public IntervalAction {
+ public:
+  static MoveTo* create(double duration, Vec2 destination);
+  void startWithTarget(Node* target) override;
+  void update(float progress) override;
+
+ private:
+  MoveTo(double duration, Vec2 destination) : IntervalAction(duration), end_(destination) {}
+  Vec2 start_;
+  Vec2 end_;
+};
+
+class FadeTo : public IntervalAction {
+ public:
+  static FadeTo* create(double duration, uint8_t opacity);
+  void startWithTarget(Node* target) override;
+  void update(float progress) override;
+
+ private:
+  FadeTo(double duration, uint8_t opacity) : IntervalAction(duration), end_(opacity) {}
+  uint8_t start_ = 0;
+  uint8_t end_;
+};
+
+// Multiplies the scale by the factor over the duration.
+class ScaleBy : public IntervalAction {
+ public:
+  static ScaleBy* create(double duration, float factor);
+  static ScaleBy* create(double duration, float factorX, float factorY);
+  void startWithTarget(Node* target) override;
+  void update(float progress) override;
+
+ private:
+  ScaleBy(double duration, float fx, float fy) : IntervalAction(duration), factorX_(fx), factorY_(fy) {}
+  float factorX_, factorY_;
+  float startX_ = 1, startY_ = 1;
+};
+
+class Delay : public IntervalAction {
+ public:
+  static Delay* create(double duration);
+  void update(float) override {}
+
+ private:
+  explicit Delay(double duration) : IntervalAction(duration) {}
+};
+
+class CallBack : public InstantAction {
+ public:
+  static CallBack* create(std::function<void()> callback);
+  void execute() override;
+
+ private:
+  explicit CallBack(std::function<void()> callback) : callback_(std::move(callback)) {}
+  std::function<void()> callback_;
+};
+
+// Removes the target from its parent (with cleanup).
+class RemoveSelf : public InstantAction {
+ public:
+  static RemoveSelf* create();
+  void execute() override;
+};
+
+// Actions one after the other.
+class Sequence : public Action {
+ public:
+  static Sequence* create(std::initializer_list<Action*> actions);
+  static Sequence* create(const std::vector<Action*>& actions);
+  template <class... A>
+  static Sequence* make(A*... actions) { return create({static_cast<Action*>(actions)...}); }
+  void startWithTarget(Node* target) override;
+  double step(double dt) override;
+  void stop() override;
+
+ private:
+  Sequence() = default;
+  std::vector<RefPtr<Action>> actions_;
+  size_t current_ = 0;
+};
+
+// Restarts its inner action whenever it ends; never done.
+class RepeatForever : public Action {
+ public:
+  static RepeatForever* create(Action* action);
+  void startWithTarget(Node* target) override;
+  double step(double dt) override;
+  void stop() override;
+
+ private:
+  RepeatForever() = default;
+  RefPtr<Action> inner_;
+};
+
+// Shows named frame images one after the other on a sprite, each for the same delay. The images are
+// loaded when the animation is made, never while it plays.
+class FrameAnimation : public IntervalAction {
+ public:
+  static FrameAnimation* create(const std::vector<std::string>& frameFiles, double delayPerFrame);
+  void startWithTarget(Node* target) override;
+  void update(float progress) override;
+  size_t frameCount() const { return frames_.size(); }
+
+ private:
+  FrameAnimation(double duration, double delay) : IntervalAction(duration), delay_(delay) {}
+  std::vector<RefPtr<Texture>> frames_;
+  double delay_;
+  int shown_ = -1;
+};
+
+}  // namespace eng

@@ -1,0 +1,92 @@
+#include "engine/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/Action.h"
+#include "engine/Node.h"
+
+namespace eng {
+
+void ActionManager::addAction(Action* action, Node* target) {
+  if (!action || !target) return;
+  action->startWithTarget(target);
+  Entry e{RefPtr<Action>(action), target, false};
+  (updating_ ? added_ : entries_).push_back(std::move(e));
+}
+
+void ActionManager::removeAction(Action* action) {
+  for (auto* list : {&entries_, &added_})
+    for (Entry& e : *list)
+      if (!e.dead && e.action.get() == action) {
+        e.dead = anyDead_ = true;
+        e.action->stop();
+      }
+}
+
+void ActionManager::removeActionsByTag(int tag, Node* target) {
+  for (auto* list : {&entries_, &added_})
+    for (Entry& e : *list)
+      if (!e.dead && e.target == target && e.action->getTag() == tag) {
+        e.dead = anyDead_ = true;
+        e.action->stop();
+      }
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+  for (auto* list : {&entries_, &added_})
+    for (Entry& e : *list)
+      if (!e.dead && e.target == target) {
+        e.dead = anyDead_ = true;
+        e.action->stop();
+      }
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+  for (auto* list : {&entries_, &added_})
+    for (const Entry& e : *list)
+      if (!e.dead && e.target == target && e.action->getTag() == tag) return e.action.get();
+  return nullptr;
+}
+
+size_t ActionManager::countForTarget(const Node* target) const {
+  size_t n = 0;
+  for (auto* list : {&entries_, &added_})
+    for (const Entry& e : *list) n += (!e.dead && e.target == target) ? 1 : 0;
+  return n;
+}
+
+size_t ActionManager::size() const {
+  size_t n = 0;
+  for (auto* list : {&entries_, &added_})
+    for (const Entry& e : *list) n += e.dead ? 0 : 1;
+  return n;
+}
+
+void ActionManager::update(double dt) {
+  updating_ = true;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];  // stable: actions started now go to added_
+    if (e.dead) continue;
+    Node* target = e.target;
+    if (!target->isRunning() || target->isPaused()) continue;
+    RefPtr<Node> keepAlive(target);     // a remove-self must not free the node mid-step
+    RefPtr<Action> running(e.action);   // nor the action itself
+    running->step(dt);
+    if (!e.dead && running->isDone()) {
+      e.dead = anyDead_ = true;
+      running->stop();
+    }
+  }
+  updating_ = false;
+  if (anyDead_) {
+    std::erase_if(entries_, [](const Entry& e) { return e.dead; });
+    anyDead_ = false;
+  }
+  if (!added_.empty()) {
+    for (Entry& e : added_)
+      if (!e.dead) entries_.push_back(std::move(e));
+    added_.clear();
+  }
+}
+
+}  // namespace eng

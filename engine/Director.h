@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+#include <memory>
+#include <string>
+
+#include "engine/ActionManager.h"
+#include "engine/Ref.h"
+#include "engine/Scheduler.h"
+#include "engine/Services.h"
+#include "engine/TextureCache.h"
+#include "engine/Touch.h"
+#include "engine/Types.h"
+
+namespace eng {
+
+class Renderer;
+class Scene;
+
+// The services a director hands to the game. None is owned; all must outlive the director.
+struct ServiceSet {
+  ProgressStore* store = nullptr;
+  AudioPlayer* audio = nullptr;
+  AdService* ads = nullptr;
+  Browser* browser = nullptr;
+  DebugLog* log = nullptr;
+  RandomSource* random = nullptr;
+  LocalClock* clock = nullptr;
+};
+
+// Runs the frame loop: scenes, the scheduler, the actions, touches and the fade between scenes.
+// One director exists at a time; the game reaches it through Director::current().
+class Director {
+ public:
+  Director(Renderer& renderer, const ServiceSet& services, Size screenSize, std::string assetRoot);
+  ~Director();
+  Director(const Director&) = delete;
+  Director& operator=(const Director&) = delete;
+
+  static Director* current();
+
+  // --- scenes ---------------------------------------------------------------------------------
+  void runWithScene(Scene* scene);
+  // Replaces the running scene through a fade of the given length through a colour. The incoming
+  // scene runs from the start of the fade; touches are ignored until it has finished; the outgoing
+  // scene stops at once and is released after the fade.
+  void replaceScene(Scene* scene, double fadeSeconds, Color3B fadeColor);
+  Scene* getRunningScene() const { return runningScene_.get(); }
+  bool isTransitioning() const { return outgoingScene_ || fadeSeconds_ > 0; }
+  // Called with the class name of the scene's layer whenever a scene starts running (the trace).
+  std::function<void(Scene*)> onSceneStarted;
+
+  // --- the frame loop -------------------------------------------------------------------------
+  // One frame of dt seconds: actions, callbacks, the fade; then the release pool is drained.
+  // Does nothing while the loop is stopped.
+  void mainLoop(double dt);
+  void drawFrame();
+  void stopAnimation() { animating_ = false; }
+  void startAnimation() { animating_ = true; }
+  bool isAnimating() const { return animating_; }
+  void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+  double getAnimationInterval() const { return animationInterval_; }
+  void setDisplayStats(bool on) { displayStats_ = on; }
+  bool isDisplayStats() const { return displayStats_; }
+  double getTotalTime() const { return totalTime_; }
+  uint64_t getFrameCount() const { return frameCount_; }
+
+  // --- input ----------------------------------------------------------------------------------
+  // Screen pixels, bottom-left origin. Ignored during a fade.
+  void touchBegan(int id, Vec2 location);
+  void touchMoved(int id, Vec2 location);
+  void touchEnded(int id, Vec2 location);
+  void touchCancelled(int id, Vec2 location);
+  // Ignored during a fade, like touches.
+  void keyPressed(KeyCode key);
+
+  // --- what the game reaches ------------------------------------------------------------------
+  Size getWinSize() const { return screenSize_; }
+  void setWinSize(Size size) { screenSize_ = size; }
+  Scheduler& getScheduler() { return scheduler_; }
+  ActionManager& getActionManager() { return actionManager_; }
+  TouchDispatcher& getTouchDispatcher() { return touchDispatcher_; }
+  KeyDispatcher& getKeyDispatcher() { return keyDispatcher_; }
+  TextureCache& getTextureCache() { return textureCache_; }
+  Renderer& getRenderer() { return renderer_; }
+  const ServiceSet& services() const { return services_; }
+  ProgressStore& store() const { return *services_.store; }
+  AudioPlayer& audio() const { return *services_.audio; }
+  AdService& ads() const { return *services_.ads; }
+  Browser& browser() const { return *services_.browser; }
+  DebugLog& log() const { return *services_.log; }
+  RandomSource& random() const { return *services_.random; }
+  LocalClock& localClock() const { return *services_.clock; }
+
+ private:
+  Touch* findTouch(int id);
+  void finishTransition();
+
+  Renderer& renderer_;
+  ServiceSet services_;
+  Size screenSize_;
+  Scheduler scheduler_;
+  ActionManager actionManager_;
+  TouchDispatcher touchDispatcher_;
+  KeyDispatcher keyDispatcher_;
+  TextureCache textureCache_;
+  RefPtr<Scene> runningScene_;
+  RefPtr<Scene> outgoingScene_;
+  double fadeSeconds_ = 0;
+  double fadeElapsed_ = 0;
+  Color3B fadeColor_;
+  bool animating_ = true;
+  bool displayStats_ = false;
+  double animationInterval_ = 1.0 / 60.0;
+  double totalTime_ = 0;
+  uint64_t frameCount_ = 0;
+  std::vector<Touch> activeTouches_;
+};
+
+// Writes one debug log line through the current director, printf-style.
+void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace eng

@@ -1,0 +1,307 @@
+#include "engine/Node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+
+namespace eng {
+
+namespace {
+uint64_t nextOrderOfArrival = 1;
+}
+
+Node::Node() = default;
+
+Node* Node::create() { return createAutoreleased<Node>(); }
+
+Node::~Node() {
+  // Children were retained by us; they lose their parent first so nothing points back here.
+  for (Node* child : children_) {
+    child->parent_ = nullptr;
+    child->release();
+  }
+  children_.clear();
+  if (Director* director = Director::current()) {
+    director->getActionManager().removeAllActionsFromTarget(this);
+    director->getScheduler().unscheduleAllForTarget(this);
+    if (touchListenerCount > 0) director->getTouchDispatcher().removeListenersForNode(this);
+    director->getKeyDispatcher().removeListenersForNode(this);
+  }
+}
+
+// --- children ------------------------------------------------------------------------------------
+
+void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
+
+void Node::addChild(Node* child, int localZOrder) {
+  if (!child || child == this || child->parent_) return;
+  insertChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+  if (!child) return;
+  child->tag_ = tag;
+  addChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+  if (!child) return;
+  child->name_ = name;
+  addChild(child, localZOrder);
+}
+
+void Node::insertChild(Node* child, int localZOrder) {
+  child->retain();
+  child->parent_ = this;
+  child->localZOrder_ = localZOrder;
+  child->orderOfArrival_ = nextOrderOfArrival++;
+  children_.push_back(child);
+  childrenNeedSort_ = true;
+  if (running_) child->onEnter();
+}
+
+void Node::detachChild(size_t index, bool cleanup) {
+  Node* child = children_[index];
+  if (child->running_) child->onExit();
+  if (cleanup) child->cleanup();
+  child->parent_ = nullptr;
+  children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+  child->release();
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+  auto it = std::find(children_.begin(), children_.end(), child);
+  if (it == children_.end()) return;
+  detachChild(static_cast<size_t>(it - children_.begin()), cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+  if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+  if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::removeAllChildren(bool cleanup) {
+  while (!children_.empty()) detachChild(children_.size() - 1, cleanup);
+}
+
+void Node::removeFromParent(bool cleanup) {
+  if (parent_) parent_->removeChild(this, cleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+  for (Node* child : children_)
+    if (child->tag_ == tag) return child;
+  return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+  for (Node* child : children_)
+    if (child->name_ == name) return child;
+  return nullptr;
+}
+
+Scene* Node::getScene() const {
+  const Node* node = this;
+  while (node->parent_) node = node->parent_;
+  return dynamic_cast<Scene*>(const_cast<Node*>(node));
+}
+
+void Node::sortChildrenIfNeeded() const {
+  if (!childrenNeedSort_) return;
+  std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+    if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
+    return a->orderOfArrival_ < b->orderOfArrival_;
+  });
+  childrenNeedSort_ = false;
+}
+
+// --- properties ----------------------------------------------------------------------------------
+
+void Node::setPosition(Vec2 position) { position_ = position; }
+void Node::setAnchorPoint(Vec2 anchor) { anchorPoint_ = anchor; }
+void Node::setContentSize(Size size) { contentSize_ = size; }
+void Node::setScale(float scale) { scaleX_ = scaleY_ = scale; }
+void Node::setScale(float scaleX, float scaleY) {
+  scaleX_ = scaleX;
+  scaleY_ = scaleY;
+}
+void Node::setScaleX(float scaleX) { scaleX_ = scaleX; }
+void Node::setScaleY(float scaleY) { scaleY_ = scaleY; }
+void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setOpacity(uint8_t opacity) { opacity_ = opacity; }
+void Node::setColor(Color3B color) { color_ = color; }
+
+void Node::setLocalZOrder(int z) {
+  if (z == localZOrder_) return;
+  localZOrder_ = z;
+  if (parent_) {
+    orderOfArrival_ = nextOrderOfArrival++;
+    parent_->childrenNeedSort_ = true;
+  }
+}
+
+// --- geometry ------------------------------------------------------------------------------------
+
+Transform Node::getNodeToParentTransform() const {
+  // translate(position) * rotate(clockwise) * scale * translate(-anchor in content space)
+  Vec2 anchorInPoints(anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height);
+  float cosR = 1, sinR = 0;
+  if (rotation_ != 0) {
+    double radians = -static_cast<double>(rotation_) * std::numbers::pi / 180.0;  // clockwise
+    cosR = static_cast<float>(std::cos(radians));
+    sinR = static_cast<float>(std::sin(radians));
+    // Snap quarter turns so that a 90 degree box is exact.
+    if (std::fabs(cosR) < 1e-6f) cosR = 0;
+    if (std::fabs(sinR) < 1e-6f) sinR = 0;
+  }
+  Transform t;
+  t.a = cosR * scaleX_;
+  t.b = sinR * scaleX_;
+  t.c = -sinR * scaleY_;
+  t.d = cosR * scaleY_;
+  t.tx = position_.x - (t.a * anchorInPoints.x + t.c * anchorInPoints.y);
+  t.ty = position_.y - (t.b * anchorInPoints.x + t.d * anchorInPoints.y);
+  return t;
+}
+
+Transform Node::getNodeToWorldTransform() const {
+  Transform t = getNodeToParentTransform();
+  for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform() * t;
+  return t;
+}
+
+Rect Node::getBoundingBox() const {
+  return getNodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
+}
+
+Vec2 Node::convertToNodeSpace(Vec2 worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+
+// --- actions -------------------------------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+  if (!action) return nullptr;
+  if (Director* director = Director::current()) director->getActionManager().addAction(action, this);
+  return action;
+}
+
+void Node::stopAction(Action* action) {
+  if (Director* director = Director::current()) director->getActionManager().removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+  if (Director* director = Director::current()) director->getActionManager().removeActionsByTag(tag, this);
+}
+
+void Node::stopAllActions() {
+  if (Director* director = Director::current()) director->getActionManager().removeAllActionsFromTarget(this);
+}
+
+Action* Node::getActionByTag(int tag) const {
+  Director* director = Director::current();
+  return director ? director->getActionManager().getActionByTag(tag, this) : nullptr;
+}
+
+size_t Node::getNumberOfRunningActions() const {
+  Director* director = Director::current();
+  return director ? director->getActionManager().countForTarget(this) : 0;
+}
+
+// --- scheduling ----------------------------------------------------------------------------------
+
+void Node::scheduleUpdate() {
+  if (Director* director = Director::current()) director->getScheduler().scheduleUpdate(this);
+}
+
+void Node::unscheduleUpdate() {
+  if (Director* director = Director::current()) director->getScheduler().unscheduleUpdate(this);
+}
+
+void Node::schedule(SchedulerCallback callback, float intervalSeconds, const std::string& key) {
+  schedule(std::move(callback), intervalSeconds, kRepeatForever, 0, key);
+}
+
+void Node::schedule(SchedulerCallback callback, float intervalSeconds, unsigned repeat, float delaySeconds,
+                    const std::string& key) {
+  if (Director* director = Director::current())
+    director->getScheduler().schedule(this, std::move(callback), intervalSeconds, repeat, delaySeconds, key);
+}
+
+void Node::scheduleOnce(SchedulerCallback callback, float delaySeconds, const std::string& key) {
+  schedule(std::move(callback), 0, 0, delaySeconds, key);
+}
+
+void Node::unschedule(const std::string& key) {
+  if (Director* director = Director::current()) director->getScheduler().unschedule(this, key);
+}
+
+bool Node::isScheduled(const std::string& key) const {
+  Director* director = Director::current();
+  return director && director->getScheduler().isScheduled(this, key);
+}
+
+void Node::unscheduleAllCallbacks() {
+  if (Director* director = Director::current()) director->getScheduler().unscheduleAllForTarget(this);
+}
+
+void Node::pause() { paused_ = true; }
+void Node::resume() { paused_ = false; }
+
+// --- running -------------------------------------------------------------------------------------
+
+void Node::onEnter() {
+  running_ = true;
+  sortChildrenIfNeeded();
+  // A child's onEnter may add or remove siblings; walk a snapshot that keeps them alive.
+  std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
+  for (auto& child : snapshot)
+    if (child->parent_ == this && !child->running_) child->onEnter();
+}
+
+void Node::onExit() {
+  running_ = false;
+  std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
+  for (auto& child : snapshot)
+    if (child->parent_ == this && child->running_) child->onExit();
+}
+
+void Node::cleanup() {
+  stopAllActions();
+  unscheduleAllCallbacks();
+  for (Node* child : children_) child->cleanup();
+}
+
+// --- drawing -------------------------------------------------------------------------------------
+
+void Node::visit(Renderer& renderer, const DrawState& state) {
+  if (!visible_) return;
+  Transform nodeToWorld = state.parentToWorld * getNodeToParentTransform();
+  uint8_t shownOpacity = static_cast<uint8_t>(opacity_ * state.parentOpacity / 255);
+  Color3B shownColor{static_cast<uint8_t>(color_.r * state.parentColor.r / 255),
+                     static_cast<uint8_t>(color_.g * state.parentColor.g / 255),
+                     static_cast<uint8_t>(color_.b * state.parentColor.b / 255)};
+  DrawState childState{nodeToWorld, cascadeOpacity_ ? shownOpacity : state.parentOpacity,
+                       cascadeColor_ ? shownColor : state.parentColor};
+  sortChildrenIfNeeded();
+  size_t i = 0;
+  for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, childState);
+  draw(renderer, nodeToWorld, shownOpacity, shownColor);
+  for (; i < children_.size(); ++i) children_[i]->visit(renderer, childState);
+}
+
+void Node::forEachInDrawOrder(const std::function<void(Node*)>& visitor) {
+  sortChildrenIfNeeded();
+  size_t i = 0;
+  for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->forEachInDrawOrder(visitor);
+  visitor(this);
+  for (; i < children_.size(); ++i) children_[i]->forEachInDrawOrder(visitor);
+}
+
+}  // namespace eng

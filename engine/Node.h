@@ -1,0 +1,178 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace eng {
+
+class Action;
+class Renderer;
+class Scene;
+
+// The base of everything in the scene graph. Position is that of the anchor point in the parent's
+// content space; the anchor is a fraction of the node's own content size. Children with negative
+// z-order are drawn before their parent, the others after it; equal z keeps insertion order.
+class Node : public Ref {
+ public:
+  static Node* create();
+  virtual bool init() { return true; }
+  ~Node() override;
+
+  // --- children -------------------------------------------------------------------------------
+  void addChild(Node* child);
+  void addChild(Node* child, int localZOrder);
+  void addChild(Node* child, int localZOrder, int tag);
+  void addChild(Node* child, int localZOrder, const std::string& name);
+  // Removing stops the child's actions and callbacks (cleanup), then releases it.
+  void removeChild(Node* child, bool cleanup = true);
+  void removeChildByTag(int tag, bool cleanup = true);
+  void removeChildByName(const std::string& name, bool cleanup = true);
+  void removeAllChildren(bool cleanup = true);
+  void removeFromParent(bool cleanup = true);
+  Node* getChildByTag(int tag) const;
+  Node* getChildByName(const std::string& name) const;
+  const std::vector<Node*>& getChildren() const { return children_; }
+  size_t getChildrenCount() const { return children_.size(); }
+  Node* getParent() const { return parent_; }
+  Scene* getScene() const;
+
+  // --- properties -----------------------------------------------------------------------------
+  virtual void setPosition(Vec2 position);
+  void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+  Vec2 getPosition() const { return position_; }
+  float getPositionX() const { return position_.x; }
+  float getPositionY() const { return position_.y; }
+  void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
+  void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+  void setAnchorPoint(Vec2 anchor);
+  Vec2 getAnchorPoint() const { return anchorPoint_; }
+  virtual void setContentSize(Size size);
+  Size getContentSize() const { return contentSize_; }
+  void setScale(float scale);
+  void setScale(float scaleX, float scaleY);
+  void setScaleX(float scaleX);
+  void setScaleY(float scaleY);
+  float getScale() const { return scaleX_; }
+  float getScaleX() const { return scaleX_; }
+  float getScaleY() const { return scaleY_; }
+  // Degrees, clockwise.
+  void setRotation(float degrees);
+  float getRotation() const { return rotation_; }
+  void setLocalZOrder(int z);
+  int getLocalZOrder() const { return localZOrder_; }
+  void setVisible(bool visible) { visible_ = visible; }
+  bool isVisible() const { return visible_; }
+  virtual void setOpacity(uint8_t opacity);
+  uint8_t getOpacity() const { return opacity_; }
+  virtual void setColor(Color3B color);
+  Color3B getColor() const { return color_; }
+  // Opacity and tint apply to this node alone unless cascading is asked for.
+  void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+  bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+  void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
+  bool isCascadeColorEnabled() const { return cascadeColor_; }
+  void setName(const std::string& name) { name_ = name; }
+  const std::string& getName() const { return name_; }
+  void setTag(int tag) { tag_ = tag; }
+  int getTag() const { return tag_; }
+
+  // --- geometry -------------------------------------------------------------------------------
+  Transform getNodeToParentTransform() const;
+  Transform getNodeToWorldTransform() const;
+  Transform getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+  // The content rectangle through the node-to-parent transform, axis aligned, in the parent's space.
+  Rect getBoundingBox() const;
+  Vec2 convertToNodeSpace(Vec2 worldPoint) const;
+  Vec2 convertToWorldSpace(Vec2 nodePoint) const;
+
+  // --- actions --------------------------------------------------------------------------------
+  Action* runAction(Action* action);
+  void stopAction(Action* action);
+  // Stops every running action with this tag on this node.
+  void stopActionByTag(int tag);
+  void stopAllActions();
+  Action* getActionByTag(int tag) const;
+  size_t getNumberOfRunningActions() const;
+
+  // --- scheduling -----------------------------------------------------------------------------
+  using SchedulerCallback = std::function<void(float)>;
+  // Calls update(dt) once per frame.
+  void scheduleUpdate();
+  void unscheduleUpdate();
+  virtual void update(float /*dt*/) {}
+  // Fires once per elapsed interval (catching up inside a frame); interval 0 means every frame.
+  void schedule(SchedulerCallback callback, float intervalSeconds, const std::string& key);
+  // repeat: extra firings after the first (kRepeatForever for no end); delay before the first.
+  void schedule(SchedulerCallback callback, float intervalSeconds, unsigned repeat, float delaySeconds,
+                const std::string& key);
+  void scheduleOnce(SchedulerCallback callback, float delaySeconds, const std::string& key);
+  void unschedule(const std::string& key);
+  bool isScheduled(const std::string& key) const;
+  void unscheduleAllCallbacks();
+  static constexpr unsigned kRepeatForever = 0xffffffffu;
+
+  // Stops this node's actions and callbacks (not its children's) until resume().
+  void pause();
+  void resume();
+  bool isPaused() const { return paused_; }
+
+  // --- life in the running scene -----------------------------------------------------------------
+  bool isRunning() const { return running_; }
+  virtual void onEnter();
+  virtual void onExit();
+  // Stops actions and callbacks of this node and its descendants.
+  void cleanup();
+
+  // --- drawing --------------------------------------------------------------------------------
+  struct DrawState {
+    Transform parentToWorld;
+    uint8_t parentOpacity = 255;  // what cascades from above (255 when nothing does)
+    Color3B parentColor = colors::kWhite;
+  };
+  virtual void visit(Renderer& renderer, const DrawState& state);
+  virtual void draw(Renderer& /*renderer*/, const Transform& /*nodeToWorld*/, uint8_t /*opacity*/,
+                    Color3B /*color*/) {}
+  // Walks the visible subtree in draw order (used for touch priority).
+  void forEachInDrawOrder(const std::function<void(Node*)>& visitor);
+
+  // Registered touch listeners on this node (maintained by the touch dispatcher).
+  int touchListenerCount = 0;
+
+ public:
+  Node();
+
+ protected:
+  void sortChildrenIfNeeded() const;
+
+  std::string name_;
+  int tag_ = -1;
+  Vec2 position_;
+  Vec2 anchorPoint_;
+  Size contentSize_;
+  float scaleX_ = 1;
+  float scaleY_ = 1;
+  float rotation_ = 0;
+  int localZOrder_ = 0;
+  uint64_t orderOfArrival_ = 0;
+  bool visible_ = true;
+  uint8_t opacity_ = 255;
+  Color3B color_ = colors::kWhite;
+  bool cascadeOpacity_ = false;
+  bool cascadeColor_ = false;
+  bool running_ = false;
+  bool paused_ = false;
+
+ private:
+  void insertChild(Node* child, int localZOrder);
+  void detachChild(size_t index, bool cleanup);
+
+  Node* parent_ = nullptr;
+  mutable std::vector<Node*> children_;
+  mutable bool childrenNeedSort_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+// Intrusive reference counting. A new object starts with one reference owned by its creator;
+// autorelease() hands that reference to the release pool, which drops it after the frame. Adding a
+// node to a parent retains it, removing it releases it.
+namespace eng {
+
+class Ref {
+ public:
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  virtual ~Ref() = default;
+
+  void retain() { ++referenceCount_; }
+  void release();
+  Ref* autorelease();
+  uint32_t getReferenceCount() const { return referenceCount_; }
+
+ protected:
+  Ref() = default;
+
+ private:
+  uint32_t referenceCount_ = 1;
+};
+
+// Objects whose creator's reference is dropped after the current frame.
+class ReleasePool {
+ public:
+  static ReleasePool& instance();
+  void add(Ref* object) { objects_.push_back(object); }
+  // Releases every object added so far (objects added while draining wait for the next drain).
+  void drain();
+  size_t size() const { return objects_.size(); }
+
+ private:
+  std::vector<Ref*> objects_;
+  std::vector<Ref*> draining_;
+};
+
+// A retaining handle, for references that must keep an object alive.
+template <class T>
+class RefPtr {
+ public:
+  RefPtr() = default;
+  RefPtr(T* object) : object_(object) { if (object_) object_->retain(); }  // NOLINT: implicit by design
+  RefPtr(const RefPtr& o) : RefPtr(o.object_) {}
+  RefPtr(RefPtr&& o) noexcept : object_(std::exchange(o.object_, nullptr)) {}
+  RefPtr& operator=(RefPtr o) noexcept { std::swap(object_, o.object_); return *this; }
+  ~RefPtr() { if (object_) object_->release(); }
+
+  T* get() const { return object_; }
+  T* operator->() const { return object_; }
+  T& operator*() const { return *object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  void reset() { RefPtr().swapWith(*this); }
+
+ private:
+  void swapWith(RefPtr& o) { std::swap(object_, o.object_); }
+  T* object_ = nullptr;
+};
+
+// Allocates T, runs its init(args...), and hands it to the release pool; null when init fails.
+template <class T, class... Args>
+T* createAutoreleased(Args&&... args) {
+  T* object = new (std::nothrow) T();
+  if (!object) return nullptr;
+  if (!object->init(std::forward<Args>(args)...)) {
+    delete object;
+    return nullptr;
+  }
+  object->autorelease();
+  return object;
+}
+
+}  // namespace eng

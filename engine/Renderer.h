@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/Types.h"
+
+// What a backend does for the engine: decode images, lay out and rasterise text, and draw
+// textured or coloured triangles. Screen coordinates: pixels, origin bottom-left, y up.
+namespace eng {
+
+struct ImageInfo {
+  uint32_t id = 0;  // backend handle; 0 = nothing to draw (headless)
+  int width = 0;
+  int height = 0;
+};
+
+enum class TextHAlign { Left, Center, Right };
+enum class TextVAlign { Top, Center, Bottom };
+
+struct TextRequest {
+  std::string fontFile;   // path as resolved by the texture cache
+  float fontSize = 12;    // pixel size of the raster
+  std::string text;
+  Size dimensions;        // 0 x 0: one block as wide as the text; otherwise a box with wrapping
+  TextHAlign hAlign = TextHAlign::Left;
+  TextVAlign vAlign = TextVAlign::Top;
+};
+
+struct TextBlock {
+  uint32_t id = 0;   // backend handle of the rendered text; 0 = nothing to draw
+  Size size;         // pixel size of the block
+  bool fontLoaded = true;
+};
+
+struct Vertex {
+  Vec2 position;     // screen pixels
+  Vec2 texCoord;     // 0..1 across the image, (0, 0) top-left of the image
+  Color4B color;
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+
+  // --- resources ------------------------------------------------------------------------------
+  // Decodes an image file; false when it cannot be read.
+  virtual bool loadImage(const std::string& path, ImageInfo& out) = 0;
+  virtual void releaseImage(uint32_t /*id*/) {}
+  // The size the text takes at the request's font size, without rasterising it.
+  virtual Size measureText(const TextRequest& request) = 0;
+  virtual TextBlock renderText(const TextRequest& request) = 0;
+  virtual void releaseText(uint32_t /*id*/) {}
+
+  // --- a frame ---------------------------------------------------------------------------------
+  virtual void beginFrame(Color4B /*clearColor*/) {}
+  // A textured quad: corners bottom-left, bottom-right, top-left, top-right; source rectangle in
+  // image pixels with (0, 0) at the image's top-left.
+  virtual void drawImage(uint32_t imageId, const Rect& sourcePixels, const Vec2 corners[4], Color4B tint) = 0;
+  virtual void drawText(uint32_t textId, const Vec2 corners[4], Color4B tint) = 0;
+  // Triangles (count a multiple of 3), textured with imageId, or flat-coloured when imageId is 0.
+  virtual void drawTriangles(uint32_t imageId, const Vertex* vertices, int count) = 0;
+  virtual void fillRect(const Rect& screenRect, Color4B color) = 0;
+  // Nested clipping rectangles in screen pixels.
+  virtual void pushClip(const Rect& screenRect) = 0;
+  virtual void popClip() = 0;
+  virtual void endFrame() {}
+
+  // Numbers of draw calls made in the current frame, for tests and benchmarks.
+  uint32_t drawCallsThisFrame = 0;
+};
+
+}  // namespace eng

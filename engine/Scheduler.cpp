@@ -1,0 +1,174 @@
+#include "engine/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/Action.h"
+#include "engine/Node.h"
+#include "engine/Ref.h"
+
+namespace eng {
+
+namespace {
+// A runaway interval (tiny, or a huge frame) never fires more than this in one frame.
+constexpr int kMaxCatchUpFirings = 100000;
+}
+
+Scheduler::Entry* Scheduler::find(const Node* target, const std::string& key, bool isUpdate) {
+  for (auto* list : {&entries_, &added_})
+    for (Entry& e : *list)
+      if (!e.dead && e.target == target && e.isUpdate == isUpdate && (isUpdate || e.key == key)) return &e;
+  return nullptr;
+}
+
+const Scheduler::Entry* Scheduler::find(const Node* target, const std::string& key, bool isUpdate) const {
+  return const_cast<Scheduler*>(this)->find(target, key, isUpdate);
+}
+
+void Scheduler::schedule(Node* target, Callback callback, double interval, unsigned repeat, double delay,
+                         const std::string& key) {
+  if (!target || !callback) return;
+  if (Entry* existing = find(target, key, false)) {
+    // Scheduling a key again changes its timing and keeps what has elapsed. A callback must not be
+    // destroyed while it runs, so during an update the new one waits until the firing is over.
+    if (updating_) {
+      existing->replacement = std::move(callback);
+      existing->hasReplacement = true;
+    } else {
+      existing->callback = std::move(callback);
+    }
+    existing->interval = std::max(0.0, interval);
+    existing->repeat = repeat;
+    return;
+  }
+  Entry e;
+  e.target = target;
+  e.callback = std::move(callback);
+  e.key = key;
+  e.interval = std::max(0.0, interval);
+  e.delay = std::max(0.0, delay);
+  e.repeat = repeat;
+  e.started = e.delay <= 0;
+  (updating_ ? added_ : entries_).push_back(std::move(e));
+}
+
+void Scheduler::scheduleUpdate(Node* target) {
+  if (!target || find(target, std::string(), true)) return;
+  Entry e;
+  e.target = target;
+  e.isUpdate = true;
+  e.started = true;
+  (updating_ ? added_ : entries_).push_back(std::move(e));
+}
+
+void Scheduler::unschedule(Node* target, const std::string& key) {
+  if (Entry* e = find(target, key, false)) {
+    e->dead = true;
+    anyDead_ = true;
+  }
+}
+
+void Scheduler::unscheduleUpdate(Node* target) {
+  if (Entry* e = find(target, std::string(), true)) {
+    e->dead = true;
+    anyDead_ = true;
+  }
+}
+
+void Scheduler::unscheduleAllForTarget(Node* target) {
+  for (auto* list : {&entries_, &added_})
+    for (Entry& e : *list)
+      if (e.target == target && !e.dead) {
+        e.dead = true;
+        anyDead_ = true;
+      }
+}
+
+bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+  return find(target, key, false) != nullptr;
+}
+
+size_t Scheduler::entryCount() const {
+  size_t n = 0;
+  for (auto* list : {&entries_, &added_})
+    for (const Entry& e : *list) n += e.dead ? 0 : 1;
+  return n;
+}
+
+void Scheduler::fire(Entry& entry, float dt) {
+  if (entry.isUpdate) {
+    entry.target->update(dt);
+    return;
+  }
+  entry.callback(dt);
+  if (entry.hasReplacement) {
+    entry.callback = std::move(entry.replacement);
+    entry.replacement = nullptr;
+    entry.hasReplacement = false;
+  }
+}
+
+void Scheduler::update(double dt) {
+  updating_ = true;
+  // Index loop: fire() may append to added_, never to entries_.
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry* e = &entries_[i];  // stable: firings only append to added_
+    if (e->dead) continue;
+    Node* target = e->target;
+    if (!target->isRunning() || target->isPaused()) continue;
+    RefPtr<Node> keepAlive(target);  // a callback that removes its own node finishes first
+    if (e->isUpdate) {
+      fire(*e, static_cast<float>(dt));
+      continue;
+    }
+    e->elapsed += dt;
+    if (!e->started) {
+      if (e->elapsed + Action::kTimeEpsilon < e->delay) continue;
+      e->elapsed -= e->delay;
+      e->started = true;
+      // The first firing comes when the delay has passed (a one-shot) or after the delay plus one
+      // interval when no delay was given.
+      fire(*e, static_cast<float>(e->delay));
+      if (e->repeat == 0) {
+        e->dead = anyDead_ = true;
+        continue;
+      }
+      if (e->repeat != kRepeatForever) --e->repeat;
+      if (e->dead) continue;
+    }
+    if (e->interval <= 0) {
+      if (e->elapsed > 0) {
+        e->elapsed = 0;
+        fire(*e, static_cast<float>(dt));
+      }
+      continue;
+    }
+    int firings = 0;
+    while (!e->dead && e->elapsed + Action::kTimeEpsilon >= e->interval && firings < kMaxCatchUpFirings) {
+      e->elapsed -= e->interval;
+      ++firings;
+      fire(*e, static_cast<float>(e->interval));
+      if (e->dead) break;
+      if (e->repeat != kRepeatForever) {
+        if (e->repeat == 0) {
+          e->dead = anyDead_ = true;
+          break;
+        }
+        --e->repeat;
+      }
+      if (!target->isRunning() || target->isPaused()) break;
+    }
+    if (firings == kMaxCatchUpFirings) e->elapsed = 0;
+  }
+  updating_ = false;
+  if (anyDead_) {
+    std::erase_if(entries_, [](const Entry& e) { return e.dead; });
+    anyDead_ = false;
+  }
+  if (!added_.empty()) {
+    for (Entry& e : added_)
+      if (!e.dead) entries_.push_back(std::move(e));
+    added_.clear();
+  }
+}
+
+}  // namespace eng

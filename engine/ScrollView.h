@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/Node.h"
+#include "engine/Touch.h"
+
+namespace eng {
+
+// A vertical list that a finger drags: the view (its content size) clips an inner container, which
+// can be larger; released past an end, the container springs back when bounce is on.
+class ScrollView : public Node {
+ public:
+  static ScrollView* create();
+  bool init() override;
+  ~ScrollView() override;
+
+  Node* getInnerContainer() const { return inner_; }
+  void setInnerContainerSize(Size size);
+  Size getInnerContainerSize() const;
+  void setBounceEnabled(bool on) { bounce_ = on; }
+  bool isBounceEnabled() const { return bounce_; }
+  void setContentSize(Size size) override;
+  // Container positions: 0 shows the top of the list, maxScroll() its bottom.
+  float getScrollOffset() const;
+  float maxScroll() const;
+  void scrollToTop();
+  void scrollToBottom();
+  void scrollToOffset(float offset);
+
+  // Dragging, as the scroll view's own touch listener does it; buttons inside hand their drags here.
+  void dragBegan(const Touch& touch);
+  void dragMoved(const Touch& touch);
+  void dragEnded(const Touch& touch);
+  bool isDragging() const { return dragging_; }
+  // True when the point (screen pixels) is inside the visible view.
+  bool isInsideView(Vec2 worldPoint) const;
+
+  void visit(Renderer& renderer, const DrawState& state) override;
+  void update(float dt) override;
+
+ public:
+  ScrollView();
+
+ protected:
+  void placeInner(float offset);
+  float clampedOffset(float offset) const;
+
+  Node* inner_ = nullptr;
+  RefPtr<TouchListener> listener_;
+  bool bounce_ = true;
+  bool dragging_ = false;
+  float velocity_ = 0;  // offset units per second after release
+  float offset_ = 0;    // 0 = top shown, grows downwards through the list
+};
+
+// A UI button: an image that handles its own touches and calls its click callback when a touch that
+// began on it ends on it. Inside a scroll view, a drag is handed to the scroll view instead.
+class UIButton : public Node {
+ public:
+  // Images by file name; pressed and disabled images may be empty.
+  static UIButton* create(const std::string& normalImage, const std::string& pressedImage = "",
+                          const std::string& disabledImage = "");
+  bool initWithImages(const std::string& normalImage, const std::string& pressedImage,
+                      const std::string& disabledImage);
+  ~UIButton() override;
+
+  void addClickEventListener(std::function<void(UIButton*)> callback) { onClick_ = std::move(callback); }
+  void setEnabled(bool enabled);
+  bool isEnabled() const { return enabled_; }
+  void setSwallowTouches(bool swallow);
+  bool isHighlighted() const { return highlighted_; }
+  // The image node that shows the button.
+  class Sprite* getRendererNormal() const { return normal_; }
+  // Also sizes the image to the new content size when asked.
+  void setContentSize(Size size) override;
+
+  void onEnter() override;
+  void onExit() override;
+
+ public:
+  UIButton();
+
+ protected:
+  bool hits(Vec2 worldPoint) const;
+  ScrollView* enclosingScrollView() const;
+  void showState();
+
+  class Sprite* normal_ = nullptr;
+  class Sprite* pressed_ = nullptr;
+  class Sprite* disabled_ = nullptr;
+  RefPtr<TouchListener> listener_;
+  std::function<void(UIButton*)> onClick_;
+  bool enabled_ = true;
+  bool highlighted_ = false;
+  bool handedToScroll_ = false;
+};
+
+}  // namespace eng

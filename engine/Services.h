@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The platform services the game talks to. Each is an interface with a real backend (files, SDL,
+// the system browser) and a recording backend for tests; the director holds one of each.
+namespace eng {
+
+// Integers by key: the game's save. Reads of keys never set give the default.
+class ProgressStore {
+ public:
+  virtual ~ProgressStore() = default;
+  virtual int32_t getInteger(const std::string& key, int32_t defaultValue) const = 0;
+  virtual void setInteger(const std::string& key, int32_t value) = 0;
+  // Persists everything set so far. Returns false when it could not (the old save stays intact).
+  virtual bool flush() = 0;
+};
+
+class AudioPlayer {
+ public:
+  virtual ~AudioPlayer() = default;
+  virtual void playEffect(const std::string& file) = 0;
+  virtual void playBackgroundMusic(const std::string& file, bool loop) = 0;
+  // 0 silent .. 1 full volume.
+  virtual void setBackgroundMusicVolume(float volume) = 0;
+};
+
+// Stand-in for the ad mediation service. The game never waits for an ad's result.
+class AdService {
+ public:
+  virtual ~AdService() = default;
+  // Called once at launch: the network adapters in the given order, then the mediator.
+  virtual void initialiseAdapter(const std::string& networkName) = 0;
+  virtual void initialiseMediator() = 0;
+  virtual bool isReady(const std::string& placement) = 0;
+  virtual void show(const std::string& placement) = 0;
+  virtual void showInterstitial() = 0;
+};
+
+class Browser {
+ public:
+  virtual ~Browser() = default;
+  virtual void openUrl(const std::string& address) = 0;
+};
+
+// Debug log lines, printf-style, one line each.
+class DebugLog {
+ public:
+  virtual ~DebugLog() = default;
+  virtual void write(const std::string& line) = 0;
+};
+
+// The one random source the game draws from: non-negative integers like the C library's lrand48.
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  virtual long next() = 0;
+  virtual void seed(long seedValue) = 0;
+};
+
+// Local calendar time (what the C library's localtime gives), fields as in struct tm.
+struct LocalTime {
+  int year = 2026;   // full year
+  int month = 1;     // 1..12
+  int dayOfMonth = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+class LocalClock {
+ public:
+  virtual ~LocalClock() = default;
+  virtual LocalTime now() const = 0;
+  // The director moves virtual time forward; a wall clock ignores it.
+  virtual void advance(double seconds) = 0;
+};
+
+}  // namespace eng

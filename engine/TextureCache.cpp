@@ -1,0 +1,41 @@
+#include "engine/TextureCache.h"
+
+#include "engine/Services.h"
+
+namespace eng {
+
+TextureCache::TextureCache(Renderer& renderer, std::string assetRoot, DebugLog* log)
+    : renderer_(renderer), assetRoot_(std::move(assetRoot)), log_(log) {}
+
+TextureCache::~TextureCache() {
+  for (auto& [name, texture] : textures_)
+    if (texture && texture->getId()) renderer_.releaseImage(texture->getId());
+}
+
+std::string TextureCache::resolve(const std::string& name) const {
+  if (name.empty() || name.front() == '/' || assetRoot_.empty()) return name;
+  return assetRoot_ + "/" + name;
+}
+
+void TextureCache::noteMissing(const std::string& name, const char* what) {
+  if (namesMissing_.insert(name).second && log_)
+    log_->write(std::string("Missing ") + what + " \"" + name + "\" (looked in " + resolve(name) + ")");
+}
+
+Texture* TextureCache::get(const std::string& name) {
+  auto it = textures_.find(name);
+  if (it != textures_.end()) return it->second.get();
+  namesAsked_.insert(name);
+  ImageInfo info;
+  if (name.empty() || !renderer_.loadImage(resolve(name), info)) {
+    noteMissing(name, "image");
+    textures_.emplace(name, RefPtr<Texture>());
+    return nullptr;
+  }
+  auto* texture = new Texture(name, info);
+  textures_.emplace(name, RefPtr<Texture>(texture));
+  texture->release();  // the cache's handle holds it
+  return texture;
+}
+
+}  // namespace eng

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
+
+namespace eng {
+
+class DebugLog;
+
+// A decoded image, shared by every sprite that shows it.
+class Texture : public Ref {
+ public:
+  Texture(std::string name, ImageInfo info) : name_(std::move(name)), info_(info) {}
+  const std::string& getName() const { return name_; }
+  uint32_t getId() const { return info_.id; }
+  int getWidth() const { return info_.width; }
+  int getHeight() const { return info_.height; }
+  Size getSize() const { return Size(float(info_.width), float(info_.height)); }
+
+ private:
+  std::string name_;
+  ImageInfo info_;
+};
+
+// Reads each image file once. Names are relative to the asset folder ("Knight.png"). A name that
+// cannot be loaded is logged once and answered with null every time after.
+class TextureCache {
+ public:
+  TextureCache(Renderer& renderer, std::string assetRoot, DebugLog* log);
+  ~TextureCache();
+
+  Texture* get(const std::string& name);
+  // Full path of an asset file (also used for fonts and sounds).
+  std::string resolve(const std::string& name) const;
+  const std::string& assetRoot() const { return assetRoot_; }
+  // Every name asked for, and those that could not be loaded: the asset test reads these.
+  const std::set<std::string>& namesAsked() const { return namesAsked_; }
+  const std::set<std::string>& namesMissing() const { return namesMissing_; }
+  void noteMissing(const std::string& name, const char* what);
+  void noteAsked(const std::string& name) { namesAsked_.insert(name); }
+
+ private:
+  Renderer& renderer_;
+  std::string assetRoot_;
+  DebugLog* log_;
+  std::map<std::string, RefPtr<Texture>, std::less<>> textures_;
+  std::set<std::string> namesAsked_;
+  std::set<std::string> namesMissing_;
+};
+
+}  // namespace eng

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+namespace eng {
+
+// A renderer that draws nothing. Image sizes come from the real files' headers; text is measured
+// as the game's fixed-width pixel font would set it. Draw calls are counted.
+class HeadlessRenderer : public Renderer {
+ public:
+  // Advance of one glyph and height of one line, as fractions of the font size.
+  static constexpr float kGlyphAdvance = 1.0f;
+  static constexpr float kLineHeight = 1.0f;
+
+  bool loadImage(const std::string& path, ImageInfo& out) override;
+  Size measureText(const TextRequest& request) override;
+  TextBlock renderText(const TextRequest& request) override;
+  void beginFrame(Color4B) override { drawCallsThisFrame = 0; }
+  void drawImage(uint32_t, const Rect&, const Vec2*, Color4B) override { ++drawCallsThisFrame; }
+  void drawText(uint32_t, const Vec2*, Color4B) override { ++drawCallsThisFrame; }
+  void drawTriangles(uint32_t, const Vertex*, int) override { ++drawCallsThisFrame; }
+  void fillRect(const Rect&, Color4B) override { ++drawCallsThisFrame; }
+  void pushClip(const Rect&) override {}
+  void popClip() override {}
+
+  // Reads width and height from a PNG file's header; false when it is not a readable PNG.
+  static bool readPngSize(const std::string& path, int& width, int& height);
+  // Breaks text into lines as a box of the given width would (words kept whole where they fit).
+  static std::vector<std::string> wrapLines(const std::string& text, float fontSize, float boxWidth);
+};
+
+}  // namespace eng
