@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Services.h"
+
+namespace eng {
+
+struct LocalTimeParse {
+  std::optional<LocalTime> time;  // set when the text is a real calendar time
+  std::string error;              // why not, otherwise
+};
+
+// Reads "YYYY-MM-DDTHH:MM:SS" exactly (the --time option's form); rejects other shapes and
+// impossible times such as 2026-02-30 or 24:00:00.
+LocalTimeParse parseLocalTime(std::string_view text);
+
+// The same form back: "2026-01-05T09:05:03".
+std::string formatLocalTime(const LocalTime& time);
+
+}  // namespace eng

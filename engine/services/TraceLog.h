@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// One line per platform event ("sound Click.wav", "ad show 1", "scene MainMenuScene"): kept in
+// memory for tests and, when a file is attached, written to it line by line as they happen.
+class TraceLog {
+ public:
+  // keepLines = false keeps nothing in memory (a long session that only writes the file).
+  explicit TraceLog(bool keepLines = true);
+
+  // Starts writing every later line to the file (truncated first, or appended to). False, with the
+  // reason in *error, when it cannot be opened; the trace then stays in memory only.
+  bool writeToFile(const std::string& path, bool append = false, std::string* error = nullptr);
+
+  void add(const std::string& line);
+  const std::vector<std::string>& lines() const { return lines_; }
+  void clear() { lines_.clear(); }
+
+ private:
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  bool keepLines_;
+  std::vector<std::string> lines_;
+  std::unique_ptr<std::FILE, FileCloser> file_;
+};
+
+}  // namespace eng

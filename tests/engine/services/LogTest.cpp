@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TempDirectory.h"
+#include "engine/services/Format.h"
+#include "engine/services/RecordingLog.h"
+#include "engine/services/StreamLog.h"
+
+namespace eng {
+namespace {
+
+TEST(Log, FormatStringFormatsLikePrintfAtAnyLength) {
+  EXPECT_EQ(formatString("Hero stats: Maximum health: %f, Damage: %d", 120.5f, 7),
+            "Hero stats: Maximum health: 120.500000, Damage: 7");
+  EXPECT_EQ(formatString("CURSE: day: %d, ID: %d, Hours: %d", 5, 30, 23), "CURSE: day: 5, ID: 30, Hours: 23");
+  const std::string longText(5000, 'x');
+  EXPECT_EQ(formatString("[%s]", longText.c_str()), "[" + longText + "]");
+  EXPECT_EQ(formatString("%s", ""), "");
+}
+
+TEST(Log, StreamLogWritesExactlyOneLinePerWriteToItsFile) {
+  TempDirectory temp;
+  const auto path = temp.path() / "log.txt";
+  StreamLog log(false);
+  ASSERT_TRUE(log.writeToFile(path.string()));
+  log.write("Time is up");
+  log.write("Gem value 3\n");
+  log.write("");
+  EXPECT_EQ(readWholeFile(path), "Time is up\nGem value 3\n\n");
+
+  std::string error;
+  EXPECT_FALSE(log.writeToFile((temp.path() / "no" / "log.txt").string(), false, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(Log, RecordingLogCountsLinesHoldingAText) {
+  RecordingLog log;
+  log.write("Value 10 - Price 20");
+  log.write("Value 11 - Price 20");
+  log.write("Time is up");
+  EXPECT_EQ(log.count("Price 20"), 2u);
+  EXPECT_EQ(log.count("Gem value"), 0u);
+}
+
+}  // namespace
+}  // namespace eng
