@@ -14,7 +14,7 @@ LocalTime at(const char* text) {
   return parsed.time.value_or(LocalTime{});
 }
 
-TEST(LocalClock, PinnedClockRollsOverDaysMonthsAndYears) {
+TEST(LocalClocks, PinnedClockRollsOverDaysMonthsAndYears) {
   struct Case {
     const char* start;
     double seconds;
@@ -41,7 +41,7 @@ TEST(LocalClock, PinnedClockRollsOverDaysMonthsAndYears) {
   }
 }
 
-TEST(LocalClock, FramesAddUpToWholeSecondsExactly) {
+TEST(LocalClocks, FramesAddUpToWholeSecondsExactly) {
   PinnedLocalClock clock(at("2026-03-10T23:59:00"));
   for (int frame = 0; frame < 59; ++frame) clock.advance(1.0 / 60);
   EXPECT_EQ(formatLocalTime(clock.now()), "2026-03-10T23:59:00");
@@ -57,7 +57,7 @@ TEST(LocalClock, FramesAddUpToWholeSecondsExactly) {
   EXPECT_EQ(formatLocalTime(ticks.now()), "2026-03-10T11:00:00");
 }
 
-TEST(LocalClock, PinnedClockCarriesOutOfRangeStartFields) {
+TEST(LocalClocks, PinnedClockCarriesOutOfRangeStartFields) {
   LocalTime start;
   start.year = 2026;
   start.month = 13;
@@ -66,7 +66,7 @@ TEST(LocalClock, PinnedClockCarriesOutOfRangeStartFields) {
   EXPECT_EQ(formatLocalTime(PinnedLocalClock(start).now()), "2027-02-02T00:00:00");
 }
 
-TEST(LocalClock, TimeOptionParserAcceptsOnlyRealTimesInTheExactForm) {
+TEST(LocalClocks, TimeOptionParserAcceptsOnlyRealTimesInTheExactForm) {
   const LocalTime parsed = at("2024-02-29T23:59:59");
   EXPECT_EQ(parsed.year, 2024);
   EXPECT_EQ(parsed.month, 2);

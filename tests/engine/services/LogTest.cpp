@@ -10,7 +10,7 @@
 namespace eng {
 namespace {
 
-TEST(Log, FormatStringFormatsLikePrintfAtAnyLength) {
+TEST(ServiceLogs, FormatStringFormatsLikePrintfAtAnyLength) {
   EXPECT_EQ(formatString("Hero stats: Maximum health: %f, Damage: %d", 120.5f, 7),
             "Hero stats: Maximum health: 120.500000, Damage: 7");
   EXPECT_EQ(formatString("CURSE: day: %d, ID: %d, Hours: %d", 5, 30, 23), "CURSE: day: 5, ID: 30, Hours: 23");
@@ -19,7 +19,7 @@ TEST(Log, FormatStringFormatsLikePrintfAtAnyLength) {
   EXPECT_EQ(formatString("%s", ""), "");
 }
 
-TEST(Log, StreamLogWritesExactlyOneLinePerWriteToItsFile) {
+TEST(ServiceLogs, StreamLogWritesExactlyOneLinePerWriteToItsFile) {
   TempDirectory temp;
   const auto path = temp.path() / "log.txt";
   StreamLog log(false);
@@ -34,7 +34,7 @@ TEST(Log, StreamLogWritesExactlyOneLinePerWriteToItsFile) {
   EXPECT_FALSE(error.empty());
 }
 
-TEST(Log, RecordingLogCountsLinesHoldingAText) {
+TEST(ServiceLogs, RecordingLogCountsLinesHoldingAText) {
   RecordingLog log;
   log.write("Value 10 - Price 20");
   log.write("Value 11 - Price 20");

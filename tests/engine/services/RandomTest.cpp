@@ -22,7 +22,7 @@ std::vector<long> libraryDraws(long seedValue, int count) {
   return values;
 }
 
-TEST(Random, ScriptedRandomFallsBackToTheLibrarySequence) {
+TEST(RandomSources, ScriptedRandomFallsBackToTheLibrarySequence) {
   for (long seedValue : {0L, 1L, 42L, -1L, 0x123456789L}) {
     SCOPED_TRACE(seedValue);
     ScriptedRandom scripted(seedValue);
@@ -38,7 +38,7 @@ TEST(Random, ScriptedRandomFallsBackToTheLibrarySequence) {
   EXPECT_EQ(draws(unseeded, 10), libraryDraws(0x1234ABCD, 10));
 }
 
-TEST(Random, QueuedValuesComeFirstAndDoNotUseUpTheSequence) {
+TEST(RandomSources, QueuedValuesComeFirstAndDoNotUseUpTheSequence) {
   ScriptedRandom scripted(7);
   scripted.push({3, 97, 0});
   scripted.push({29});
