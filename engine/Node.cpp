@@ -224,17 +224,17 @@ void Node::unscheduleUpdate() {
   if (Director* director = Director::current()) director->getScheduler().unscheduleUpdate(this);
 }
 
-void Node::schedule(SchedulerCallback callback, float intervalSeconds, const std::string& key) {
+void Node::schedule(SchedulerCallback callback, double intervalSeconds, const std::string& key) {
   schedule(std::move(callback), intervalSeconds, kRepeatForever, 0, key);
 }
 
-void Node::schedule(SchedulerCallback callback, float intervalSeconds, unsigned repeat, float delaySeconds,
+void Node::schedule(SchedulerCallback callback, double intervalSeconds, unsigned repeat, double delaySeconds,
                     const std::string& key) {
   if (Director* director = Director::current())
     director->getScheduler().schedule(this, std::move(callback), intervalSeconds, repeat, delaySeconds, key);
 }
 
-void Node::scheduleOnce(SchedulerCallback callback, float delaySeconds, const std::string& key) {
+void Node::scheduleOnce(SchedulerCallback callback, double delaySeconds, const std::string& key) {
   schedule(std::move(callback), 0, 0, delaySeconds, key);
 }
 

@@ -105,11 +105,12 @@ class Node : public Ref {
   void unscheduleUpdate();
   virtual void update(float /*dt*/) {}
   // Fires once per elapsed interval (catching up inside a frame); interval 0 means every frame.
-  void schedule(SchedulerCallback callback, float intervalSeconds, const std::string& key);
+  // Times are doubles so that 0.02 s means exactly what it says.
+  void schedule(SchedulerCallback callback, double intervalSeconds, const std::string& key);
   // repeat: extra firings after the first (kRepeatForever for no end); delay before the first.
-  void schedule(SchedulerCallback callback, float intervalSeconds, unsigned repeat, float delaySeconds,
+  void schedule(SchedulerCallback callback, double intervalSeconds, unsigned repeat, double delaySeconds,
                 const std::string& key);
-  void scheduleOnce(SchedulerCallback callback, float delaySeconds, const std::string& key);
+  void scheduleOnce(SchedulerCallback callback, double delaySeconds, const std::string& key);
   void unschedule(const std::string& key);
   bool isScheduled(const std::string& key) const;
   void unscheduleAllCallbacks();

@@ -1,0 +1,3 @@
+#include "common/CountingNode.h"
+
+int CountingNode::alive = 0;

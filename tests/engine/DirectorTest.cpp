@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "common/CountingNode.h"
+#include "engine/Scene.h"
+#include "engine/backends/headless/HeadlessRuntime.h"
+
+using namespace eng;
+
+namespace {
+struct CountingScene : Scene {
+  static int alive;
+  CountingScene() { ++alive; }
+  ~CountingScene() override { --alive; }
+  static CountingScene* create() { return createAutoreleased<CountingScene>(); }
+};
+int CountingScene::alive = 0;
+}  // namespace
+
+TEST(DirectorTest, FadeIgnoresTouchesAndReleasesTheOutgoingSceneAfterIt) {
+  HeadlessRuntime runtime;
+  Director& director = runtime.director();
+  director.runWithScene(CountingScene::create());
+  EXPECT_FALSE(director.isTransitioning());
+  runtime.frames(1);
+  EXPECT_EQ(CountingScene::alive, 1);
+
+  Scene* next = CountingScene::create();
+  int touches = 0;
+  auto* listener = TouchListener::create();
+  listener->onTouchBegan = [&](Touch&) { ++touches; return true; };
+  director.getTouchDispatcher().addListener(listener, next);
+  director.replaceScene(next, 1.0, Color3B{33, 30, 39});
+  EXPECT_EQ(director.getRunningScene(), next);
+  EXPECT_TRUE(next->isRunning());
+  runtime.frames(59);
+  EXPECT_TRUE(director.isTransitioning());
+  runtime.tap(Vec2(5, 5));
+  EXPECT_EQ(touches, 0);
+  EXPECT_EQ(CountingScene::alive, 2);
+  runtime.frames(1);  // exactly 1.0 s
+  EXPECT_FALSE(director.isTransitioning());
+  EXPECT_EQ(CountingScene::alive, 1);
+  runtime.tap(Vec2(5, 5));
+  EXPECT_EQ(touches, 1);
+}
+
+TEST(DirectorTest, StoppedLoopFreezesTimeUntilRestarted) {
+  HeadlessRuntime runtime;
+  Director& director = runtime.director();
+  Scene* scene = Scene::create();
+  director.runWithScene(scene);
+  int ticks = 0;
+  scene->schedule([&](float) { ++ticks; }, 0.02, "clock");
+  runtime.advance(1.0);
+  director.stopAnimation();
+  runtime.advance(5.0);
+  EXPECT_EQ(ticks, 50);
+  director.startAnimation();
+  runtime.advance(1.0);
+  EXPECT_EQ(ticks, 100);
+}
+
+TEST(DirectorTest, OutgoingSceneStopsAtOnceSoItsClockCannotRunTwice) {
+  HeadlessRuntime runtime;
+  Director& director = runtime.director();
+  Scene* first = Scene::create();
+  director.runWithScene(first);
+  int ticks = 0;
+  first->schedule([&](float) { ++ticks; }, 0.02, "clock");
+  runtime.advance(0.1);
+  director.replaceScene(Scene::create(), 1.0, Color3B{33, 30, 39});
+  runtime.advance(1.0);
+  EXPECT_EQ(ticks, 5);
+}

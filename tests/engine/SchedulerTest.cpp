@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Scene.h"
+#include "engine/backends/headless/HeadlessRuntime.h"
+
+using namespace eng;
+
+namespace {
+
+struct IntervalCase {
+  double fps;
+  double interval;
+  double seconds;
+  int expectedFirings;
+};
+
+class IntervalFiresPerElapsedInterval : public ::testing::TestWithParam<IntervalCase> {};
+
+}  // namespace
+
+TEST_P(IntervalFiresPerElapsedInterval, WhateverTheFrameRate) {
+  const IntervalCase& c = GetParam();
+  HeadlessRuntime runtime;
+  Scene* scene = Scene::create();
+  runtime.director().runWithScene(scene);
+  int firings = 0;
+  scene->schedule([&](float dt) {
+    ++firings;
+    EXPECT_FLOAT_EQ(dt, static_cast<float>(c.interval));
+  }, c.interval, "clock");
+  auto frames = static_cast<int>(c.seconds * c.fps + 0.5);
+  for (int i = 0; i < frames; ++i) runtime.director().mainLoop(1.0 / c.fps);
+  EXPECT_EQ(firings, c.expectedFirings) << c.fps << " fps, interval " << c.interval;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IntervalFiresPerElapsedInterval,
+                         ::testing::Values(IntervalCase{60, 0.02, 1.0, 50}, IntervalCase{23, 0.02, 1.0, 50},
+                                           IntervalCase{60, 0.02, 10.0, 500}, IntervalCase{60, 1.0, 3.0, 3},
+                                           IntervalCase{30, 0.1, 2.0, 20}, IntervalCase{7, 0.02, 1.0, 50}));
+
+TEST(SchedulerTest, OneShotFiresOnceAfterItsDelay) {
+  HeadlessRuntime runtime;
+  Scene* scene = Scene::create();
+  runtime.director().runWithScene(scene);
+  int firedOnFrame = -1, firings = 0, frame = 0;
+  scene->scheduleOnce([&](float) { firedOnFrame = frame; ++firings; }, 0.5, "land");
+  for (frame = 1; frame <= 90; ++frame) runtime.frames(1);
+  EXPECT_EQ(firedOnFrame, 30);
+  EXPECT_EQ(firings, 1);
+  EXPECT_FALSE(scene->isScheduled("land"));
+}
+
+TEST(SchedulerTest, CallbacksMayScheduleAndUnscheduleWhileRunning) {
+  HeadlessRuntime runtime;
+  Scene* scene = Scene::create();
+  runtime.director().runWithScene(scene);
+  int a = 0, b = 0, c = 0;
+  scene->schedule([&](float) {
+    ++a;
+    if (a == 2) {
+      scene->unschedule("b");
+      scene->schedule([&](float) { ++c; }, 0.1, "c");
+    }
+    if (a == 4) scene->unschedule("a");  // itself
+  }, 0.1, "a");
+  scene->schedule([&](float) { ++b; }, 0.1, "b");
+  runtime.advance(1.0);
+  EXPECT_EQ(a, 4);
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(c, 8);
+}
+
+TEST(SchedulerTest, PerFrameUpdateGetsTheFrameTime) {
+  struct Ticker : Node {
+    double total = 0;
+    int calls = 0;
+    void update(float dt) override { total += dt; ++calls; }
+  };
+  HeadlessRuntime runtime;
+  Scene* scene = Scene::create();
+  runtime.director().runWithScene(scene);
+  auto* ticker = new Ticker();
+  ticker->autorelease();
+  scene->addChild(ticker);
+  ticker->scheduleUpdate();
+  runtime.frames(60);
+  EXPECT_EQ(ticker->calls, 60);
+  EXPECT_NEAR(ticker->total, 1.0, 1e-5);
+}
+
+TEST(SchedulerTest, RemovedNodeLosesItsCallbacks) {
+  HeadlessRuntime runtime;
+  Scene* scene = Scene::create();
+  runtime.director().runWithScene(scene);
+  Node* node = Node::create();
+  scene->addChild(node);
+  int firings = 0;
+  node->schedule([&](float) { ++firings; }, 0.1, "x");
+  runtime.advance(0.2);
+  node->removeFromParent();
+  runtime.advance(1.0);
+  EXPECT_EQ(firings, 2);
+  EXPECT_EQ(runtime.director().getScheduler().entryCount(), 0u);
+}
