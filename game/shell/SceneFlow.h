@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/Types.h"
+
+// How the game moves between its three scenes: always a fresh scene, faded in for 1.0 s through
+// the scene-flow colour, which is also every scene layer's background.
+namespace game {
+
+inline constexpr eng::Color3B kSceneFlowColor{33, 30, 39};
+inline constexpr eng::Color4B kSceneBackground{33, 30, 39, 255};
+inline constexpr double kSceneFadeSeconds = 1.0;
+
+// The scene of a scene class: an empty engine scene with one layer made by T::create(), or the
+// scene alone when the layer cannot be made.
+template <class T>
+eng::Scene* createSceneWithLayer() {
+  eng::Scene* scene = eng::Scene::create();
+  if (!scene) return nullptr;
+  if (T* layer = T::create()) scene->addChild(layer);
+  return scene;
+}
+
+// Replaces the running scene with a fresh T scene through the standard fade.
+template <class T>
+void changeScene() {
+  eng::Director* director = eng::Director::current();
+  if (!director) return;
+  if (eng::Scene* scene = T::createScene()) director->replaceScene(scene, kSceneFadeSeconds, kSceneFlowColor);
+}
+
+}  // namespace game

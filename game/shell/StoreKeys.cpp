@@ -1,0 +1,90 @@
+#include "game/shell/StoreKeys.h"
+
+#include <array>
+#include <cstdio>
+
+namespace game {
+
+namespace {
+
+constexpr const char* kPrefix = "com.Ostrevik.Tarnwold.";
+
+constexpr const char* kNames[] = {
+    "SelectedHero",     "Money",          "Gem",               "Shard",           "Highscore",
+    "LevelsCompleted",  "CurseDay",       "CurseID",           "PurchasesDone",   "BatsKilled",
+    "SkeletonsKilled",  "EyesKilled",     "SpidersKilled",     "WarriorsKilled",  "TigersKilled",
+    "PiratesKilled",    "NinjasKilled",   "CaptainsKilled",    "BossKilled",      "MoneysCollected",
+    "ChestsOpened",     "GemsCollected",  "PotionsDrinked",    "PlayedWithKnight", "PlayedWithMage",
+    "PlayedWithWarrior", "SteppedOnTilesCount", "SkillsUsed",
+};
+constexpr size_t kKeyCount = sizeof kNames / sizeof kNames[0];
+static_assert(kKeyCount == static_cast<size_t>(StoreKey::SkillsUsed) + 1);
+
+constexpr StoreKey kAchievementCounters[kAchievementCount] = {
+    StoreKey::BatsKilled,       StoreKey::SkeletonsKilled,    StoreKey::EyesKilled,
+    StoreKey::SpidersKilled,    StoreKey::WarriorsKilled,     StoreKey::TigersKilled,
+    StoreKey::PiratesKilled,    StoreKey::NinjasKilled,       StoreKey::CaptainsKilled,
+    StoreKey::BossKilled,       StoreKey::MoneysCollected,    StoreKey::ChestsOpened,
+    StoreKey::GemsCollected,    StoreKey::PotionsDrinked,     StoreKey::PlayedWithKnight,
+    StoreKey::PlayedWithMage,   StoreKey::PlayedWithWarrior,  StoreKey::SteppedOnTilesCount,
+    StoreKey::PurchasesDone,    StoreKey::SkillsUsed,
+};
+
+// Built once: the store is asked by these strings, never by strings made on the spot.
+struct KeyTable {
+  std::array<std::string, kKeyCount> named;
+  std::array<std::string, kAchievementCount> rewards;
+  std::array<std::array<std::string, kUpgradesPerTab>, kUpgradeTabs> upgrades;
+  KeyTable() {
+    for (size_t i = 0; i < kKeyCount; ++i) named[i] = std::string(kPrefix) + kNames[i];
+    for (int i = 0; i < kAchievementCount; ++i)
+      rewards[static_cast<size_t>(i)] = std::string(kPrefix) + "AchievementLevelColectedReward" + std::to_string(i);
+    for (int tab = 0; tab < kUpgradeTabs; ++tab)
+      for (int item = 1; item <= kUpgradesPerTab; ++item) {
+        char text[16];
+        std::snprintf(text, sizeof text, "SS%d%d.png", tab, item);
+        upgrades[static_cast<size_t>(tab)][static_cast<size_t>(item - 1)] = text;
+      }
+  }
+};
+
+const KeyTable& table() {
+  static const KeyTable keys;
+  return keys;
+}
+
+const std::string kNoKey;
+
+}  // namespace
+
+const StoreKey kRunCounters[kRunCounterCount] = {
+    StoreKey::BatsKilled,     StoreKey::SkeletonsKilled, StoreKey::EyesKilled,        StoreKey::SpidersKilled,
+    StoreKey::WarriorsKilled, StoreKey::TigersKilled,    StoreKey::PiratesKilled,     StoreKey::NinjasKilled,
+    StoreKey::CaptainsKilled, StoreKey::BossKilled,      StoreKey::ChestsOpened,      StoreKey::PotionsDrinked,
+    StoreKey::PlayedWithKnight, StoreKey::PlayedWithMage, StoreKey::PlayedWithWarrior,
+    StoreKey::SteppedOnTilesCount, StoreKey::SkillsUsed,
+};
+
+const std::string& storeKey(StoreKey key) { return table().named[static_cast<size_t>(key)]; }
+
+StoreKey achievementCounter(int index) {
+  if (index < 0 || index >= kAchievementCount) return StoreKey::BatsKilled;
+  return kAchievementCounters[index];
+}
+
+const std::string& achievementCounterKey(int index) {
+  if (index < 0 || index >= kAchievementCount) return kNoKey;
+  return storeKey(kAchievementCounters[index]);
+}
+
+const std::string& achievementRewardKey(int index) {
+  if (index < 0 || index >= kAchievementCount) return kNoKey;
+  return table().rewards[static_cast<size_t>(index)];
+}
+
+const std::string& upgradeKey(int tab, int item) {
+  if (tab < 0 || tab >= kUpgradeTabs || item < 1 || item > kUpgradesPerTab) return kNoKey;
+  return table().upgrades[static_cast<size_t>(tab)][static_cast<size_t>(item - 1)];
+}
+
+}  // namespace game

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/backends/headless/HeadlessRuntime.h"
+
+// The headless engine with the game's generated assets: what every game test runs on.
+inline eng::HeadlessRuntime::Options gameRuntimeOptions() {
+  eng::HeadlessRuntime::Options options;
+  options.assetRoot = TARNWOLD_ASSET_DIR;
+  return options;
+}
+
+struct GameRuntime : eng::HeadlessRuntime {
+  GameRuntime() : eng::HeadlessRuntime(gameRuntimeOptions()) {}
+  explicit GameRuntime(eng::HeadlessRuntime::Options options) : eng::HeadlessRuntime(withAssets(std::move(options))) {}
+
+ private:
+  static eng::HeadlessRuntime::Options withAssets(eng::HeadlessRuntime::Options options) {
+    if (options.assetRoot.empty()) options.assetRoot = TARNWOLD_ASSET_DIR;
+    return options;
+  }
+};
