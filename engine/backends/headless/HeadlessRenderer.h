@@ -11,9 +11,10 @@ namespace eng {
 // as the game's fixed-width pixel font would set it. Draw calls are counted.
 class HeadlessRenderer : public Renderer {
  public:
-  // Advance of one glyph and height of one line, as fractions of the font size.
-  static constexpr float kGlyphAdvance = 1.0f;
-  static constexpr float kLineHeight = 1.0f;
+  // Advance of one Latin glyph and height of one line, as fractions of the font size, as the game's
+  // pixel font (DotGothic16) sets them.
+  static constexpr float kGlyphAdvance = 0.5f;
+  static constexpr float kLineHeight = 1.47f;
 
   bool loadImage(const std::string& path, ImageInfo& out) override;
   Size measureText(const TextRequest& request) override;
