@@ -212,12 +212,13 @@ void Hero::potionPickUp(float healthFraction, float manaFraction) {
   adjustValues();
 }
 
-// Any health under 1 is death: there is no other lower bound.
+// Any health under 1 is death: there is no other lower bound. A dead hero keeps both pools empty,
+// whatever is added to them afterwards.
 void Hero::adjustValues() {
   if (mana > maxMana) mana = maxMana;
   if (health > maxHealth) health = maxHealth;
   if (mana < 0) mana = 0;
-  if (health < 1) {
+  if (health < 1 || isDead) {
     health = 0;
     mana = 0;
     isDead = true;
