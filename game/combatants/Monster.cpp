@@ -6,7 +6,7 @@
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
-#include "game/combatants/MonsterHealthBar.h"
+#include "game/hud/DProgressBar.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {

@@ -10,7 +10,7 @@
 #include "common/GameRuntime.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
-#include "game/combatants/MonsterHealthBar.h"
+#include "game/hud/DProgressBar.h"
 #include "game/shell/StoreKeys.h"
 
 using game::Monster;
