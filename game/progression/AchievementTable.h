@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Sprite.h"
-#include "game/progression/PanelWidgets.h"
+#include "game/widgets/ButtonLong.h"
 
 namespace eng {
 class Label;

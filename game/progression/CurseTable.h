@@ -4,7 +4,7 @@
 
 #include "engine/Services.h"
 #include "engine/Sprite.h"
-#include "game/progression/PanelWidgets.h"
+#include "game/widgets/ButtonLong.h"
 
 namespace eng {
 class Label;
