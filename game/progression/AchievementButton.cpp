@@ -5,6 +5,7 @@
 #include "engine/ProgressNode.h"
 #include "game/progression/AchievementCatalogue.h"
 #include "game/progression/AchievementImage.h"
+#include "game/progression/TextFit.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -108,6 +109,7 @@ void AchievementButton::createVisualElements() {
                                                eng::Size(0.65f * rw, 0.65f * rh / 64 * 40),
                                                eng::TextHAlign::Center, eng::TextVAlign::Center);
   if (descriptionLabel) {
+    shrinkToFitBox(descriptionLabel);
     descriptionLabel->setPosition(0.6f * rw, 0.65f * rh);
     addChild(descriptionLabel, 300);
   }

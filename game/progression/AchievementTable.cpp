@@ -9,6 +9,7 @@
 #include "engine/Label.h"
 #include "engine/ScrollView.h"
 #include "game/progression/AchievementButton.h"
+#include "game/progression/PanelLayout.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -20,11 +21,6 @@ constexpr double kSlideSeconds = 0.5;
 // Rows visible at a time: each row's slot is 0.8 panel heights divided by this.
 constexpr float kRowsPerView = 3.5f;
 
-eng::Size layerSize(const eng::Node* layer) {
-  if (layer) return layer->getContentSize();
-  eng::Director* director = eng::Director::current();
-  return director ? director->getWinSize() : eng::Size();
-}
 
 int saturatedInt(int64_t value) {
   return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -51,8 +47,8 @@ AchievementTable* AchievementTable::create(eng::Node* layer) {
   panel->autorelease();
   panel->parentLayer = layer;
 
-  eng::Size screen = layerSize(layer);
-  panel->setScale(0.44f * screen.height / panel->getContentSize().height);
+  eng::Size screen = panelLayerSize(layer);
+  panel->setScale(panelScale(screen, panel->getContentSize()));
   panel->setPosition(0.5f * screen.width, -0.5f * screen.height);
   panel->runAction(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, screen.height)));
   panel->createVisualElements();
@@ -166,7 +162,7 @@ int AchievementTable::getGemCount() {
 void AchievementTable::removeTable() {
   if (closing_) return;
   closing_ = true;
-  float height = layerSize(parentLayer).height;
+  float height = panelLayerSize(parentLayer).height;
   runAction(eng::Sequence::make(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, -height)), eng::RemoveSelf::create()));
 }
 

@@ -5,6 +5,8 @@
 #include "engine/Label.h"
 #include "engine/services/Format.h"
 #include "game/progression/CurseCatalogue.h"
+#include "game/progression/TextFit.h"
+#include "game/progression/PanelLayout.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -17,11 +19,6 @@ constexpr double kSlideSeconds = 0.5;
 constexpr double kCountdownInterval = 0.1;
 constexpr int kSecondsPerDay = 24 * 3600;
 
-eng::Size layerSize(const eng::Node* layer) {
-  if (layer) return layer->getContentSize();
-  eng::Director* director = eng::Director::current();
-  return director ? director->getWinSize() : eng::Size();
-}
 
 // Scales `node` uniformly so that its width becomes `width`.
 void scaleToWidth(eng::Node* node, float width) { node->setScale(width / node->getContentSize().width); }
@@ -91,8 +88,8 @@ CurseTable* CurseTable::create(eng::Node* layer, int curseId) {
   panel->parentLayer = layer;
   panel->curseId = curseId;
 
-  eng::Size screen = layerSize(layer);
-  scaleToHeight(panel, 0.44f * screen.height);
+  eng::Size screen = panelLayerSize(layer);
+  panel->setScale(panelScale(screen, panel->getContentSize()));
   panel->setPosition(0.5f * screen.width, -0.5f * screen.height);
   panel->runAction(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, screen.height)));
 
@@ -155,6 +152,8 @@ void CurseTable::createVisualElements() {
                                           eng::Size(0.8f * field.width, 0.8f * field.height),
                                           eng::TextHAlign::Center, eng::TextVAlign::Center);
     if (nameLabel) {
+      nameFontSize_ = nameLabel->getFontSize();
+      shrinkToFitBox(nameLabel);
       nameLabel->setPosition(centreOf(nameField));
       nameField->addChild(nameLabel, 200);
     }
@@ -167,6 +166,8 @@ void CurseTable::createVisualElements() {
     descriptionLabel = eng::Label::createWithTTF(getCurseDescription(), kFont, 0.25f * field.height,
                                                  eng::Size(0.85f * field.width, 0.75f * field.height));
     if (descriptionLabel) {
+      descriptionFontSize_ = descriptionLabel->getFontSize();
+      shrinkToFitBox(descriptionLabel);
       descriptionLabel->setPosition(centreOf(descriptionField));
       descriptionField->addChild(descriptionLabel, 300);
     }
@@ -200,8 +201,15 @@ void CurseTable::showCurseImage() {
 void CurseTable::changeCurse(int newCurseId) {
   curseId = newCurseId;
   showCurseImage();
-  if (nameLabel) nameLabel->setString(getCurseName());
-  if (descriptionLabel) descriptionLabel->setString(getCurseDescription());
+  showText(nameLabel, getCurseName(), nameFontSize_);
+  showText(descriptionLabel, getCurseDescription(), descriptionFontSize_);
+}
+
+void CurseTable::showText(eng::Label* label, const std::string& text, float fontSize) {
+  if (!label) return;
+  label->setFontSize(fontSize);
+  label->setString(text);
+  shrinkToFitBox(label);
 }
 
 void CurseTable::setTime() {
@@ -215,7 +223,7 @@ const std::string& CurseTable::getCurseDescription() const { return curseDescrip
 void CurseTable::removeTable() {
   if (closing_) return;
   closing_ = true;
-  float height = layerSize(parentLayer).height;
+  float height = panelLayerSize(parentLayer).height;
   runAction(eng::Sequence::make(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, -height)), eng::RemoveSelf::create()));
 }
 

@@ -67,8 +67,12 @@ class CurseTable : public eng::Sprite {
 
  private:
   void showCurseImage();
+  // Sets a text at its own font size, made smaller where it would not fit its box.
+  static void showText(eng::Label* label, const std::string& text, float fontSize);
 
   eng::Sprite* pictureFrame_ = nullptr;
+  float nameFontSize_ = 0;
+  float descriptionFontSize_ = 0;
   bool closing_ = false;
 };
 

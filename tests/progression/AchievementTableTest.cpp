@@ -226,3 +226,14 @@ TEST(AchievementTableCollectTest, ABalanceAtTheTopOfItsRangeStaysThereInsteadOfW
   EXPECT_EQ(balance, INT32_MAX);
   EXPECT_EQ(stored(f.rt.store, storeKey(StoreKey::Gem)), INT32_MAX);
 }
+
+TEST(AchievementTablePanelTest, StaysWhollyOnScreenOnWideAndTallScreens) {
+  for (eng::Size screen : {eng::Size(540, 960), eng::Size(1280, 720), eng::Size(720, 1600)}) {
+    HubLayerFixture f(optionsWithScreen(screen));
+    AchievementTable* panel = AchievementTable::open(f.hub);
+    f.rt.advance(0.5);
+    SCOPED_TRACE(std::to_string(int(screen.width)) + "x" + std::to_string(int(screen.height)));
+    EXPECT_TRUE(insideScreen(screenBox(panel->closeButton), screen));
+    EXPECT_TRUE(insideScreen(screenBox(panel->collectBar), screen));
+  }
+}

@@ -144,11 +144,6 @@ TEST(CurseTablePanelTest, ShowsTheModifierAndSlidesInAndOut) {
   EXPECT_EQ(panel->getPosition(), eng::Vec2(0.5f * screen.width, -0.5f * screen.height));
   f.rt.advance(0.5);
   EXPECT_EQ(panel->getPosition(), eng::Vec2(0.5f * screen.width, 0.5f * screen.height));
-  // Everything the panel shows stays inside the screen once it is in place.
-  for (const eng::Node* node : {static_cast<const eng::Node*>(panel->closeButton), static_cast<const eng::Node*>(panel->changeButton)}) {
-    eng::Vec2 centre = HubLayerFixture::centreOnScreen(node);
-    EXPECT_TRUE(eng::Rect(0, 0, screen.width, screen.height).containsPoint(centre));
-  }
 
   EXPECT_EQ(panel->touch(HubLayerFixture::centreOnScreen(panel->closeButton)), CurseTable::TouchResult::Closed);
   EXPECT_EQ(f.rt.audio.events(), (std::vector<std::string>{"sound Click.wav"}));
@@ -233,4 +228,41 @@ TEST(CurseTableChangeTest, RerollsAtOnceEvenWhenTheAdIsGoneByTheTouch) {
   EXPECT_EQ(f.rt.ads.events(), (std::vector<std::string>{"ad ready? 1 no"}));
   EXPECT_EQ(panel->curseId, 5);
   EXPECT_EQ(stored(f.rt.store, idKey()), 5);
+}
+
+TEST(CurseTablePanelTest, StaysWhollyOnScreenOnWideAndTallScreens) {
+  for (eng::Size screen : {eng::Size(540, 960), eng::Size(1280, 720), eng::Size(720, 1600), eng::Size(480, 1040)}) {
+    HubLayerFixture f(optionsWithScreen(screen));
+    CurseTable* panel = CurseTable::open(f.hub, 9);
+    f.rt.advance(0.5);
+    SCOPED_TRACE(std::to_string(int(screen.width)) + "x" + std::to_string(int(screen.height)));
+    EXPECT_TRUE(insideScreen(screenBox(panel), screen));
+    EXPECT_TRUE(insideScreen(screenBox(panel->closeButton), screen));
+    EXPECT_TRUE(insideScreen(screenBox(panel->changeButton), screen));
+    // 0.44 of the height wherever the screen is wide enough for it.
+    if (screen.width / screen.height >= 9.0f / 16) {
+      EXPECT_FLOAT_EQ(panel->getBoundingBox().size.height, 0.44f * screen.height);
+    }
+  }
+}
+
+TEST(CurseTablePanelTest, EveryNameAndDescriptionFitsItsBox) {
+  HubLayerFixture f;
+  CurseTable* panel = CurseTable::open(f.hub, 1);
+  for (int id = 1; id <= game::kCurseCount; ++id) {
+    panel->changeCurse(id);
+    for (const eng::Label* label : {panel->nameLabel, panel->descriptionLabel}) {
+      eng::TextRequest request;
+      request.fontSize = label->getFontSize();
+      request.text = label->getString();
+      request.dimensions = eng::Size(label->getDimensions().width, 0);
+      eng::Size needed = f.rt.renderer.measureText(request);
+      EXPECT_LE(needed.height, label->getDimensions().height) << "id " << id << ": " << request.text;
+    }
+  }
+  // A short text after a long one is shown at the full size again.
+  panel->changeCurse(26);
+  float shrunk = panel->descriptionLabel->getFontSize();
+  panel->changeCurse(24);
+  EXPECT_GT(panel->descriptionLabel->getFontSize(), shrunk);
 }

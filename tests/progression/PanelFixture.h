@@ -32,3 +32,21 @@ inline eng::HeadlessRuntime::Options optionsAt(eng::LocalTime time, eng::MemoryP
   options.adsReady = adsReady;
   return options;
 }
+
+inline eng::HeadlessRuntime::Options optionsWithScreen(eng::Size screen) {
+  eng::HeadlessRuntime::Options options = gameRuntimeOptions();
+  options.screen = screen;
+  return options;
+}
+
+// A node's whole box on screen.
+inline eng::Rect screenBox(const eng::Node* node) {
+  eng::Size s = node->getContentSize();
+  return node->getNodeToWorldTransform().applyToRect(eng::Rect(0, 0, s.width, s.height));
+}
+
+inline bool insideScreen(const eng::Rect& box, eng::Size screen) {
+  constexpr float kSlack = 0.01f;
+  return box.minX() >= -kSlack && box.minY() >= -kSlack && box.maxX() <= screen.width + kSlack &&
+         box.maxY() <= screen.height + kSlack;
+}
