@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "game/hub/ShopTable.h"
+#include "game/hub/ShopTableItem.h"
 #include "game/hub/UpgradeCatalogue.h"
+#include "game/shell/StoreKeys.h"
+#include "hub/HubPanelStage.h"
 
 using namespace game;
 
@@ -145,72 +149,114 @@ const std::vector<CatalogueCase>& catalogueCases() {
   return cases;
 }
 
-// The description and price an entry shows at a level, the way the shop evaluates it.
-struct Shown {
-  std::string description;
-  int price;
-};
+// The shop's entries are built on a panel over a stand-in hub, each after its stored level is set.
+class UpgradeCatalogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table = ShopTable::create(stage.layer, 0);
+    ASSERT_NE(table, nullptr);
+  }
+  ShopTableItem* entryAt(int tab, int item, int level, int best = 500) {
+    stage.rt.store.setInteger(upgradeKey(tab, item), level);
+    return ShopTableItem::create(table, eng::Vec2(0, 0), tab, item, best);
+  }
 
-Shown shownAt(int tab, int item, int level) {
-  const UpgradeEntry& entry = upgradeEntry(tab, item);
-  std::string description = upgradeDescriptionAt(entry, level);
-  if (level == entry.cap && entry.finalText) description = entry.finalText;
-  return {description, upgradePriceAt(entry, level, entry.cap)};
-}
+  HubPanelStage stage;
+  ShopTable* table = nullptr;
+};
 
 }  // namespace
 
-TEST(UpgradeCatalogueTest, EveryEntryAtLevelsZeroOneAndItsCap) {
+// The entries as the shop builds them, with each one's stored level set first.
+TEST_F(UpgradeCatalogueTest, EveryEntryAtLevelsZeroOneAndItsCap) {
   ASSERT_EQ(catalogueCases().size(), 50u);
+  auto entryAt = [&](const CatalogueCase& c, int level, int best) { return this->entryAt(c.tab, c.item, level, best); };
+  const int requiredLevels[] = {0, 0, 10, 50, 100, 150, 150, 200, 300, 500};
   for (const CatalogueCase& c : catalogueCases()) {
     SCOPED_TRACE("tab " + std::to_string(c.tab) + " entry " + std::to_string(c.item));
     const UpgradeEntry& entry = upgradeEntry(c.tab, c.item);
-    EXPECT_STREQ(entry.name, c.name);
-    EXPECT_EQ(entry.cap, c.capLevel == 0 ? kUpgradeNoCap : c.capLevel);
     EXPECT_EQ(entry.currency, c.tab == 4 ? UpgradeCurrency::Gems : UpgradeCurrency::Coins);
-    Shown level0 = shownAt(c.tab, c.item, 0);
-    EXPECT_EQ(level0.description, c.atLevel0);
-    EXPECT_EQ(level0.price, c.priceAtLevel0);
-    Shown level1 = shownAt(c.tab, c.item, 1);
-    EXPECT_EQ(level1.description, c.atLevel1);
-    EXPECT_EQ(level1.price, c.priceAtLevel1);
+
+    ShopTableItem* level0 = entryAt(c, 0, 500);
+    ASSERT_NE(level0, nullptr);
+    EXPECT_EQ(level0->upgradeName, c.name);
+    EXPECT_EQ(level0->upgradeDescription, c.atLevel0);
+    EXPECT_EQ(level0->upgradePrice, c.priceAtLevel0);
+    EXPECT_EQ(level0->maxLevel, c.capLevel == 0 ? -1 : c.capLevel);
+    EXPECT_FALSE(level0->isLocked());
+
+    ShopTableItem* level1 = entryAt(c, 1, 500);
+    EXPECT_EQ(level1->upgradeLevel, 1);
+    EXPECT_EQ(level1->upgradeDescription, c.atLevel1);
+    EXPECT_EQ(level1->upgradePrice, c.priceAtLevel1);
+
     if (c.capLevel > 0) {
-      Shown atCap = shownAt(c.tab, c.item, c.capLevel);
-      EXPECT_EQ(atCap.description, c.atCap);
-      EXPECT_EQ(atCap.price, kUpgradeCappedPrice);
+      ShopTableItem* atCap = entryAt(c, c.capLevel, 500);
+      EXPECT_EQ(atCap->upgradeDescription, c.atCap);
+      EXPECT_EQ(atCap->upgradePrice, kUpgradeCappedPrice);
+      EXPECT_TRUE(atCap->isAtCap());
     }
+
+    // One level short of the entry's requirement it is locked, at it not.
+    const int required = requiredLevels[c.item - 1];
+    EXPECT_EQ(level0->requiredLevel, required);
+    if (required > 0) {
+      EXPECT_TRUE(entryAt(c, 0, required - 1)->isLocked());
+    }
+    EXPECT_FALSE(entryAt(c, 0, required)->isLocked());
   }
 }
 
-TEST(UpgradeCatalogueTest, PricesAndTextsBetweenTheEnds) {
-  EXPECT_EQ(shownAt(0, 1, 3).description, "Increase all heroes maximum health 130 -> 140");
-  EXPECT_EQ(shownAt(0, 1, 3).price, 160);
-  EXPECT_EQ(shownAt(1, 7, 9).description, "Reduce bounty strike mana cost 6 -> 5");
-  EXPECT_EQ(shownAt(0, 9, 99).description, "Increase potions effectiveness 199 % -> 200 %");
-  EXPECT_EQ(shownAt(0, 9, 99).price, 750 + 150 * 99);
-  // A fifth of the base price a level, in whole coins.
-  EXPECT_EQ(shownAt(1, 9, 2).price, 1050);
-  EXPECT_EQ(shownAt(1, 2, 2).price, 140);
-  EXPECT_EQ(shownAt(1, 2, 1000).price, 100 + 20 * 1000);
-  // One gem more a level.
-  EXPECT_EQ(shownAt(4, 1, 2).price, 7);
-  EXPECT_EQ(shownAt(4, 6, 40).price, 50);
+TEST_F(UpgradeCatalogueTest, PricesAndTextsBetweenTheEnds) {
+  struct Case {
+    int tab, item, level;
+    const char* description;  // null: not checked
+    int price;
+  };
+  const Case cases[] = {
+      {0, 1, 3, "Increase all heroes maximum health 130 -> 140", 160},
+      {1, 7, 9, "Reduce bounty strike mana cost 6 -> 5", 300 + 60 * 9},
+      {0, 9, 99, "Increase potions effectiveness 199 % -> 200 %", 750 + 150 * 99},
+      {0, 4, 99, "Increase diamonds appear rate 5.95 -> 6.00", 200 + 40 * 99},
+      {0, 5, 99, "Increase all heroes critical hit chance 21.8 % -> 22.0 %", 250 + 50 * 99},
+      {1, 1, 7, "Regenerate 1.05 -> 1.20 health every second", 100 + 20 * 7},
+      {2, 6, 9, "Increase mana regeneration 1.9 -> 2.0", 300 + 60 * 9},
+      // A fifth of the base price a level, in whole coins; tab 1 entry 2 has no end.
+      {1, 9, 2, nullptr, 1050},
+      {1, 2, 2, nullptr, 140},
+      {1, 2, 1000, "Increase Bounty strike damage 2025 % -> 2027 %", 100 + 20 * 1000},
+      // One gem more a level.
+      {4, 1, 2, "Set starting dungeon level to 20 -> 30", 7},
+      {4, 6, 40, nullptr, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("tab " + std::to_string(c.tab) + " entry " + std::to_string(c.item) + " level " +
+                 std::to_string(c.level));
+    ShopTableItem* item = entryAt(c.tab, c.item, c.level);
+    if (c.description) {
+      EXPECT_EQ(item->upgradeDescription, c.description);
+    }
+    EXPECT_EQ(item->upgradePrice, c.price);
+  }
 }
 
-TEST(UpgradeCatalogueTest, RequiredLevelsAreTheSameOnEveryTab) {
+TEST(UpgradeCatalogueTableTest, RequiredLevelsAreTheSameOnEveryTab) {
   const int expected[] = {0, 0, 10, 50, 100, 150, 150, 200, 300, 500};
   for (int item = 1; item <= 10; ++item) EXPECT_EQ(upgradeRequiredLevel(item), expected[item - 1]) << item;
 }
 
-TEST(UpgradeCatalogueTest, AHugeStoredLevelNeitherOverflowsNorWraps) {
+TEST_F(UpgradeCatalogueTest, AHugeStoredLevelNeitherOverflowsNorWraps) {
   // A broken save may hold any level: texts and prices saturate instead of wrapping negative.
   const int huge = 2147483647;
-  EXPECT_EQ(shownAt(0, 1, huge).description, "Increase all heroes maximum health 2147483647 -> 2147483647");
-  EXPECT_EQ(shownAt(1, 2, huge).price, 2147483647);
-  EXPECT_EQ(shownAt(4, 1, huge).price, 2147483647);
+  EXPECT_EQ(entryAt(0, 1, huge)->upgradeDescription, "Increase all heroes maximum health 2147483647 -> 2147483647");
+  EXPECT_EQ(entryAt(1, 2, huge)->upgradePrice, 2147483647);
+  EXPECT_EQ(entryAt(4, 1, huge)->upgradePrice, 2147483647);
+  ShopTableItem* item = entryAt(4, 6, huge);
+  item->upgrade();
+  EXPECT_EQ(item->upgradeLevel, huge);
 }
 
-TEST(UpgradeCatalogueTest, OutOfRangeEntriesAreEmpty) {
+TEST(UpgradeCatalogueTableTest, OutOfRangeEntriesAreEmpty) {
   EXPECT_STREQ(upgradeEntry(5, 1).name, "");
   EXPECT_STREQ(upgradeEntry(0, 11).name, "");
   EXPECT_EQ(upgradeDescriptionAt(upgradeEntry(-1, 1), 0), "");
