@@ -116,6 +116,8 @@ void HeroChangeScreen::changeSelectedHero() {
 }
 
 void HeroChangeScreen::removeTable() {
+  // Once on its way out the panel answers no touch, whoever closed it.
+  closing_ = true;
   stopAllActions();
   const float height = layer ? layer->getContentSize().height : 0;
   runAction(eng::Sequence::make(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, -height)), eng::RemoveSelf::create()));
@@ -137,7 +139,6 @@ HeroChangeScreen::TouchResult HeroChangeScreen::touch(eng::Vec2 worldLocation) {
   const eng::Vec2 location = convertToNodeSpace(worldLocation);
   if (holds(selectButton, location)) {
     click();
-    closing_ = true;
     eng::ProgressStore& store = eng::Director::current()->store();
     store.setInteger(storeKey(StoreKey::SelectedHero), selectedHero);
     store.flush();

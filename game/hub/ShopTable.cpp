@@ -178,7 +178,9 @@ void ShopTable::showPriceIcon(int tab) {
 int ShopTable::balanceCopyFor(int tab) const { return tab == kGemTab ? gemBalanceCopy : coinBalanceCopy; }
 
 void ShopTable::removeTable() {
-  if (getNumberOfRunningActions() > 0) stopAllActions();
+  // Once on its way out the panel answers no touch, whoever closed it.
+  closing_ = true;
+  stopAllActions();
   const float hubHeight = parentLayer ? parentLayer->getContentSize().height : 0;
   runAction(eng::Sequence::make(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, -hubHeight)), eng::RemoveSelf::create()));
 }
@@ -221,7 +223,6 @@ ShopTable::TouchResult ShopTable::touch(eng::Vec2 worldLocation, int coins, int 
 
   if (holds(closeButton, location)) {
     click();
-    closing_ = true;
     removeTable();
     return TouchResult::Closed;
   }
