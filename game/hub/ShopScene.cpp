@@ -236,12 +236,174 @@ void ShopScene::touchAchievementsPanel(eng::Vec2 worldLocation) {
 }
 
 #ifdef TARNWOLD_HUB_HAS_SHOP_PANEL
+namespace {
+std::string levelText(const ShopTableItem* item) {
+  if (item->maxLevel < 0) return eng::formatString("Lvl. %d/na", item->upgradeLevel);
+  return eng::formatString("Lvl. %d/%d", item->upgradeLevel, item->maxLevel);
+}
+
+// The selected entry's level, description, price and "Upgrade" button: pressable exactly when the
+// entry is below its cap and the balance of its currency covers the price.
+void showEntryState(ShopTable* panel, const ShopTableItem* item, int balance) {
+  if (panel->levelLabel) panel->levelLabel->setString(levelText(item));
+  if (panel->descriptionLabel) panel->descriptionLabel->setString(item->upgradeDescription);
+  const bool atCap = item->upgradeLevel == item->maxLevel;
+  if (panel->upgradeButton) {
+    if (!atCap && balance >= item->upgradePrice) panel->upgradeButton->changeToCanBePressed();
+    else panel->upgradeButton->changeToCanNotBePressed();
+  }
+  if (panel->priceLabel) panel->priceLabel->setString(atCap ? "na" : eng::formatString("%d", item->upgradePrice));
+}
+
+ShopTableItem* selectedEntry(const ShopTable* panel) {
+  for (eng::Node* child : panel->getChildren())
+    if (child->getName() == kUpgradeNode)
+      if (auto* item = dynamic_cast<ShopTableItem*>(child); item && item->selectedFlag) return item;
+  return nullptr;
+}
+}  // namespace
+
+void ShopScene::openShopPanel() {
+  audioPlayer.playEffect("Click.wav");
+  shopPanel = ShopTable::create(this, coinBalance);
+  if (!shopPanel) {
+    eng::logLine("Hub: the upgrade shop panel could not be built");
+    return;
+  }
+  if (crawlButton) crawlButton->changeToCanNotBePressed();
+  shopPanelOpen = true;
+  addChild(shopPanel, kPanelZ);
+}
+
+void ShopScene::touchShopPanel(eng::Vec2 worldLocation) {
+  ShopTable* panel = shopPanel;
+  const eng::Vec2 location = panel->convertToNodeSpace(worldLocation);
+
+  if (holds(panel->closeButton, location)) {
+    audioPlayer.playEffect("Click.wav");
+    panelClosed();
+    panel->removeTable();
+    shopPanelOpen = false;
+    shopPanel = nullptr;  // it removes itself once it has slid away
+    return;
+  }
+
+  if (panel->upgradeButton && panel->upgradeButton->canBePressed && holds(panel->upgradeButton, location)) {
+    if (ShopTableItem* item = selectedEntry(panel)) {
+      const bool gems = item->tabIndex == kGemTab;
+      const int balance = gems ? gemBalance() : coinBalance;
+      const int price = item->upgradePrice;
+      if (balance >= price) {
+        audioPlayer.playEffect("Click.wav");
+        const std::string& purchases = storeKey(StoreKey::PurchasesDone);
+        progressStore.setInteger(purchases, progressStore.getInteger(purchases, 0) + 1);
+        progressStore.flush();
+        if (gems) eng::logLine("Value %d - Price %d", balance, price);
+        item->upgrade();
+        if (gems) setGemBalance(balance - price);
+        else setCoinBalance(balance - price);
+      }
+      showEntryState(panel, item, gems ? gemBalance() : coinBalance);
+      return;
+    }
+  }
+
+  for (auto* tab : panel->tabButtons) {
+    if (!holds(tab, location)) continue;
+    audioPlayer.playEffect("Click.wav");
+    for (auto* other : panel->tabButtons) {
+      if (!other) continue;
+      if (other == tab) other->selectTab();
+      else other->unSelectTab();
+    }
+    panel->coinBalanceCopy = coinBalance;
+    panel->gemBalanceCopy = gemBalance();
+    panel->recreateSkills(tab->tabIndex);
+    return;
+  }
+
+  ShopTableItem* touched = nullptr;
+  for (eng::Node* child : panel->getChildren())
+    if (child->getName() == kUpgradeNode && holds(child, location)) touched = dynamic_cast<ShopTableItem*>(child);
+  if (!touched) return;
+  audioPlayer.playEffect("Click.wav");
+  for (eng::Node* child : panel->getChildren())
+    if (child->getName() == kUpgradeNode)
+      if (auto* item = dynamic_cast<ShopTableItem*>(child)) item->unSelectItem();
+  touched->selectItem();
+  if (panel->nameLabel) panel->nameLabel->setString(touched->upgradeName);
+  showEntryState(panel, touched, touched->tabIndex == kGemTab ? gemBalance() : coinBalance);
+}
 #else
 void ShopScene::openShopPanel() {}
 void ShopScene::touchShopPanel(eng::Vec2) {}
 #endif
 
 #ifdef TARNWOLD_HUB_HAS_HERO_PANEL
+void ShopScene::openHeroPanel() {
+  audioPlayer.playEffect("Click.wav");
+  heroPanel = HeroChangeScreen::create(this);
+  if (!heroPanel) {
+    eng::logLine("Hub: the hero panel could not be built");
+    return;
+  }
+  if (crawlButton) crawlButton->changeToCanNotBePressed();
+  heroPanelOpen = true;
+  addChild(heroPanel, kPanelZ);
+}
+
+void ShopScene::touchHeroPanel(eng::Vec2 worldLocation) {
+  HeroChangeScreen* panel = heroPanel;
+  if (skillInfoOpen) {
+    // Over the hero panel, only the information panel's close button answers.
+    if (skillInfoPanel && holds(skillInfoPanel->closeButton, skillInfoPanel->convertToNodeSpace(worldLocation))) {
+      audioPlayer.playEffect("Click.wav");
+      if (panel->selectButton) panel->selectButton->changeToCanBePressed();
+      skillInfoOpen = false;
+      skillInfoPanel->removeTable();
+      skillInfoPanel = nullptr;
+    }
+    return;
+  }
+
+  const eng::Vec2 location = panel->convertToNodeSpace(worldLocation);
+  if (holds(panel->selectButton, location)) {
+    audioPlayer.playEffect("Click.wav");
+    panelClosed();
+    heroPanelOpen = false;
+    progressStore.setInteger(storeKey(StoreKey::SelectedHero), panel->selectedHero);
+    progressStore.flush();
+    panel->removeTable();
+    heroPanel = nullptr;
+    return;
+  }
+
+  const eng::Node* frames[] = {panel->knightFrame, panel->mageFrame, panel->warriorFrame};
+  for (int i = 0; i < 3; ++i) {
+    if (!holds(frames[i], location)) continue;
+    audioPlayer.playEffect("Click.wav");
+    panel->selectedHero = i + 1;
+    panel->changeSelectedHero();
+    if (heroesTile) heroesTile->selectHero(panel->selectedHero);
+    return;
+  }
+
+  int skill = 0;
+  for (auto* icon : panel->skillIcons) {
+    ++skill;
+    if (!holds(icon, location)) continue;
+    audioPlayer.playEffect("Click.wav");
+    skillInfoPanel = HeroSkillTable::create(this, panel->selectedHero, skill);
+    if (!skillInfoPanel) {
+      eng::logLine("Hub: the skill information panel could not be built");
+      return;
+    }
+    if (panel->selectButton) panel->selectButton->changeToCanNotBePressed();
+    skillInfoOpen = true;
+    addChild(skillInfoPanel, kSkillInfoZ);
+    return;
+  }
+}
 #else
 void ShopScene::openHeroPanel() {}
 void ShopScene::touchHeroPanel(eng::Vec2) {}
