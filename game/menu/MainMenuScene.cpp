@@ -12,7 +12,7 @@
 #include "game/shell/GameInfo.h"
 #include "game/shell/SceneFlow.h"
 #include "game/shell/StoreKeys.h"
-#include "game/menu/MenuWidgets.h"
+#include "game/widgets/ButtonLong.h"
 
 namespace game {
 

@@ -3,12 +3,12 @@
 #include "engine/Scene.h"
 #include "engine/Services.h"
 #include "engine/Touch.h"
-#include "game/menu/MenuWidgets.h"
 
 namespace game {
 
 class AboutTable;
 class ButtonAttached;
+class ButtonLong;
 
 // The title screen: the game's name, "Play" into the hub, and the left edge's four buttons (about
 // panel, the studio's two social pages, the game's store page). It also repairs the stored hero

@@ -11,7 +11,7 @@
 #include "game/menu/MainMenuScene.h"
 #include "game/menu/WebAddresses.h"
 #include "game/shell/StoreKeys.h"
-#include "game/menu/MenuWidgets.h"
+#include "game/widgets/ButtonLong.h"
 
 using namespace game;
 
