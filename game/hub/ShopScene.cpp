@@ -35,7 +35,6 @@ constexpr int kPanelZ = 910;
 constexpr int kSkillInfoZ = 920;
 constexpr uint8_t kBestLabelOpacity = 150;
 constexpr int kGemTab = 4;
-constexpr const char* kUpgradeNode = "SKILL";
 
 bool holds(const eng::Node* node, eng::Vec2 point) { return node && node->getBoundingBox().containsPoint(point); }
 
@@ -236,33 +235,6 @@ void ShopScene::touchAchievementsPanel(eng::Vec2 worldLocation) {
 }
 
 #ifdef TARNWOLD_HUB_HAS_SHOP_PANEL
-namespace {
-std::string levelText(const ShopTableItem* item) {
-  if (item->maxLevel < 0) return eng::formatString("Lvl. %d/na", item->upgradeLevel);
-  return eng::formatString("Lvl. %d/%d", item->upgradeLevel, item->maxLevel);
-}
-
-// The selected entry's level, description, price and "Upgrade" button: pressable exactly when the
-// entry is below its cap and the balance of its currency covers the price.
-void showEntryState(ShopTable* panel, const ShopTableItem* item, int balance) {
-  if (panel->levelLabel) panel->levelLabel->setString(levelText(item));
-  if (panel->descriptionLabel) panel->descriptionLabel->setString(item->upgradeDescription);
-  const bool atCap = item->upgradeLevel == item->maxLevel;
-  if (panel->upgradeButton) {
-    if (!atCap && balance >= item->upgradePrice) panel->upgradeButton->changeToCanBePressed();
-    else panel->upgradeButton->changeToCanNotBePressed();
-  }
-  if (panel->priceLabel) panel->priceLabel->setString(atCap ? "na" : eng::formatString("%d", item->upgradePrice));
-}
-
-ShopTableItem* selectedEntry(const ShopTable* panel) {
-  for (eng::Node* child : panel->getChildren())
-    if (child->getName() == kUpgradeNode)
-      if (auto* item = dynamic_cast<ShopTableItem*>(child); item && item->selectedFlag) return item;
-  return nullptr;
-}
-}  // namespace
-
 void ShopScene::openShopPanel() {
   audioPlayer.playEffect("Click.wav");
   shopPanel = ShopTable::create(this, coinBalance);
@@ -276,67 +248,46 @@ void ShopScene::openShopPanel() {
 }
 
 void ShopScene::touchShopPanel(eng::Vec2 worldLocation) {
-  ShopTable* panel = shopPanel;
-  const eng::Vec2 location = panel->convertToNodeSpace(worldLocation);
+  // The panel clicks and acts for its close button, tabs and entries; purchases are the hub's.
+  switch (shopPanel->touch(worldLocation, coinBalance, gemBalance())) {
+    case ShopTable::TouchResult::Closed:
+      panelClosed();
+      shopPanelOpen = false;
+      shopPanel = nullptr;  // it removes itself once it has slid away
+      break;
+    case ShopTable::TouchResult::UpgradePressed:
+      buySelectedUpgrade();
+      break;
+    case ShopTable::TouchResult::TabChanged:
+    case ShopTable::TouchResult::EntrySelected:
+    case ShopTable::TouchResult::Nothing:
+      break;
+  }
+}
 
-  if (holds(panel->closeButton, location)) {
+void ShopScene::buySelectedUpgrade() {
+  ShopTableItem* item = shopPanel->selectedItem();
+  if (!item) return;
+  const bool gems = item->tabIndex == kGemTab;
+  const int balance = gems ? gemBalance() : coinBalance;
+  const int price = item->upgradePrice;
+  if (balance >= price) {
     audioPlayer.playEffect("Click.wav");
-    panelClosed();
-    panel->removeTable();
-    shopPanelOpen = false;
-    shopPanel = nullptr;  // it removes itself once it has slid away
-    return;
+    const std::string& purchases = storeKey(StoreKey::PurchasesDone);
+    progressStore.setInteger(purchases, progressStore.getInteger(purchases, 0) + 1);
+    progressStore.flush();
+    if (gems) eng::logLine("Value %d - Price %d", balance, price);
+    item->upgrade();
+    if (gems) setGemBalance(balance - price);
+    else setCoinBalance(balance - price);
   }
-
-  if (panel->upgradeButton && panel->upgradeButton->canBePressed && holds(panel->upgradeButton, location)) {
-    if (ShopTableItem* item = selectedEntry(panel)) {
-      const bool gems = item->tabIndex == kGemTab;
-      const int balance = gems ? gemBalance() : coinBalance;
-      const int price = item->upgradePrice;
-      if (balance >= price) {
-        audioPlayer.playEffect("Click.wav");
-        const std::string& purchases = storeKey(StoreKey::PurchasesDone);
-        progressStore.setInteger(purchases, progressStore.getInteger(purchases, 0) + 1);
-        progressStore.flush();
-        if (gems) eng::logLine("Value %d - Price %d", balance, price);
-        item->upgrade();
-        if (gems) setGemBalance(balance - price);
-        else setCoinBalance(balance - price);
-      }
-      showEntryState(panel, item, gems ? gemBalance() : coinBalance);
-      return;
-    }
-  }
-
-  for (auto* tab : panel->tabButtons) {
-    if (!holds(tab, location)) continue;
-    audioPlayer.playEffect("Click.wav");
-    for (auto* other : panel->tabButtons) {
-      if (!other) continue;
-      if (other == tab) other->selectTab();
-      else other->unSelectTab();
-    }
-    panel->coinBalanceCopy = coinBalance;
-    panel->gemBalanceCopy = gemBalance();
-    panel->recreateSkills(tab->tabIndex);
-    return;
-  }
-
-  ShopTableItem* touched = nullptr;
-  for (eng::Node* child : panel->getChildren())
-    if (child->getName() == kUpgradeNode && holds(child, location)) touched = dynamic_cast<ShopTableItem*>(child);
-  if (!touched) return;
-  audioPlayer.playEffect("Click.wav");
-  for (eng::Node* child : panel->getChildren())
-    if (child->getName() == kUpgradeNode)
-      if (auto* item = dynamic_cast<ShopTableItem*>(child)) item->unSelectItem();
-  touched->selectItem();
-  if (panel->nameLabel) panel->nameLabel->setString(touched->upgradeName);
-  showEntryState(panel, touched, touched->tabIndex == kGemTab ? gemBalance() : coinBalance);
+  // Bought or not, the entry and its "Upgrade" button show where the balance now stands.
+  shopPanel->showItemState(item, gems ? gemBalance() : coinBalance);
 }
 #else
 void ShopScene::openShopPanel() {}
 void ShopScene::touchShopPanel(eng::Vec2) {}
+void ShopScene::buySelectedUpgrade() {}
 #endif
 
 #ifdef TARNWOLD_HUB_HAS_HERO_PANEL

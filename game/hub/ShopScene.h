@@ -71,6 +71,8 @@ class ShopScene : public eng::ColorLayer {
   void touchCursePanel(eng::Vec2 worldLocation);
   void touchAchievementsPanel(eng::Vec2 worldLocation);
   void touchShopPanel(eng::Vec2 worldLocation);
+  // The "Upgrade" button of the shop panel: pays for the selected entry when the balance covers it.
+  void buySelectedUpgrade();
   void touchHeroPanel(eng::Vec2 worldLocation);
   void openShopPanel();
   void openHeroPanel();

@@ -1,21 +1,21 @@
-// The hub with the upgrade shop and hero panels; built once those panels are in the tree.
-#if __has_include("game/hub/ShopTable.h") && __has_include("game/hub/HeroChangeScreen.h")
+// The hub with the upgrade shop and hero panels; each part is built once its panel is in the tree.
 #include <gtest/gtest.h>
 
 #include "ShopSceneTestSupport.h"
-#include "game/hub/HeroChangeScreen.h"
-#include "game/hub/HeroChangeScreenSkill.h"
-#include "game/hub/HeroSkillTable.h"
+#include "game/hub/TileShop.h"
+#include "game/widgets/ButtonLong.h"
+#include "game/widgets/ButtonSmall.h"
+
+using namespace game;
+
+#if __has_include("game/hub/ShopTable.h")
 #include "game/hub/PickableLabel.h"
 #include "game/hub/ShopTable.h"
 #include "game/hub/ShopTableItem.h"
 #include "game/hub/ShopTableTab.h"
-#include "game/hub/TileShop.h"
 #include "game/hud/MoneyLabel.h"
 #include "game/progression/AchievementTable.h"
-#include "game/widgets/ButtonLong.h"
 
-using namespace game;
 
 namespace {
 
@@ -122,6 +122,32 @@ TEST(ShopScenePanelsTest, SwitchingTabsAfterAPurchaseJudgesTheNewTabByTheCoinsLe
   EXPECT_EQ(panel->nameLabel->getString(), second->upgradeName);
 }
 
+TEST(ShopScenePanelsTest, WhileTheShopPanelIsOpenTilesCrawlAndHomeDoNothing) {
+  for (TileShop* ShopScene::*opener : {&ShopScene::shopTile}) {
+    HubFixture f;
+    ShopScene* hub = f.hub();
+    f.tapAndSettle(hub->*opener);
+    ASSERT_TRUE(hub->anyPanelOpen());
+    const size_t children = hub->getChildrenCount();
+    // Touch the parts of each control that the panel does not cover.
+    for (eng::Node* node : std::vector<eng::Node*>{hub->crawlButton, hub->homeButton}) {
+      f.takeSounds();
+      f.rt.tapNode(node);
+      EXPECT_TRUE(f.takeSounds().empty());
+    }
+    EXPECT_EQ(hub->getChildrenCount(), children);
+    EXPECT_EQ(f.runningLayer(), "ShopScene");
+    f.rt.key(eng::KeyCode::Escape);
+    EXPECT_FALSE(hub->anyPanelOpen());
+  }
+}
+#endif
+
+#if __has_include("game/hub/HeroChangeScreen.h")
+#include "game/hub/HeroChangeScreen.h"
+#include "game/hub/HeroChangeScreenSkill.h"
+#include "game/hub/HeroSkillTable.h"
+
 TEST(ShopScenePanelsTest, HeroPanelPicksAHeroAndSelectStoresIt) {
   HubFixture f;
   ShopScene* hub = f.hub();
@@ -151,23 +177,20 @@ TEST(ShopScenePanelsTest, HeroPanelPicksAHeroAndSelectStoresIt) {
   EXPECT_TRUE(hub->crawlButton->canBePressed);
 }
 
-TEST(ShopScenePanelsTest, WhileTheShopOrHeroPanelIsOpenTilesCrawlAndHomeDoNothing) {
-  for (TileShop* ShopScene::*opener : {&ShopScene::shopTile, &ShopScene::heroesTile}) {
-    HubFixture f;
-    ShopScene* hub = f.hub();
-    f.tapAndSettle(hub->*opener);
-    ASSERT_TRUE(hub->anyPanelOpen());
-    const size_t children = hub->getChildrenCount();
-    // Touch the parts of each control that the panel does not cover.
-    for (eng::Node* node : std::vector<eng::Node*>{hub->crawlButton, hub->homeButton}) {
-      f.takeSounds();
-      f.rt.tapNode(node);
-      EXPECT_TRUE(f.takeSounds().empty());
-    }
-    EXPECT_EQ(hub->getChildrenCount(), children);
-    EXPECT_EQ(f.runningLayer(), "ShopScene");
-    f.rt.key(eng::KeyCode::Escape);
-    EXPECT_FALSE(hub->anyPanelOpen());
+TEST(ShopScenePanelsTest, WhileTheHeroPanelIsOpenTilesCrawlAndHomeDoNothing) {
+  HubFixture f;
+  ShopScene* hub = f.hub();
+  f.tapAndSettle(hub->heroesTile);
+  ASSERT_TRUE(hub->heroPanelOpen);
+  const size_t children = hub->getChildrenCount();
+  for (eng::Node* node : std::vector<eng::Node*>{hub->crawlButton, hub->homeButton}) {
+    f.takeSounds();
+    f.rt.tapNode(node);
+    EXPECT_TRUE(f.takeSounds().empty());
   }
+  EXPECT_EQ(hub->getChildrenCount(), children);
+  EXPECT_EQ(f.runningLayer(), "ShopScene");
+  f.rt.key(eng::KeyCode::Escape);  // the hero panel leaves through "Select"
+  EXPECT_FALSE(hub->heroPanelOpen);
 }
 #endif
