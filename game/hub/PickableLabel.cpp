@@ -1,5 +1,6 @@
 #include "game/hub/PickableLabel.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -7,6 +8,10 @@
 #include "game/shell/StoreKeys.h"
 
 namespace game {
+
+namespace {
+constexpr float kTallestAspect = 16.0f / 9.0f;
+}  // namespace
 
 PickableLabel* PickableLabel::create(eng::Node* layer, eng::Vec2 position, int counterKind) {
   if (!layer) return nullptr;
@@ -19,7 +24,11 @@ PickableLabel* PickableLabel::create(eng::Node* layer, eng::Vec2 position, int c
   counter->autorelease();
   counter->counterKind = counterKind;
   const eng::Size frame = counter->getContentSize();
-  counter->setScale(0.06f * 0.8f * layer->getContentSize().height / frame.height);
+  // Sized by the layer's height, or on screens narrower than 9:16 by the height such a screen of this
+  // width would have, so that the wide frame stays on the screen.
+  const eng::Size screen = layer->getContentSize();
+  const float sizingHeight = std::min(screen.height, kTallestAspect * screen.width);
+  counter->setScale(0.06f * 0.8f * sizingHeight / frame.height);
   counter->setPosition(position);
 
   const bool gems = counterKind == kGems;

@@ -1,5 +1,6 @@
 #include "game/hub/TileShop.h"
 
+#include <algorithm>
 #include <iterator>
 #include <new>
 
@@ -11,6 +12,9 @@ namespace {
 constexpr double kFigureMoveSeconds = 0.5;
 constexpr const char* kTileImages[] = {"TileHeroes.png", "TileShop.png", "TileCurse.png", "TileAchievements.png"};
 constexpr int kFigureZ = 100;
+// Tiles are sized by the hub's width on phone-shaped screens; on screens wider than 9:16 by the width
+// such a screen of this height would have, so that the tiles keep clear of each other.
+constexpr float kWidestAspect = 9.0f / 16.0f;
 }  // namespace
 
 TileShop* TileShop::create(eng::Node* layer, eng::Vec2 position, int tileKind) {
@@ -23,7 +27,9 @@ TileShop* TileShop::create(eng::Node* layer, eng::Vec2 position, int tileKind) {
     return nullptr;
   }
   tile->autorelease();
-  tile->setScale(0.25f * layer->getContentSize().width / tile->getContentSize().width);
+  const eng::Size hub = layer->getContentSize();
+  const float sizingWidth = std::min(hub.width, kWidestAspect * hub.height);
+  tile->setScale(0.25f * sizingWidth / tile->getContentSize().width);
   tile->setPosition(position);
   tile->createInitialElements();
   return tile;

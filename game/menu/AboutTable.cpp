@@ -1,5 +1,6 @@
 #include "game/menu/AboutTable.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -13,6 +14,10 @@ namespace game {
 namespace {
 constexpr double kSlideSeconds = 0.5;
 constexpr int kRowCount = 11;  // row 11 at the top, row 0 left empty at the bottom
+constexpr float kHeadingWidthShare = 0.95f;
+// The panel is sized by the layer's height on phone-shaped screens; on screens narrower than 9:16 by
+// the height such a screen of this width would have, so that the panel and its close button fit.
+constexpr float kTallestAspect = 16.0f / 9.0f;
 
 eng::Label* makeLabel(const std::string& text, float fontSize) {
   return eng::Label::createWithTTF(text, "fonts/pixel.ttf", fontSize);
@@ -30,7 +35,8 @@ AboutTable* AboutTable::create(eng::Node* layer) {
   table->autorelease();
   table->parentLayer = layer;
   eng::Size layerSize = layer->getContentSize();
-  table->setScale(0.44f * layerSize.height / table->getContentSize().height);
+  const float sizingHeight = std::min(layerSize.height, kTallestAspect * layerSize.width);
+  table->setScale(0.44f * sizingHeight / table->getContentSize().height);
   table->setPosition(0.5f * layerSize.width, -0.5f * layerSize.height);
   table->runAction(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, layerSize.height)));
   table->createVisualElements();
@@ -76,6 +82,9 @@ void AboutTable::createVisualElements() {
   auto rowPosition = [&](int row) { return eng::Vec2(0.5f * viewWidth, innerHeight / 22 + row * innerHeight / 12); };
   auto addHeading = [&](const char* text, int row) {
     if (eng::Label* heading = makeLabel(text, viewWidth / 10)) {
+      // A heading wider than the list would be cut at its edges: it shrinks to fit instead.
+      float width = heading->getContentSize().width;
+      if (width > kHeadingWidthShare * viewWidth) heading->setScale(kHeadingWidthShare * viewWidth / width);
       heading->setPosition(rowPosition(row));
       inner->addChild(heading, 0);
     }

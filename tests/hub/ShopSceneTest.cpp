@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "ShopSceneTestSupport.h"
 #include "engine/services/Format.h"
 #include "game/hub/PickableLabel.h"
@@ -78,8 +81,20 @@ TEST(ShopSceneTest, LaysOutItsControlsInFractionsOfTheScreen) {
     expectAt(hub->heroesTile, 0.5f * w, 0.475f * h);
     expectAt(hub->curseTile, 0.2f * w, 0.475f * h);
     EXPECT_NEAR(hub->crawlButton->getBoundingBox().size.height, 0.065f * h, 0.01f);
-    EXPECT_NEAR(hub->shopTile->getBoundingBox().size.width, 0.25f * w, 0.01f);
-    EXPECT_NEAR(hub->gemCounter->getBoundingBox().size.height, 0.048f * h, 0.01f);
+    // Sized as on a 9:16 phone; a wider or a narrower screen sizes them by its shorter side.
+    EXPECT_NEAR(hub->shopTile->getBoundingBox().size.width, 0.25f * std::min(w, h * 9 / 16), 0.01f);
+    EXPECT_NEAR(hub->gemCounter->getBoundingBox().size.height, 0.048f * std::min(h, w * 16 / 9), 0.01f);
+    const eng::Rect screenRect(0, 0, w, h);
+    std::vector<eng::Node*> tiles{hub->shopTile, hub->achievementsTile, hub->heroesTile, hub->curseTile};
+    for (size_t i = 0; i < tiles.size(); ++i)
+      for (size_t j = i + 1; j < tiles.size(); ++j)
+        EXPECT_FALSE(tiles[i]->getBoundingBox().intersects(tiles[j]->getBoundingBox())) << i << " " << j;
+    for (eng::Node* node : std::vector<eng::Node*>{hub->gemCounter, hub->homeButton, hub->shopTile}) {
+      eng::Rect box = node->getBoundingBox();
+      EXPECT_TRUE(screenRect.containsPoint(box.origin) &&
+                  screenRect.containsPoint(eng::Vec2(box.maxX(), box.maxY())));
+    }
+    EXPECT_FALSE(hub->shopTile->getBoundingBox().intersects(hub->bestLabel->getBoundingBox()));
     EXPECT_EQ(hub->coinCounter->getLocalZOrder(), 900);
   }
 }

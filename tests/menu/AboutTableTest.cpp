@@ -72,6 +72,27 @@ TEST(AboutTableTest, RisesFromBelowTheScreenToItsMiddleInHalfASecond) {
   for (eng::Node* child : menu->getChildren()) EXPECT_NE(child, static_cast<eng::Node*>(panel));
 }
 
+TEST(AboutTableTest, ItsCloseButtonAndHeadingsStayInViewOnTallAndWideScreens) {
+  for (eng::Size screen : {eng::Size(540, 960), eng::Size(1280, 720), eng::Size(720, 1600)}) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    eng::HeadlessRuntime::Options options = gameRuntimeOptions();
+    options.screen = screen;
+    GameRuntime rt(options);
+    rt.director().runWithScene(MainMenuScene::createScene());
+    auto* menu = dynamic_cast<MainMenuScene*>(rt.director().getRunningScene()->getChildren()[0]);
+    rt.tapNode(menu->infoButton);
+    rt.advance(0.5);
+    AboutTable* panel = menu->aboutPanel;
+    ASSERT_NE(panel, nullptr);
+    const eng::Rect box = panel->closeButton->getBoundingBox();
+    const eng::Vec2 topRight = panel->convertToWorldSpace(eng::Vec2(box.maxX(), box.maxY()));
+    EXPECT_LE(topRight.x, screen.width);
+    EXPECT_LE(topRight.y, screen.height);
+    for (eng::Node* row : panel->creditList->getInnerContainer()->getChildren())
+      EXPECT_LE(row->getBoundingBox().size.width, panel->creditList->getContentSize().width);
+  }
+}
+
 TEST(AboutTableTest, ListsElevenRowsFromTheDeveloperHeadingDownAndScrolls) {
   AboutFixture f;
   auto rows = f.rows();
