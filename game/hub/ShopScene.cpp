@@ -32,7 +32,6 @@ namespace game {
 
 namespace {
 constexpr int kPanelZ = 910;
-constexpr int kSkillInfoZ = 920;
 constexpr uint8_t kBestLabelOpacity = 150;
 constexpr int kGemTab = 4;
 
@@ -304,55 +303,30 @@ void ShopScene::openHeroPanel() {
 }
 
 void ShopScene::touchHeroPanel(eng::Vec2 worldLocation) {
+  // The panel clicks, picks, stores the pick on "Select" and runs its skill information panel; the
+  // hub follows with its own state, "Crawl" and the heroes tile.
   HeroChangeScreen* panel = heroPanel;
-  if (skillInfoOpen) {
-    // Over the hero panel, only the information panel's close button answers.
-    if (skillInfoPanel && holds(skillInfoPanel->closeButton, skillInfoPanel->convertToNodeSpace(worldLocation))) {
-      audioPlayer.playEffect("Click.wav");
-      if (panel->selectButton) panel->selectButton->changeToCanBePressed();
+  switch (panel->touch(worldLocation)) {
+    case HeroChangeScreen::TouchResult::Selected:
+      panelClosed();
+      heroPanelOpen = false;
       skillInfoOpen = false;
-      skillInfoPanel->removeTable();
       skillInfoPanel = nullptr;
-    }
-    return;
-  }
-
-  const eng::Vec2 location = panel->convertToNodeSpace(worldLocation);
-  if (holds(panel->selectButton, location)) {
-    audioPlayer.playEffect("Click.wav");
-    panelClosed();
-    heroPanelOpen = false;
-    progressStore.setInteger(storeKey(StoreKey::SelectedHero), panel->selectedHero);
-    progressStore.flush();
-    panel->removeTable();
-    heroPanel = nullptr;
-    return;
-  }
-
-  const eng::Node* frames[] = {panel->knightFrame, panel->mageFrame, panel->warriorFrame};
-  for (int i = 0; i < 3; ++i) {
-    if (!holds(frames[i], location)) continue;
-    audioPlayer.playEffect("Click.wav");
-    panel->selectedHero = i + 1;
-    panel->changeSelectedHero();
-    if (heroesTile) heroesTile->selectHero(panel->selectedHero);
-    return;
-  }
-
-  int skill = 0;
-  for (auto* icon : panel->skillIcons) {
-    ++skill;
-    if (!holds(icon, location)) continue;
-    audioPlayer.playEffect("Click.wav");
-    skillInfoPanel = HeroSkillTable::create(this, panel->selectedHero, skill);
-    if (!skillInfoPanel) {
-      eng::logLine("Hub: the skill information panel could not be built");
-      return;
-    }
-    if (panel->selectButton) panel->selectButton->changeToCanNotBePressed();
-    skillInfoOpen = true;
-    addChild(skillInfoPanel, kSkillInfoZ);
-    return;
+      heroPanel = nullptr;  // it removes itself once it has slid away
+      break;
+    case HeroChangeScreen::TouchResult::HeroPicked:
+      if (heroesTile) heroesTile->selectHero(panel->selectedHero);
+      break;
+    case HeroChangeScreen::TouchResult::SkillInfoOpened:
+      skillInfoOpen = panel->skillInfoOpen;
+      skillInfoPanel = panel->skillInfoPanel;
+      break;
+    case HeroChangeScreen::TouchResult::SkillInfoClosed:
+      skillInfoOpen = false;
+      skillInfoPanel = nullptr;
+      break;
+    case HeroChangeScreen::TouchResult::Nothing:
+      break;
   }
 }
 #else
