@@ -15,18 +15,12 @@
 #include "game/shell/StoreKeys.h"
 #include "game/widgets/ButtonLong.h"
 #include "game/widgets/ButtonSmall.h"
-#if __has_include("game/hub/ShopTable.h")
-#define TARNWOLD_HUB_HAS_SHOP_PANEL 1
 #include "game/hub/ShopTable.h"
 #include "game/hub/ShopTableItem.h"
 #include "game/hub/ShopTableTab.h"
-#endif
-#if __has_include("game/hub/HeroChangeScreen.h")
-#define TARNWOLD_HUB_HAS_HERO_PANEL 1
 #include "game/hub/HeroChangeScreen.h"
 #include "game/hub/HeroChangeScreenSkill.h"
 #include "game/hub/HeroSkillTable.h"
-#endif
 
 namespace game {
 
@@ -233,7 +227,6 @@ void ShopScene::touchAchievementsPanel(eng::Vec2 worldLocation) {
   }
 }
 
-#ifdef TARNWOLD_HUB_HAS_SHOP_PANEL
 void ShopScene::openShopPanel() {
   audioPlayer.playEffect("Click.wav");
   shopPanel = ShopTable::create(this, coinBalance);
@@ -283,13 +276,7 @@ void ShopScene::buySelectedUpgrade() {
   // Bought or not, the entry and its "Upgrade" button show where the balance now stands.
   shopPanel->showItemState(item, gems ? gemBalance() : coinBalance);
 }
-#else
-void ShopScene::openShopPanel() {}
-void ShopScene::touchShopPanel(eng::Vec2) {}
-void ShopScene::buySelectedUpgrade() {}
-#endif
 
-#ifdef TARNWOLD_HUB_HAS_HERO_PANEL
 void ShopScene::openHeroPanel() {
   audioPlayer.playEffect("Click.wav");
   heroPanel = HeroChangeScreen::create(this);
@@ -329,10 +316,6 @@ void ShopScene::touchHeroPanel(eng::Vec2 worldLocation) {
       break;
   }
 }
-#else
-void ShopScene::openHeroPanel() {}
-void ShopScene::touchHeroPanel(eng::Vec2) {}
-#endif
 
 // --- keys ------------------------------------------------------------------------------------------
 
@@ -341,14 +324,10 @@ const eng::Node* ShopScene::nodeForKey(eng::KeyCode key) const {
   if (key != eng::KeyCode::Escape) return nullptr;
   if (cursePanelOpen) return cursePanel ? cursePanel->closeButton : nullptr;
   if (achievementsPanelOpen) return achievementsPanel ? achievementsPanel->closeButton : nullptr;
-#ifdef TARNWOLD_HUB_HAS_SHOP_PANEL
   if (shopPanelOpen) return shopPanel ? shopPanel->closeButton : nullptr;
-#endif
-#ifdef TARNWOLD_HUB_HAS_HERO_PANEL
   // The hero panel has no close button: "Select" is its way out, keeping the hero shown as picked.
   if (skillInfoOpen) return skillInfoPanel ? skillInfoPanel->closeButton : nullptr;
   if (heroPanelOpen) return heroPanel ? heroPanel->selectButton : nullptr;
-#endif
   return nullptr;
 }
 

@@ -8,7 +8,6 @@
 
 using namespace game;
 
-#if __has_include("game/hub/ShopTable.h")
 #include "game/hub/PickableLabel.h"
 #include "game/hub/ShopTable.h"
 #include "game/hub/ShopTableItem.h"
@@ -141,9 +140,7 @@ TEST(ShopScenePanelsTest, WhileTheShopPanelIsOpenTilesCrawlAndHomeDoNothing) {
     EXPECT_FALSE(hub->anyPanelOpen());
   }
 }
-#endif
 
-#if __has_include("game/hub/HeroChangeScreen.h")
 #include "game/hub/HeroChangeScreen.h"
 #include "game/hub/HeroChangeScreenSkill.h"
 #include "game/hub/HeroSkillTable.h"
@@ -193,4 +190,3 @@ TEST(ShopScenePanelsTest, WhileTheHeroPanelIsOpenTilesCrawlAndHomeDoNothing) {
   f.rt.key(eng::KeyCode::Escape);  // the hero panel leaves through "Select"
   EXPECT_FALSE(hub->heroPanelOpen);
 }
-#endif
