@@ -1,0 +1,500 @@
+#include "app/App.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "app/AdCard.h"
+#include "app/AppOptions.h"
+#include "app/DemoScene.h"
+#include "app/InputRecorder.h"
+#include "app/InputScript.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/backends/sdl/DesktopAdService.h"
+#include "engine/backends/sdl/SdlAudioPlayer.h"
+#include "engine/backends/sdl/SdlRenderer.h"
+#include "engine/backends/sdl/SdlWindow.h"
+#include "engine/services/FileProgressStore.h"
+#include "engine/services/LocalTimeText.h"
+#include "engine/services/Lrand48Random.h"
+#include "engine/services/PinnedLocalClock.h"
+#include "engine/services/RecordingBrowser.h"
+#include "engine/services/StreamLog.h"
+#include "engine/services/SystemBrowser.h"
+#include "engine/services/SystemLocalClock.h"
+#include "engine/services/TraceLog.h"
+#include "engine/services/TracingAdService.h"
+#include "engine/services/TracingAudioPlayer.h"
+#include "engine/services/TracingBrowser.h"
+#include "game/shell/AppDelegate.h"
+#include "game/shell/GameInfo.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kProgramName = "tarnwold";
+constexpr const char* kDataFolderName = "tarnwold";
+constexpr const char* kFontFile = "fonts/pixel.ttf";
+constexpr eng::Size kDefaultScreen{540, 960};
+constexpr long kHeadlessDefaultSeed = 1;
+// The window never runs more than this many game frames per drawn frame: after a stall the game
+// slows down rather than jumping ahead.
+constexpr int kMaxStepsPerDrawnFrame = 4;
+constexpr double kMaxCatchUpSeconds = 0.25;
+
+// A signal can do no more than set a flag; it is the one piece of state outside a run, and each
+// headless run clears it and puts the previous handlers back at its end.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void requestStop(int) { stopRequested = 1; }
+
+std::string executableDir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+}
+
+std::string readWholeFile(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  if (!ok) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  ok = !in.bad();
+  return text.str();
+}
+
+// Makes sure the progress file's folder exists and can be written.
+bool prepareDataDir(const std::string& dir, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create the data directory " + dir + ": " + ec.message();
+    return false;
+  }
+  if (!std::filesystem::is_directory(dir, ec)) {
+    error = "the data directory " + dir + " is not a directory";
+    return false;
+  }
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    error = "the data directory " + dir + " cannot be written to";
+    return false;
+  }
+  return true;
+}
+
+// The trace's name of a scene: the class of the layer that is its first child.
+std::string sceneClassName(eng::Scene* scene) {
+  if (scene && !scene->getChildren().empty())
+    if (auto* layer = dynamic_cast<eng::ColorLayer*>(scene->getChildren().front()))
+      if (layer->layerClassName()[0] != '\0') return layer->layerClassName();
+  return "Scene";
+}
+
+eng::Vec2 fractionToScreen(double x, double y, eng::Size screen) {
+  return eng::Vec2(static_cast<float>(x * screen.width), static_cast<float>(y * screen.height));
+}
+
+// Everything one run of the program sets up, in the order it is needed and torn down backwards.
+class AppRun : public eng::WindowListener {
+ public:
+  AppRun(AppOptions options, const AppEnvironment& environment)
+      : options_(std::move(options)), environment_(environment), err_(environment.err ? *environment.err : std::cerr) {}
+  ~AppRun() override;
+
+  int run();
+
+  // --- the window's events --------------------------------------------------------------------
+  void onTouch(TouchPhase phase, int id, eng::Vec2 screenPoint) override;
+  void onKey(eng::KeyCode pressed) override { key(pressed); }
+  void onQuit() override { quit_ = true; }
+  void onEnterBackground() override { delegate_.applicationDidEnterBackground(); }
+  void onEnterForeground() override { delegate_.applicationWillEnterForeground(); }
+
+ private:
+  int fail(int code, const std::string& message) {
+    err_ << kProgramName << ": " << message << "\n";
+    return code;
+  }
+  int setUp();
+  bool startGame();
+  int runHeadless();
+  int runWindowed();
+  void deliverDueInput();
+  void deliver(const ScriptEvent& event);
+  void step();
+  void draw();
+  void touch(TouchPhase phase, int id, eng::Vec2 screenPoint);
+  void key(eng::KeyCode key);
+  void screenshot(const std::string& file, int line);
+  std::string recordingHeader() const;
+  bool writeRecording();
+
+  AppOptions options_;
+  const AppEnvironment& environment_;
+  std::ostream& err_;
+  eng::Size screen_ = kDefaultScreen;
+  std::string dataDir_;
+  long seed_ = kHeadlessDefaultSeed;
+  eng::LocalTime startTime_;
+  std::optional<InputScript> script_;
+  std::ofstream recordFile_;
+
+  // Services, then what draws, then the director that uses them all (destroyed first).
+  eng::StreamLog log_{true};
+  eng::TraceLog trace_{false};
+  std::unique_ptr<eng::FileProgressStore> store_;
+  std::unique_ptr<eng::SdlAudioPlayer> audio_;
+  std::unique_ptr<eng::TracingAudioPlayer> tracedAudio_;
+  std::unique_ptr<eng::DesktopAdService> ads_;
+  std::unique_ptr<eng::TracingAdService> tracedAds_;
+  std::unique_ptr<eng::Browser> browser_;
+  std::unique_ptr<eng::TracingBrowser> tracedBrowser_;
+  eng::Lrand48Random random_;
+  std::unique_ptr<eng::LocalClock> clock_;
+  std::unique_ptr<eng::SdlWindow> window_;
+  std::unique_ptr<eng::SdlRenderer> offscreen_;
+  eng::SdlRenderer* renderer_ = nullptr;
+  std::unique_ptr<AdCard> adCard_;
+  std::unique_ptr<eng::Director> director_;
+  game::AppDelegate delegate_;
+
+  std::optional<ScriptPlayer> player_;
+  std::optional<InputRecorder> recorder_;
+  uint64_t frame_ = 0;  // game frames run so far: the clock of scripts and recordings
+  bool quit_ = false;
+  bool failed_ = false;
+  int cardPress_ = -1;  // the touch that closed the ad card, kept from the game until it ends
+};
+
+AppRun::~AppRun() {
+  director_.reset();
+  adCard_.reset();
+  offscreen_.reset();
+  window_.reset();
+}
+
+int AppRun::run() {
+  if (int code = setUp(); code != kExitOk) return code;
+  if (!startGame()) return fail(kExitFailed, "the game could not start");
+  int code = options_.headless ? runHeadless() : runWindowed();
+  if (!writeRecording()) code = kExitFailed;
+  if (code == kExitOk && failed_) code = kExitFailed;
+  return code;
+}
+
+int AppRun::setUp() {
+  // Everything the arguments name is checked before anything is written.
+  if (options_.scriptFile) {
+    bool ok = false;
+    std::string text = readWholeFile(*options_.scriptFile, ok);
+    if (!ok) return fail(kExitBadUsage, "cannot read the script " + *options_.scriptFile);
+    ScriptParse parsed = parseInputScript(text);
+    if (!parsed.error.empty()) return fail(kExitBadUsage, "script " + *options_.scriptFile + ", " + parsed.error);
+    script_ = std::move(parsed.script);
+  }
+  dataDir_ = options_.dataDir ? *options_.dataDir : defaultDataDir(environment_);
+  if (dataDir_.empty()) return fail(kExitBadUsage, "no data directory: set HOME or give --data-dir");
+  std::string error;
+  if (!prepareDataDir(dataDir_, error)) return fail(kExitBadUsage, error);
+  if (options_.recordFile) {
+    recordFile_.open(*options_.recordFile, std::ios::binary | std::ios::trunc);
+    if (!recordFile_) return fail(kExitBadUsage, "cannot write the recording " + *options_.recordFile);
+  }
+  if (options_.traceFile && !trace_.writeToFile(*options_.traceFile, false, &error))
+    return fail(kExitBadUsage, "cannot write the trace " + *options_.traceFile + ": " + error);
+  if (options_.logFile && !log_.writeToFile(*options_.logFile, false, &error))
+    return fail(kExitBadUsage, "cannot write the log " + *options_.logFile + ": " + error);
+
+  // The screen, and what draws it.
+  if (options_.headless) {
+    // No display and no sound device: nothing of SDL's looks for one.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    screen_ = options_.size.value_or(kDefaultScreen);
+    offscreen_ = eng::SdlRenderer::createOffscreen(screen_, &log_);
+    if (!offscreen_) return fail(kExitFailed, std::string("cannot draw off-screen: ") + SDL_GetError());
+    renderer_ = offscreen_.get();
+  } else {
+    screen_ = options_.size ? *options_.size : eng::SdlWindow::defaultScreenSizeForDisplay();
+    eng::SdlWindow::Options windowOptions;
+    windowOptions.title = game::kGameName;
+    windowOptions.screen = screen_;
+    game::AppDelegate::ContextAttributes bits = game::AppDelegate::contextAttributes();
+    windowOptions.context = {bits.red, bits.green, bits.blue, bits.alpha, bits.depth, bits.stencil};
+    window_ = eng::SdlWindow::create(windowOptions, &log_, &error);
+    if (!window_) return fail(kExitFailed, error + " (try --headless)");
+    renderer_ = &window_->renderer();
+  }
+
+  // The services.
+  store_ = eng::FileProgressStore::open(dataDir_, log_);
+  audio_ = eng::SdlAudioPlayer::create(environment_.assetDir, log_,
+                                       options_.headless ? eng::SdlAudioPlayer::Output::Silent
+                                                         : eng::SdlAudioPlayer::Output::Device);
+  tracedAudio_ = std::make_unique<eng::TracingAudioPlayer>(*audio_, trace_);
+  eng::DesktopAdService::CardRequest showCard;
+  if (!options_.headless) {
+    adCard_ = std::make_unique<AdCard>(*renderer_, environment_.assetDir + "/" + kFontFile);
+    showCard = [this](const std::string&, bool interstitial) { adCard_->show(!interstitial); };
+  }
+  ads_ = std::make_unique<eng::DesktopAdService>(options_.adsReady, std::move(showCard));
+  tracedAds_ = std::make_unique<eng::TracingAdService>(*ads_, trace_);
+  // Headless runs (tests, bots) never start a real browser: the trace records the address.
+  if (options_.headless) browser_ = std::make_unique<eng::RecordingBrowser>();
+  else browser_ = std::make_unique<eng::SystemBrowser>(log_);
+  tracedBrowser_ = std::make_unique<eng::TracingBrowser>(*browser_, trace_);
+  if (options_.time) {
+    startTime_ = *options_.time;
+    clock_ = std::make_unique<eng::PinnedLocalClock>(*options_.time);
+  } else {
+    clock_ = std::make_unique<eng::SystemLocalClock>();
+    startTime_ = clock_->now();
+  }
+  if (options_.seed) seed_ = *options_.seed;
+  else if (!options_.headless) seed_ = static_cast<long>(std::time(nullptr));
+  random_.seed(seed_);
+
+  eng::ServiceSet services{store_.get(), tracedAudio_.get(), tracedAds_.get(), tracedBrowser_.get(),
+                           &log_,        &random_,           clock_.get()};
+  director_ = std::make_unique<eng::Director>(*renderer_, services, screen_, environment_.assetDir);
+  director_->onSceneStarted = [this](eng::Scene* scene) { trace_.add("scene " + sceneClassName(scene)); };
+
+  if (script_) player_.emplace(*script_);
+  if (options_.recordFile) recorder_.emplace(screen_, recordingHeader());
+  return kExitOk;
+}
+
+std::string AppRun::recordingHeader() const {
+  char size[32];
+  std::snprintf(size, sizeof size, "%dx%d", int(screen_.width), int(screen_.height));
+  return std::string(game::kGameName) + " input; replay with --script FILE --size " + size + " --seed " +
+         std::to_string(seed_) + " --time " + eng::formatLocalTime(startTime_) + (options_.adsReady ? "" : " --ads none") +
+         (options_.demo ? " --demo" : "") + " and the same progress file";
+}
+
+bool AppRun::startGame() {
+  if (options_.demo) {
+    director_->setAnimationInterval(kFrameSeconds);
+    director_->runWithScene(DemoScene::createScene());
+    return director_->getRunningScene() != nullptr;
+  }
+  return delegate_.applicationDidFinishLaunching();
+}
+
+// --- input -----------------------------------------------------------------------------------------
+
+void AppRun::touch(TouchPhase phase, int id, eng::Vec2 p) {
+  if (recorder_) {
+    using R = InputRecorder::TouchPhase;
+    R recorded = phase == TouchPhase::Began ? R::Began : phase == TouchPhase::Moved ? R::Moved : R::Ended;
+    recorder_->touch(frame_, recorded, id, p);
+  }
+  switch (phase) {
+    case TouchPhase::Began: director_->touchBegan(id, p); break;
+    case TouchPhase::Moved: director_->touchMoved(id, p); break;
+    case TouchPhase::Ended: director_->touchEnded(id, p); break;
+    case TouchPhase::Cancelled: director_->touchCancelled(id, p); break;
+  }
+}
+
+void AppRun::onTouch(TouchPhase phase, int id, eng::Vec2 p) {
+  // A press on the ad card closes it and never reaches the game (nor the recording).
+  if (phase == TouchPhase::Began && adCard_ && adCard_->takesTouch(p, screen_)) {
+    cardPress_ = id;
+    return;
+  }
+  if (id == cardPress_) {
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) cardPress_ = -1;
+    return;
+  }
+  touch(phase, id, p);
+}
+
+void AppRun::key(eng::KeyCode key) {
+  if (recorder_) recorder_->key(frame_, key);
+  if (key == eng::KeyCode::F11) {
+    if (window_) window_->toggleFullscreen();
+    return;
+  }
+  director_->keyPressed(key);
+}
+
+void AppRun::deliver(const ScriptEvent& event) {
+  switch (event.kind) {
+    case ScriptEvent::Kind::TouchBegan:
+      touch(TouchPhase::Began, 0, fractionToScreen(event.x, event.y, screen_));
+      break;
+    case ScriptEvent::Kind::TouchMoved:
+      touch(TouchPhase::Moved, 0, fractionToScreen(event.x, event.y, screen_));
+      break;
+    case ScriptEvent::Kind::TouchEnded:
+      touch(TouchPhase::Ended, 0, fractionToScreen(event.x, event.y, screen_));
+      break;
+    case ScriptEvent::Kind::Key:
+      key(event.key);
+      break;
+    case ScriptEvent::Kind::Screenshot:
+      screenshot(event.file, event.line);
+      break;
+    case ScriptEvent::Kind::Quit:
+      quit_ = true;
+      break;
+  }
+}
+
+void AppRun::deliverDueInput() {
+  if (player_) player_->deliver(frame_, [this](const ScriptEvent& event) { deliver(event); });
+}
+
+// --- frames --------------------------------------------------------------------------------------
+
+void AppRun::step() {
+  director_->mainLoop(kFrameSeconds);
+  if (adCard_) adCard_->update(kFrameSeconds);
+  ++frame_;
+}
+
+void AppRun::draw() {
+  director_->drawFrame();
+  if (adCard_) adCard_->draw(screen_);
+}
+
+void AppRun::screenshot(const std::string& file, int line) {
+  draw();
+  std::string error;
+  if (!renderer_->saveScreenshot(file, &error)) {
+    failed_ = true;
+    fail(kExitFailed, "script line " + std::to_string(line) + ": cannot write the screenshot " + file + ": " + error);
+  }
+}
+
+int AppRun::runHeadless() {
+  stopRequested = 0;
+  auto previousInt = std::signal(SIGINT, requestStop);
+  auto previousTerm = std::signal(SIGTERM, requestStop);
+  // Virtual time only: frames follow each other as fast as they can be computed. Nothing is drawn
+  // but the screenshots.
+  while (!quit_ && !stopRequested) {
+    deliverDueInput();
+    if (quit_) break;
+    step();
+  }
+  std::signal(SIGINT, previousInt);
+  std::signal(SIGTERM, previousTerm);
+  return kExitOk;
+}
+
+int AppRun::runWindowed() {
+  const double frequency = double(SDL_GetPerformanceFrequency());
+  uint64_t last = SDL_GetPerformanceCounter();
+  double backlog = 0;  // real time not yet turned into game frames
+  while (!quit_) {
+    if (window_->isMinimised()) {
+      // In the background the loop is stopped: wait for the window to come back.
+      window_->waitEvents(*this, 100);
+      last = SDL_GetPerformanceCounter();
+      continue;
+    }
+    window_->pollEvents(*this);
+    uint64_t now = SDL_GetPerformanceCounter();
+    backlog += std::min(kMaxCatchUpSeconds, double(now - last) / frequency);
+    last = now;
+    int steps = 0;
+    while (backlog >= kFrameSeconds && steps < kMaxStepsPerDrawnFrame && !quit_) {
+      deliverDueInput();
+      if (quit_) break;
+      step();
+      backlog -= kFrameSeconds;
+      ++steps;
+    }
+    if (steps == kMaxStepsPerDrawnFrame) backlog = std::min(backlog, kFrameSeconds);
+    if (quit_) break;
+    draw();
+    window_->present();
+    if (!window_->hasVsync()) {
+      double spent = double(SDL_GetPerformanceCounter() - last) / frequency;
+      if (spent < kFrameSeconds) SDL_Delay(static_cast<uint32_t>((kFrameSeconds - spent) * 1000.0));
+    }
+  }
+  return kExitOk;
+}
+
+bool AppRun::writeRecording() {
+  if (!recorder_) return true;
+  recordFile_ << recorder_->finish(frame_);
+  recordFile_.flush();
+  if (!recordFile_) {
+    fail(kExitFailed, "cannot write the recording " + *options_.recordFile);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string defaultDataDir(const AppEnvironment& environment) {
+  // XDG asks for an absolute path; anything else is ignored.
+  if (!environment.xdgDataHome.empty() && environment.xdgDataHome.front() == '/')
+    return environment.xdgDataHome + "/" + kDataFolderName;
+  if (!environment.home.empty()) return environment.home + "/.local/share/" + kDataFolderName;
+  return {};
+}
+
+AppEnvironment processEnvironment() {
+  AppEnvironment environment;
+  const char* assets = std::getenv("TARNWOLD_ASSETS");
+  environment.assetDir = assets && *assets ? assets : executableDir() + "/assets";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME")) environment.xdgDataHome = xdg;
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    environment.home = home;
+  } else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) {
+    environment.home = user->pw_dir;
+  }
+  return environment;
+}
+
+int runApp(const std::vector<std::string>& args, const AppEnvironment& environment) {
+  std::ostream& out = environment.out ? *environment.out : std::cout;
+  std::ostream& err = environment.err ? *environment.err : std::cerr;
+  OptionsParse parsed = parseAppOptions(args);
+  if (!parsed.error.empty()) {
+    err << kProgramName << ": " << parsed.error << "\n";
+    return kExitBadUsage;
+  }
+  if (parsed.options.help) {
+    out << helpText();
+    return kExitOk;
+  }
+  if (parsed.options.version) {
+    out << game::kGameName << " " << game::gameVersion() << "\n";
+    return kExitOk;
+  }
+  int code = kExitOk;
+  {
+    AppRun run(std::move(parsed.options), environment);
+    code = run.run();
+  }
+  IMG_Quit();
+  SDL_Quit();
+  return code;
+}
+
+int runApp(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
+  return runApp(args, processEnvironment());
+}
+
+}  // namespace app

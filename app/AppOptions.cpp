@@ -1,0 +1,159 @@
+#include "app/AppOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+
+#include "engine/services/LocalTimeText.h"
+
+namespace app {
+
+namespace {
+
+// One command-line option: its name, the name of its value (empty for a switch), what it does,
+// and how its value is taken (returns an error, empty when fine).
+struct OptionSpec {
+  const char* name;
+  const char* value;
+  const char* help;
+  std::function<std::string(AppOptions&, const std::string&)> apply;
+};
+
+const std::vector<OptionSpec>& optionTable() {
+  static const std::vector<OptionSpec> table = {
+      {"--headless", "", "no window; fixed 1/60 s frames of virtual time, as fast as the CPU allows",
+       [](AppOptions& o, const std::string&) { o.headless = true; return std::string(); }},
+      {"--size", "WxH", "screen size in pixels (default 540x960, or the largest 9:16 size that fits the display)",
+       [](AppOptions& o, const std::string& v) {
+         o.size = parseScreenSize(v);
+         return o.size ? std::string()
+                       : "--size: '" + v + "' is not WxH with whole numbers from 1 to " + std::to_string(kMaxScreenSide);
+       }},
+      {"--data-dir", "DIR", "where the progress file lives (default $XDG_DATA_HOME/tarnwold, else ~/.local/share/tarnwold)",
+       [](AppOptions& o, const std::string& v) {
+         if (v.empty()) return std::string("--data-dir: the directory name is empty");
+         o.dataDir = v;
+         return std::string();
+       }},
+      {"--seed", "N", "seed of the game's random generator",
+       [](AppOptions& o, const std::string& v) {
+         errno = 0;
+         char* end = nullptr;
+         long n = std::strtol(v.c_str(), &end, 10);
+         if (v.empty() || *end != '\0' || errno == ERANGE) return "--seed: '" + v + "' is not a whole number";
+         o.seed = n;
+         return std::string();
+       }},
+      {"--time", "YYYY-MM-DDTHH:MM:SS", "local time at start; it then advances with the game's clock",
+       [](AppOptions& o, const std::string& v) {
+         eng::LocalTimeParse parsed = eng::parseLocalTime(v);
+         if (!parsed.time) return "--time: " + parsed.error;
+         o.time = parsed.time;
+         return std::string();
+       }},
+      {"--script", "FILE", "input script (see below); the program exits when it ends",
+       [](AppOptions& o, const std::string& v) { o.scriptFile = v; return std::string(); }},
+      {"--record", "FILE", "writes the session's input as a script that replays it",
+       [](AppOptions& o, const std::string& v) { o.recordFile = v; return std::string(); }},
+      {"--trace", "FILE", "one line per platform event (sound, music, volume, ad, url, scene)",
+       [](AppOptions& o, const std::string& v) { o.traceFile = v; return std::string(); }},
+      {"--log", "FILE", "the debug log lines, one a line, exactly as formatted",
+       [](AppOptions& o, const std::string& v) { o.logFile = v; return std::string(); }},
+      {"--ads", "ready|none", "whether the ad service has an ad ready (default ready)",
+       [](AppOptions& o, const std::string& v) {
+         if (v == "ready") o.adsReady = true;
+         else if (v == "none") o.adsReady = false;
+         else return "--ads: '" + v + "' is neither ready nor none";
+         return std::string();
+       }},
+      {"--demo", "", "shows the engine's demonstration scene instead of the game",
+       [](AppOptions& o, const std::string&) { o.demo = true; return std::string(); }},
+      {"--help", "", "this text", [](AppOptions& o, const std::string&) { o.help = true; return std::string(); }},
+      {"--version", "", "the game's version",
+       [](AppOptions& o, const std::string&) { o.version = true; return std::string(); }},
+  };
+  return table;
+}
+
+// The script's lines, for --help.
+constexpr const char* kScriptLines[][2] = {
+    {"wait SECONDS", "let the game run (rounded to whole 1/60 s frames)"},
+    {"tap X Y", "finger down and up at once at X Y, fractions of the screen from the bottom-left"},
+    {"drag X1 Y1 X2 Y2 SECONDS", "finger down at X1 Y1, moved once a frame to X2 Y2, lifted there"},
+    {"screenshot FILE.png", "writes what the screen shows as a PNG"},
+    {"key NAME", "a key press: Left, Up, Right, 1, 2, 3, Escape, Return, P, F11"},
+    {"quit", "ends the program"},
+    {"# ...", "a comment; blank lines are allowed too"},
+};
+
+}  // namespace
+
+std::optional<eng::Size> parseScreenSize(const std::string& text) {
+  size_t x = text.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  auto number = [](const std::string& part) -> int {
+    if (part.empty() || part.size() > 5) return 0;
+    for (char c : part)
+      if (c < '0' || c > '9') return 0;
+    return std::atoi(part.c_str());
+  };
+  int w = number(text.substr(0, x)), h = number(text.substr(x + 1));
+  if (w < 1 || h < 1 || w > kMaxScreenSide || h > kMaxScreenSide) return std::nullopt;
+  return eng::Size(float(w), float(h));
+}
+
+OptionsParse parseAppOptions(const std::vector<std::string>& args) {
+  OptionsParse result;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i], value;
+    bool inlineValue = false;
+    if (size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      inlineValue = true;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& candidate : optionTable())
+      if (name == candidate.name) spec = &candidate;
+    if (!spec) {
+      result.error = "unknown option '" + args[i] + "' (try --help)";
+      return result;
+    }
+    bool wantsValue = spec->value[0] != '\0';
+    if (wantsValue && !inlineValue) {
+      if (i + 1 >= args.size()) {
+        result.error = name + " needs a value: " + name + " " + spec->value;
+        return result;
+      }
+      value = args[++i];
+    } else if (!wantsValue && inlineValue) {
+      result.error = name + " takes no value";
+      return result;
+    }
+    if (std::string error = spec->apply(result.options, value); !error.empty()) {
+      result.error = error;
+      return result;
+    }
+  }
+  return result;
+}
+
+std::string helpText() {
+  std::string text =
+      "Usage: tarnwold [OPTION]...\n"
+      "Tarnwold, a game of floating islands. Opens a window unless told to run headless.\n\nOptions:\n";
+  auto row = [&text](const std::string& left, const char* right) {
+    std::string padded = "  " + left;
+    if (padded.size() < 31) padded.resize(31, ' ');
+    else padded += "  ";
+    text += padded + right + "\n";
+  };
+  for (const OptionSpec& spec : optionTable())
+    row(std::string(spec.name) + (spec.value[0] ? std::string(" ") + spec.value : std::string()), spec.help);
+  text += "\nScript lines (--script):\n";
+  for (const auto& line : kScriptLines) row(line[0], line[1]);
+  text += "\nKeys in the window: Left, Up, Right, 1, 2, 3, Escape, Return, P; F11 toggles fullscreen.\n";
+  return text;
+}
+
+}  // namespace app

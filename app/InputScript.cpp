@@ -1,0 +1,135 @@
+#include "app/InputScript.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace app {
+
+uint64_t secondsToFrames(double seconds) {
+  if (!(seconds > 0)) return 0;
+  return static_cast<uint64_t>(std::llround(seconds / kFrameSeconds));
+}
+
+namespace {
+
+constexpr double kMaxSeconds = 1e7;  // more than a hundred days of play
+
+bool parseNumber(const std::string& token, double& out) {
+  if (token.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double value = std::strtod(token.c_str(), &end);
+  if (*end != '\0' || errno == ERANGE || !std::isfinite(value)) return false;
+  out = value;
+  return true;
+}
+
+bool parseSeconds(const std::string& token, double& out) {
+  return parseNumber(token, out) && out >= 0 && out <= kMaxSeconds;
+}
+
+// The shape of each line, for the error message.
+struct LineShape {
+  const char* command;
+  size_t arguments;
+  const char* usage;
+};
+constexpr LineShape kShapes[] = {
+    {"wait", 1, "wait SECONDS"},
+    {"tap", 2, "tap X Y"},
+    {"drag", 5, "drag X1 Y1 X2 Y2 SECONDS"},
+    {"screenshot", 1, "screenshot FILE.png"},
+    {"key", 1, "key NAME"},
+    {"quit", 0, "quit"},
+};
+
+}  // namespace
+
+ScriptParse parseInputScript(const std::string& text) {
+  ScriptParse result;
+  InputScript& script = result.script;
+  uint64_t frame = 0;
+  bool quit = false;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    result.error = "line " + std::to_string(number) + ": " + why;
+    return result;
+  };
+  while (std::getline(lines, line)) {
+    ++number;
+    std::istringstream words(line);
+    std::vector<std::string> tokens;
+    for (std::string word; words >> word;) tokens.push_back(word);
+    if (tokens.empty() || tokens[0][0] == '#') continue;
+    const LineShape* shape = nullptr;
+    for (const LineShape& s : kShapes)
+      if (tokens[0] == s.command) shape = &s;
+    if (!shape) return fail("unknown command '" + tokens[0] + "' (expected wait, tap, drag, screenshot, key or quit)");
+    if (tokens.size() != shape->arguments + 1) return fail(std::string("expected '") + shape->usage + "'");
+    if (quit) continue;  // nothing after a quit runs, but every line must still make sense
+
+    ScriptEvent event;
+    event.line = number;
+    event.frame = frame;
+    const std::string& command = tokens[0];
+    if (command == "wait") {
+      double seconds = 0;
+      if (!parseSeconds(tokens[1], seconds)) return fail("'" + tokens[1] + "' is not a number of seconds");
+      frame += secondsToFrames(seconds);
+    } else if (command == "tap" || command == "drag") {
+      double v[5] = {0, 0, 0, 0, 0};
+      for (size_t i = 1; i < tokens.size(); ++i)
+        if (!parseNumber(tokens[i], v[i - 1])) return fail("'" + tokens[i] + "' is not a number");
+      event.kind = ScriptEvent::Kind::TouchBegan;
+      event.x = v[0];
+      event.y = v[1];
+      script.events.push_back(event);
+      if (command == "drag") {
+        if (v[4] < 0 || v[4] > kMaxSeconds) return fail("'" + tokens[5] + "' is not a number of seconds");
+        uint64_t frames = secondsToFrames(v[4]);
+        for (uint64_t i = 1; i <= frames; ++i) {
+          double t = double(i) / double(frames);
+          ScriptEvent move = event;
+          move.kind = ScriptEvent::Kind::TouchMoved;
+          move.frame = frame + i;
+          move.x = v[0] + (v[2] - v[0]) * t;
+          move.y = v[1] + (v[3] - v[1]) * t;
+          script.events.push_back(move);
+        }
+        frame += frames;
+        event.x = v[2];
+        event.y = v[3];
+      }
+      event.kind = ScriptEvent::Kind::TouchEnded;
+      event.frame = frame;
+      script.events.push_back(event);
+    } else if (command == "screenshot") {
+      const std::string& file = tokens[1];
+      if (file.size() < 5 || file.compare(file.size() - 4, 4, ".png") != 0)
+        return fail("'" + file + "' is not a .png file name");
+      event.kind = ScriptEvent::Kind::Screenshot;
+      event.file = file;
+      script.events.push_back(event);
+    } else if (command == "key") {
+      if (!eng::parseKeyName(tokens[1], event.key))
+        return fail("unknown key '" + tokens[1] + "' (Left, Up, Right, 1, 2, 3, Escape, Return, P, F11)");
+      event.kind = ScriptEvent::Kind::Key;
+      script.events.push_back(event);
+    } else {
+      quit = true;
+    }
+  }
+  ScriptEvent end;
+  end.kind = ScriptEvent::Kind::Quit;
+  end.frame = frame;
+  end.line = number;
+  script.events.push_back(end);
+  script.endFrame = frame;
+  return result;
+}
+
+}  // namespace app

@@ -1,0 +1,380 @@
+#include "engine/backends/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "engine/Services.h"
+#include "engine/backends/headless/HeadlessRenderer.h"
+
+namespace eng {
+
+// --- letterbox -----------------------------------------------------------------------------------
+
+Letterbox Letterbox::fit(Size screen, int outputWidth, int outputHeight) {
+  Letterbox box;
+  box.screen = screen;
+  if (screen.width <= 0 || screen.height <= 0 || outputWidth <= 0 || outputHeight <= 0) return box;
+  box.scale = std::min(float(outputWidth) / screen.width, float(outputHeight) / screen.height);
+  // Whole-pixel offsets keep the bars sharp and the screen's pixels aligned.
+  box.offsetX = std::floor((float(outputWidth) - screen.width * box.scale) / 2);
+  box.offsetY = std::floor((float(outputHeight) - screen.height * box.scale) / 2);
+  return box;
+}
+
+Vec2 Letterbox::toOutput(Vec2 p) const {
+  return {offsetX + p.x * scale, offsetY + (screen.height - p.y) * scale};
+}
+
+Vec2 Letterbox::toScreen(Vec2 p) const {
+  if (scale <= 0) return p;
+  return {(p.x - offsetX) / scale, screen.height - (p.y - offsetY) / scale};
+}
+
+// --- set-up ---------------------------------------------------------------------------------------
+
+namespace {
+
+SDL_Color toSdl(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+SDL_Rect roundedRect(const Rect& r) {
+  auto x0 = static_cast<int>(std::lround(r.minX())), y0 = static_cast<int>(std::lround(r.minY()));
+  auto x1 = static_cast<int>(std::lround(r.maxX())), y1 = static_cast<int>(std::lround(r.maxY()));
+  return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+Rect intersection(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+  float x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+  return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
+// Fonts are opened at whole pixel sizes.
+int pixelSize(float fontSize) { return std::max(1, static_cast<int>(std::lround(fontSize))); }
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* ownedSurface, Size screen, DebugLog* log)
+    : renderer_(renderer), ownedSurface_(ownedSurface), log_(log), ownsRenderer_(ownedSurface != nullptr) {
+  letterbox_ = Letterbox::fit(screen, int(screen.width), int(screen.height));
+  ttfStarted_ = TTF_Init() == 0;
+  if (!ttfStarted_) logOnce(std::string("Text is not available: ") + TTF_GetError());
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  vertexScratch_.reserve(64);
+  clipStack_.reserve(8);
+  updateOutputSize();
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForRenderer(SDL_Renderer* renderer, Size screen, DebugLog* log) {
+  if (!renderer) return nullptr;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  return std::unique_ptr<SdlRenderer>(new SdlRenderer(renderer, nullptr, screen, log));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(Size screen, DebugLog* log) {
+  int w = static_cast<int>(screen.width), h = static_cast<int>(screen.height);
+  if (w <= 0 || h <= 0) return nullptr;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return nullptr;
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  if (!renderer) {
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return std::unique_ptr<SdlRenderer>(new SdlRenderer(renderer, surface, screen, log));
+}
+
+SdlRenderer::~SdlRenderer() {
+  for (auto& [id, entry] : textures_) SDL_DestroyTexture(entry.texture);
+  textures_.clear();
+  for (auto& [key, font] : fonts_)
+    if (font) TTF_CloseFont(font);
+  fonts_.clear();
+  if (ttfStarted_) TTF_Quit();
+  if (ownsRenderer_) SDL_DestroyRenderer(renderer_);
+  if (ownedSurface_) SDL_FreeSurface(ownedSurface_);
+}
+
+void SdlRenderer::logOnce(const std::string& line) {
+  if (std::find(logged_.begin(), logged_.end(), line) != logged_.end()) return;
+  logged_.push_back(line);
+  if (log_) log_->write(line);
+}
+
+void SdlRenderer::updateOutputSize() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  letterbox_ = Letterbox::fit(letterbox_.screen, w, h);
+}
+
+// --- textures ------------------------------------------------------------------------------------
+
+uint32_t SdlRenderer::addTexture(SDL_Texture* texture, int width, int height) {
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  uint32_t id = nextId_++;
+  textures_.emplace(id, TextureEntry{texture, width, height});
+  return id;
+}
+
+const SdlRenderer::TextureEntry* SdlRenderer::findTexture(uint32_t id) const {
+  auto it = textures_.find(id);
+  return it == textures_.end() ? nullptr : &it->second;
+}
+
+bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (!surface) return false;  // the texture cache logs the name
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  int w = surface->w, h = surface->h;
+  SDL_FreeSurface(surface);
+  if (!texture) {
+    logOnce("Cannot make a texture of " + path + ": " + SDL_GetError());
+    return false;
+  }
+  out.id = addTexture(texture, w, h);
+  out.width = w;
+  out.height = h;
+  return true;
+}
+
+void SdlRenderer::releaseImage(uint32_t id) {
+  auto it = textures_.find(id);
+  if (it == textures_.end()) return;
+  SDL_DestroyTexture(it->second.texture);
+  textures_.erase(it);
+}
+
+void SdlRenderer::releaseText(uint32_t id) { releaseImage(id); }
+
+// --- text ----------------------------------------------------------------------------------------
+
+TTF_Font* SdlRenderer::font(const std::string& file, float fontSize) {
+  if (!ttfStarted_) return nullptr;
+  auto key = std::make_pair(file, pixelSize(fontSize));
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  // The pixel font's own hinting is kept: changing it turns its edges grey.
+  TTF_Font* opened = TTF_OpenFont(file.c_str(), key.second);
+  fonts_.emplace(key, opened);
+  return opened;
+}
+
+SdlRenderer::TextLayout SdlRenderer::layout(TTF_Font* f, const std::string& text, float boxWidth) const {
+  TextLayout result;
+  result.lineSkip = TTF_FontLineSkip(f);
+  auto widthOf = [f](const std::string& s) {
+    int w = 0, h = 0;
+    if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+  };
+  std::istringstream paragraphs(text);
+  std::string paragraph;
+  while (std::getline(paragraphs, paragraph)) {
+    if (boxWidth <= 0) {
+      result.lines.push_back(paragraph);
+      continue;
+    }
+    // Greedy wrapping at spaces; a word wider than the box keeps a line of its own.
+    std::istringstream words(paragraph);
+    std::string word, line;
+    while (words >> word) {
+      std::string candidate = line.empty() ? word : line + " " + word;
+      if (line.empty() || float(widthOf(candidate)) <= boxWidth) {
+        line = std::move(candidate);
+      } else {
+        result.lines.push_back(line);
+        line = word;
+      }
+    }
+    result.lines.push_back(line);
+  }
+  if (result.lines.empty()) result.lines.emplace_back();
+  for (const std::string& line : result.lines) {
+    result.lineWidths.push_back(widthOf(line));
+    result.width = std::max(result.width, result.lineWidths.back());
+  }
+  result.height = result.lineSkip * static_cast<int>(result.lines.size());
+  return result;
+}
+
+Size SdlRenderer::measureText(const TextRequest& request) {
+  TTF_Font* f = font(request.fontFile, request.fontSize);
+  if (!f) {
+    // No font: the size a fixed-width pixel font would take, so layouts still hold together.
+    HeadlessRenderer estimate;
+    return estimate.measureText(request);
+  }
+  // Laid out at the font's whole pixel size, then brought back to the size asked for.
+  float ratio = request.fontSize / float(pixelSize(request.fontSize));
+  TextLayout l = layout(f, request.text, request.dimensions.width / ratio);
+  return Size(float(l.width) * ratio, float(l.height) * ratio);
+}
+
+TextBlock SdlRenderer::renderText(const TextRequest& request) {
+  TextBlock block;
+  // Rasterise at the output's own scale so that text stays sharp in an enlarged window.
+  float outputScale = letterbox_.scale > 0 ? letterbox_.scale : 1;
+  TTF_Font* f = font(request.fontFile, request.fontSize * outputScale);
+  if (!f) {
+    block.fontLoaded = false;  // the label has the missing font logged once
+    block.size = measureText(request);
+    return block;
+  }
+  bool boxed = request.dimensions.width > 0 && request.dimensions.height > 0;
+  TextLayout l = layout(f, request.text, boxed ? request.dimensions.width * outputScale : 0);
+  int width = boxed ? static_cast<int>(std::lround(request.dimensions.width * outputScale)) : l.width;
+  int height = boxed ? static_cast<int>(std::lround(request.dimensions.height * outputScale)) : l.height;
+  block.size = Size(float(width) / outputScale, float(height) / outputScale);
+  if (width <= 0 || height <= 0) return block;
+
+  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!canvas) return block;
+  SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+  int top = 0;
+  if (request.vAlign == TextVAlign::Center) top = (height - l.height) / 2;
+  if (request.vAlign == TextVAlign::Bottom) top = height - l.height;
+  for (size_t i = 0; i < l.lines.size(); ++i) {
+    if (l.lines[i].empty()) continue;
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, l.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+    if (!glyphs) continue;
+    int left = 0;
+    if (request.hAlign == TextHAlign::Center) left = (width - l.lineWidths[i]) / 2;
+    if (request.hAlign == TextHAlign::Right) left = width - l.lineWidths[i];
+    // Lines never overlap, so their pixels are copied as they are (no blending into the clear canvas).
+    SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+    SDL_Rect at{left, top + static_cast<int>(i) * l.lineSkip, glyphs->w, glyphs->h};
+    SDL_BlitSurface(glyphs, nullptr, canvas, &at);
+    SDL_FreeSurface(glyphs);
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, canvas);
+  SDL_FreeSurface(canvas);
+  if (!texture) return block;
+  block.id = addTexture(texture, width, height);
+  return block;
+}
+
+// --- a frame -------------------------------------------------------------------------------------
+
+void SdlRenderer::beginFrame(Color4B clearColor) {
+  drawCallsThisFrame = 0;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
+  SDL_RenderClear(renderer_);
+  Rect screen(letterbox_.offsetX, letterbox_.offsetY, letterbox_.screen.width * letterbox_.scale,
+              letterbox_.screen.height * letterbox_.scale);
+  SDL_Rect screenPixels = roundedRect(screen);
+  SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, 255);
+  SDL_RenderFillRect(renderer_, &screenPixels);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  // Nothing is drawn outside the screen, so a panel sliding in never shows on the bars.
+  clipStack_.clear();
+  clipStack_.push_back(Rect(float(screenPixels.x), float(screenPixels.y), float(screenPixels.w), float(screenPixels.h)));
+  applyClip();
+}
+
+void SdlRenderer::endFrame() {}
+
+void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, const Vec2 corners[4], Color4B tint) {
+  const TextureEntry* entry = findTexture(id);
+  if (!entry || clippedAway_) return;
+  SDL_Color color = toSdl(tint);
+  // Corners: bottom-left, bottom-right, top-left, top-right; v0 is the top row of the image.
+  Vec2 bl = letterbox_.toOutput(corners[0]), br = letterbox_.toOutput(corners[1]);
+  Vec2 tl = letterbox_.toOutput(corners[2]), tr = letterbox_.toOutput(corners[3]);
+  SDL_Vertex v[4] = {{{bl.x, bl.y}, color, {u0, v1}},
+                     {{br.x, br.y}, color, {u1, v1}},
+                     {{tl.x, tl.y}, color, {u0, v0}},
+                     {{tr.x, tr.y}, color, {u1, v0}}};
+  static const int kIndices[6] = {0, 1, 2, 1, 3, 2};
+  SDL_RenderGeometry(renderer_, entry->texture, v, 4, kIndices, 6);
+  ++drawCallsThisFrame;
+}
+
+void SdlRenderer::drawImage(uint32_t imageId, const Rect& src, const Vec2 corners[4], Color4B tint) {
+  const TextureEntry* entry = findTexture(imageId);
+  if (!entry || entry->width <= 0 || entry->height <= 0) return;
+  float w = float(entry->width), h = float(entry->height);
+  drawQuad(imageId, src.minX() / w, src.minY() / h, src.maxX() / w, src.maxY() / h, corners, tint);
+}
+
+void SdlRenderer::drawText(uint32_t textId, const Vec2 corners[4], Color4B tint) {
+  drawQuad(textId, 0, 0, 1, 1, corners, tint);
+}
+
+void SdlRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int count) {
+  if (count < 3 || clippedAway_) return;
+  SDL_Texture* texture = nullptr;
+  if (imageId) {
+    const TextureEntry* entry = findTexture(imageId);
+    if (!entry) return;
+    texture = entry->texture;
+  }
+  count -= count % 3;
+  vertexScratch_.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    Vec2 p = letterbox_.toOutput(vertices[i].position);
+    vertexScratch_[size_t(i)] = SDL_Vertex{{p.x, p.y}, toSdl(vertices[i].color),
+                                           {vertices[i].texCoord.x, vertices[i].texCoord.y}};
+  }
+  SDL_RenderGeometry(renderer_, texture, vertexScratch_.data(), count, nullptr, 0);
+  ++drawCallsThisFrame;
+}
+
+void SdlRenderer::fillRect(const Rect& r, Color4B color) {
+  if (clippedAway_ || color.a == 0) return;
+  Vec2 topLeft = letterbox_.toOutput(Vec2(r.minX(), r.maxY()));
+  SDL_FRect rect{topLeft.x, topLeft.y, r.size.width * letterbox_.scale, r.size.height * letterbox_.scale};
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderFillRectF(renderer_, &rect);
+  ++drawCallsThisFrame;
+}
+
+void SdlRenderer::pushClip(const Rect& r) {
+  Vec2 topLeft = letterbox_.toOutput(Vec2(r.minX(), r.maxY()));
+  Rect output(topLeft.x, topLeft.y, r.size.width * letterbox_.scale, r.size.height * letterbox_.scale);
+  Rect below = clipStack_.empty() ? output : clipStack_.back();
+  clipStack_.push_back(intersection(below, output));
+  applyClip();
+}
+
+void SdlRenderer::popClip() {
+  // The screen's own clip at the bottom of the stack stays for the whole frame.
+  if (clipStack_.size() > 1) clipStack_.pop_back();
+  applyClip();
+}
+
+void SdlRenderer::applyClip() {
+  if (clipStack_.empty()) {
+    clippedAway_ = false;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  SDL_Rect rect = roundedRect(clipStack_.back());
+  // SDL treats an empty clip rectangle as no clipping at all; draw nothing instead.
+  clippedAway_ = rect.w <= 0 || rect.h <= 0;
+  if (!clippedAway_) SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+// --- screenshots ---------------------------------------------------------------------------------
+
+bool SdlRenderer::saveScreenshot(const std::string& path, std::string* error) {
+  SDL_Rect area = roundedRect(Rect(letterbox_.offsetX, letterbox_.offsetY, letterbox_.screen.width * letterbox_.scale,
+                                   letterbox_.screen.height * letterbox_.scale));
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 24, SDL_PIXELFORMAT_RGB24);
+  if (!shot) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0 &&
+            IMG_SavePNG(shot, path.c_str()) == 0;
+  if (!ok && error) *error = SDL_GetError();
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+namespace eng {
+
+class DebugLog;
+
+// Where the engine's screen lands in the output: a uniform scale and an offset in output pixels.
+// The screen keeps its size when the window changes; what is left over becomes bars.
+struct Letterbox {
+  Size screen;          // the director's screen, engine pixels
+  float scale = 1;      // output pixels per engine pixel
+  float offsetX = 0;    // left edge of the screen in output pixels
+  float offsetY = 0;    // top edge of the screen in output pixels
+
+  // The largest uniformly scaled copy of the screen that fits the output, centred.
+  static Letterbox fit(Size screen, int outputWidth, int outputHeight);
+  // Engine point (bottom-left origin, y up) to output pixels (top-left origin, y down), and back.
+  Vec2 toOutput(Vec2 screenPoint) const;
+  Vec2 toScreen(Vec2 outputPoint) const;
+};
+
+// The engine's renderer on an SDL_Renderer: images through SDL_image, text through SDL_ttf,
+// everything drawn as triangles with SDL_RenderGeometry, pixel art sampled nearest-neighbour.
+// It draws either into a window or, with the software renderer, into a surface of its own
+// (headless screenshots, byte-identical from run to run).
+class SdlRenderer : public Renderer {
+ public:
+  // The colour of the bars around the letterboxed screen, the game's own dark violet grey.
+  static constexpr Color4B kBarColor{33, 30, 39, 255};
+
+  // Draws into an existing window's renderer (not owned).
+  static std::unique_ptr<SdlRenderer> createForRenderer(SDL_Renderer* renderer, Size screen, DebugLog* log);
+  // Draws off-screen with the software renderer into a surface of the screen's size.
+  static std::unique_ptr<SdlRenderer> createOffscreen(Size screen, DebugLog* log);
+  ~SdlRenderer() override;
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  // --- eng::Renderer --------------------------------------------------------------------------
+  bool loadImage(const std::string& path, ImageInfo& out) override;
+  void releaseImage(uint32_t id) override;
+  Size measureText(const TextRequest& request) override;
+  TextBlock renderText(const TextRequest& request) override;
+  void releaseText(uint32_t id) override;
+  void beginFrame(Color4B clearColor) override;
+  void drawImage(uint32_t imageId, const Rect& sourcePixels, const Vec2 corners[4], Color4B tint) override;
+  void drawText(uint32_t textId, const Vec2 corners[4], Color4B tint) override;
+  void drawTriangles(uint32_t imageId, const Vertex* vertices, int count) override;
+  void fillRect(const Rect& screenRect, Color4B color) override;
+  void pushClip(const Rect& screenRect) override;
+  void popClip() override;
+  void endFrame() override;
+
+  // --- the desktop's own --------------------------------------------------------------------
+  // Recomputes the letterbox from the output's current pixel size (after a window resize).
+  void updateOutputSize();
+  const Letterbox& letterbox() const { return letterbox_; }
+  // Writes the screen's part of what has been drawn as a PNG; false (with *error) when it cannot.
+  bool saveScreenshot(const std::string& path, std::string* error = nullptr);
+  SDL_Renderer* sdlRenderer() const { return renderer_; }
+  size_t textureCount() const { return textures_.size(); }
+  size_t fontCount() const { return fonts_.size(); }
+
+ private:
+  SdlRenderer(SDL_Renderer* renderer, SDL_Surface* ownedSurface, Size screen, DebugLog* log);
+
+  struct TextureEntry {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+  // A text layout: the lines and the block they make, in raster pixels.
+  struct TextLayout {
+    std::vector<std::string> lines;
+    std::vector<int> lineWidths;
+    int width = 0;
+    int lineSkip = 0;
+    int height = 0;
+  };
+
+  TTF_Font* font(const std::string& file, float fontSize);
+  TextLayout layout(TTF_Font* font, const std::string& text, float boxWidth) const;
+  uint32_t addTexture(SDL_Texture* texture, int width, int height);
+  const TextureEntry* findTexture(uint32_t id) const;
+  void drawQuad(uint32_t id, float u0, float v0, float u1, float v1, const Vec2 corners[4], Color4B tint);
+  void applyClip();
+  void logOnce(const std::string& line);
+
+  SDL_Renderer* renderer_;
+  SDL_Surface* ownedSurface_;  // the off-screen target, when there is one
+  Letterbox letterbox_;
+  DebugLog* log_;
+  bool ownsRenderer_;
+  uint32_t nextId_ = 1;
+  std::unordered_map<uint32_t, TextureEntry> textures_;
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // null: the file could not be opened
+  std::vector<Rect> clipStack_;  // output pixels, each inside the one below
+  bool clippedAway_ = false;     // the current clip is empty: nothing is drawn
+  std::vector<SDL_Vertex> vertexScratch_;  // reused every draw: no allocation per frame
+  std::vector<std::string> logged_;
+  bool ttfStarted_ = false;
+};
+
+}  // namespace eng

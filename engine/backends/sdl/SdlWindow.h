@@ -1,0 +1,91 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/Touch.h"
+#include "engine/Types.h"
+#include "engine/backends/sdl/SdlRenderer.h"
+
+namespace eng {
+
+class DebugLog;
+
+// What the window reports, already in the engine's terms: touches in screen pixels (bottom-left
+// origin, through the letterbox), keys, and the application's life.
+class WindowListener {
+ public:
+  enum class TouchPhase { Began, Moved, Ended, Cancelled };
+  virtual ~WindowListener() = default;
+  virtual void onTouch(TouchPhase phase, int id, Vec2 screenPoint) = 0;
+  virtual void onKey(KeyCode key) = 0;
+  virtual void onQuit() = 0;
+  virtual void onEnterBackground() = 0;
+  virtual void onEnterForeground() = 0;
+};
+
+// The desktop window: an SDL window with its renderer, the engine's renderer on it, the letterbox
+// that keeps the screen's size whatever the window's, and the translation of SDL's events. The mouse
+// is finger 0; real touch screens give fingers 1 and up.
+class SdlWindow {
+ public:
+  struct ContextBits {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 16, stencil = 8;
+  };
+  struct Options {
+    std::string title;
+    Size screen{540, 960};  // the director's screen; the window starts at this size
+    ContextBits context;
+  };
+
+  // The default screen: 540x960, or the largest 9:16 size that fits the usable display area.
+  static Size defaultScreenSize(int usableWidth, int usableHeight);
+  // Asks the display (needs the video subsystem; starts it when asked first).
+  static Size defaultScreenSizeForDisplay();
+
+  // Null with *error when no window can be opened (no display).
+  static std::unique_ptr<SdlWindow> create(const Options& options, DebugLog* log, std::string* error);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Hands every pending event to the listener.
+  void pollEvents(WindowListener& listener);
+  // Waits for the next event (while minimised, to use no CPU), then hands all pending ones over.
+  void waitEvents(WindowListener& listener, int timeoutMs);
+  void present();
+  void toggleFullscreen();
+  bool isFullscreen() const;
+  bool isMinimised() const { return minimised_; }
+  bool hasVsync() const { return vsync_; }
+
+  SdlRenderer& renderer() { return *renderer_; }
+  SDL_Window* sdlWindow() const { return window_; }
+
+ private:
+  SdlWindow() = default;
+  void handle(const SDL_Event& event, WindowListener& listener);
+  Vec2 windowToScreen(float windowX, float windowY) const;
+  Vec2 fingerToScreen(float normalisedX, float normalisedY) const;
+  int touchIdFor(SDL_FingerID finger, bool allocate);
+  void releaseTouchId(SDL_FingerID finger);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdlRenderer_ = nullptr;
+  std::unique_ptr<SdlRenderer> renderer_;
+  bool videoStarted_ = false;
+  bool mouseDown_ = false;
+  bool minimised_ = false;
+  bool vsync_ = false;
+  static constexpr int kMaxFingers = 10;
+  struct FingerSlot {
+    bool used = false;
+    SDL_FingerID finger = 0;
+  };
+  std::array<FingerSlot, kMaxFingers> fingers_{};
+};
+
+}  // namespace eng

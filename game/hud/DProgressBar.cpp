@@ -1,0 +1,92 @@
+#include "game/hud/DProgressBar.h"
+
+#include <new>
+
+#include "engine/services/Format.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kFrameImage = "BarFrame.png";
+constexpr const char* kFont = "fonts/pixel.ttf";
+// The bar's height as a fraction of the reference's height, by kind.
+constexpr float kHeightFraction = 0.06f;
+constexpr float kMonsterBarFactor = 5.0f;
+constexpr float kTimeBarFactor = 1.5f;
+// The part of the frame inside its border, where the fill goes.
+constexpr float kFillWidthFit = 794.0f / 1024.0f;
+constexpr float kFillHeightFit = 180.0f / 256.0f;
+constexpr int kFillZ = 100;
+constexpr int kLabelZ = 200;
+
+std::string integerText(float value) { return eng::formatString("%d", static_cast<int>(value)); }
+
+}  // namespace
+
+DProgressBar* DProgressBar::create(eng::Node* reference, int kind, float maximum, float value, eng::Vec2 position) {
+  auto* bar = new (std::nothrow) DProgressBar();
+  if (!bar) return nullptr;
+  if (!reference || !bar->initWithFile(kFrameImage)) {
+    delete bar;
+    return nullptr;
+  }
+  bar->autorelease();
+  bar->barKind = kind;
+
+  float referenceHeight = reference->getContentSize().height;
+  float scale = kHeightFraction * referenceHeight / bar->getContentSize().height;
+  if (kind == kMonsterHealth) scale *= kMonsterBarFactor;
+  if (kind == kRunTime) scale *= kTimeBarFactor;
+  bar->setScale(scale);
+  bar->setPosition(position);
+
+  // Without its fill or number the bar is useless to the caller.
+  if (!bar->createFill(maximum, value) || !bar->createValueLabel(value)) return nullptr;
+  return bar;
+}
+
+bool DProgressBar::createFill(float maximum, float value) {
+  eng::Sprite* fillImage = eng::Sprite::create(getFillImageName());
+  if (!fillImage) return false;
+  fillBar = eng::ProgressNode::create(fillImage);
+  if (!fillBar) return false;
+  eng::Size frame = getContentSize();
+  eng::Size fill = fillImage->getContentSize();
+  fillBar->setType(eng::ProgressNode::Type::Bar);
+  fillBar->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+  fillBar->setPosition(frame.width / 2, frame.height / 2);
+  fillBar->setScale(frame.width / fill.width * kFillWidthFit, frame.height / fill.height * kFillHeightFit);
+  fillBar->setMidpoint(eng::Vec2(0, 0.1f));
+  fillBar->setBarChangeRate(eng::Vec2(1, 0));
+  fillBar->setPercentage(value / maximum * 100);
+  addChild(fillBar, kFillZ);
+  return true;
+}
+
+bool DProgressBar::createValueLabel(float value) {
+  float frameHeight = getContentSize().height;
+  float fontSize = barKind == kMonsterHealth ? frameHeight : 0.5f * frameHeight;
+  valueLabel = eng::Label::createWithTTF(integerText(value), kFont, fontSize);
+  if (!valueLabel) return false;
+  valueLabel->setPosition(getContentSize().width / 2, frameHeight / 2);
+  // The time bar shows no number.
+  if (barKind == kRunTime) valueLabel->setOpacity(0);
+  addChild(valueLabel, kLabelZ);
+  return true;
+}
+
+void DProgressBar::updateValue(float value, float maximum) {
+  valueLabel->setString(integerText(value));
+  fillBar->setPercentage(value / maximum * 100);
+}
+
+const char* DProgressBar::getFillImageName() const {
+  switch (barKind) {
+    case kHeroMana: return "ManaBarFill.png";
+    case kRunTime: return "TimeFill.png";
+    default: return "HealthBarFill.png";  // hero and monster health
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,75 @@
+#include "game/hud/GameOverTable.h"
+
+#include <new>
+
+#include "engine/Action.h"
+#include "engine/Label.h"
+#include "game/widgets/SmallField.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kContentZ = 100;
+constexpr int kTitleZ = 200;
+
+}  // namespace
+
+GameOverTable* GameOverTable::create(eng::Node* layer, int coins, int gems) {
+  auto* table = new (std::nothrow) GameOverTable();
+  if (!table) return nullptr;
+  if (!layer || !table->initWithFile("GameOverTable.png")) {
+    delete table;
+    return nullptr;
+  }
+  table->autorelease();
+  table->layer = layer;
+  table->coins = coins;
+  table->gems = gems;
+  eng::Size screen = layer->getContentSize();
+  table->setScale(0.35f * screen.height / table->getContentSize().height);
+  table->setPosition(screen.width / 2, -screen.height / 2);
+  table->runAction(eng::MoveBy::create(kRiseSeconds, eng::Vec2(0, screen.height)));
+  table->createInitialElements();
+  return table;
+}
+
+ButtonLong* GameOverTable::addButton(eng::Vec2 position, const char* caption) {
+  // The buttons keep the size they take for the panel; the panel's own scale applies to them.
+  ButtonLong* button = ButtonLong::create(this, position, caption);
+  if (button) addChild(button, kContentZ);
+  return button;
+}
+
+void GameOverTable::createInitialElements() {
+  eng::Size size = getContentSize();
+  float w = size.width, h = size.height;
+  if (eng::Label* title = eng::Label::createWithTTF("Game over", "fonts/pixel.ttf", 0.1f * h)) {
+    title->setPosition(0.5f * w, 0.85f * h);
+    addChild(title, kTitleZ);
+  }
+
+  float coinsRow = 0.65f * h;
+  if (SmallField* coinIcon = SmallField::create(this, "CoinImage.png", eng::Vec2(0.15f * w, coinsRow)))
+    addChild(coinIcon, kContentZ);
+  coinsField = ValueField::create(this, eng::Vec2(0.4f * w, coinsRow), coins);
+  if (coinsField) addChild(coinsField, kContentZ);
+  doubleCoinsButton = addButton(eng::Vec2(0.725f * w, coinsRow), "2x coins");
+
+  float gemsRow = 0.45f * h;
+  if (SmallField* gemIcon = SmallField::create(this, "Gem.png", eng::Vec2(0.15f * w, gemsRow)))
+    addChild(gemIcon, kContentZ);
+  gemsField = ValueField::create(this, eng::Vec2(0.4f * w, gemsRow), gems);
+  if (gemsField) addChild(gemsField, kContentZ);
+  doubleGemsButton = addButton(eng::Vec2(0.725f * w, gemsRow), "2x gems");
+
+  shopButton = addButton(eng::Vec2(0.3f * w, 0.2f * h), "Shop");
+  restartButton = addButton(eng::Vec2(0.7f * w, 0.2f * h), "Restart");
+}
+
+void GameOverTable::makeDoublingUnavailable() {
+  if (doubleCoinsButton) doubleCoinsButton->changeToCanNotBePressed();
+  if (doubleGemsButton) doubleGemsButton->changeToCanNotBePressed();
+}
+
+}  // namespace game

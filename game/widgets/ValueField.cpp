@@ -1,0 +1,27 @@
+#include "game/widgets/ValueField.h"
+
+#include <new>
+
+#include "engine/services/Format.h"
+
+namespace game {
+
+ValueField* ValueField::create(eng::Node* parent, eng::Vec2 position, int value) {
+  auto* field = new (std::nothrow) ValueField();
+  if (!field) return nullptr;
+  if (!parent || !field->initWithFile("ButtonUIBig.png")) {
+    delete field;
+    return nullptr;
+  }
+  field->autorelease();
+  eng::Size size = field->getContentSize();
+  field->setScale(0.35f * 0.5f * parent->getContentSize().height / size.height);
+  field->setPosition(position);
+  field->valueLabel = eng::Label::createWithTTF(eng::formatString("%d", value), "fonts/pixel.ttf", 0.5f * size.height);
+  if (!field->valueLabel) return nullptr;
+  field->valueLabel->setPosition(0.5f * size.width, 0.5f * size.height);
+  field->addChild(field->valueLabel, 100);
+  return field;
+}
+
+}  // namespace game
