@@ -9,7 +9,16 @@
 #include "game/run/FloatingIsland.h"
 #include "game/run/GameScene.h"
 #include "game/run/standin/Combatants.h"
-#include "game/run/standin/Hud.h"
+#include "game/hud/Buff.h"
+#include "game/hud/DProgressBar.h"
+#include "game/hud/GameOverTable.h"
+#include "game/hud/InGameText.h"
+#include "game/hud/MoneyLabel.h"
+#include "game/hud/PauseTable.h"
+#include "game/hud/SkillButton.h"
+#include "game/widgets/ButtonLong.h"
+#include "game/widgets/ButtonSmall.h"
+#include "game/widgets/ValueField.h"
 #include "game/shell/StoreKeys.h"
 
 // A run on the headless engine: the store values, the hero and the random seed are the test's.
