@@ -6,6 +6,7 @@
 
 #include "common/GameRuntime.h"
 #include "engine/Scene.h"
+#include "game/run/Bridge.h"
 #include "game/run/FloatingIsland.h"
 #include "game/run/GameScene.h"
 #include "game/run/standin/Combatants.h"
@@ -75,3 +76,26 @@ struct RunFixture {
   game::GameScene* scene = nullptr;
   double builtAt = 0;
 };
+
+// Empties an island and gives it the kind asked for, with no object node (enough for coins, chests,
+// gems and empty islands, whose landing does not depend on the node).
+inline void makeIsland(game::FloatingIsland* island, int kind) {
+  island->removeAllChildren();
+  island->coin = nullptr;
+  island->potion = nullptr;
+  island->trap = nullptr;
+  island->chest = nullptr;
+  island->monster = nullptr;
+  island->gemShard = nullptr;
+  island->kind = kind;
+}
+
+// Puts a monster of this level on the island, its health set when asked.
+inline game::Monster* putMonster(game::FloatingIsland* island, int level, float health = -1) {
+  makeIsland(island, game::kMonsterObject);
+  island->monster = game::Monster::create(island, level);
+  if (!island->monster) return nullptr;
+  island->addChild(island->monster, 100);
+  if (health > 0) island->monster->maxHealth = island->monster->health = health;
+  return island->monster;
+}
