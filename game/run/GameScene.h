@@ -1,16 +1,143 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+
+namespace eng {
+class Label;
+}
 
 namespace game {
 
-// Placeholder until the scene's own content lands: a scene layer that shows its name.
+class Hero;
+class FloatingIsland;
+class Bridge;
+class DProgressBar;
+class MoneyLabel;
+class SkillButton;
+class ButtonSmall;
+class PauseTable;
+class GameOverTable;
+class Buff;
+
+// One run: the hero, the chain of islands, the HUD and the clock that drives every timed rule.
 class GameScene : public eng::ColorLayer {
  public:
+  // Action tags of the two pending blows of a fight.
+  static constexpr int kHeroBlowTag = 30001;
+  static constexpr int kMonsterBlowTag = 30002;
+  static constexpr int kFullTime = 200;
+
   static eng::Scene* createScene();
   static GameScene* create();
   bool init() override;
+  void update(float dt) override;
   const char* layerClassName() const override { return "GameScene"; }
+
+  void createInitialScene();
+  void setInitialAchievementVariables();
+  void setAndSaveAchievementValues();
+  void countTime();
+  void setCanMonsterAttackToTrue();
+
+  // The island chain.
+  void createNewFloatingIslands();
+  void moveToFloatingIsland(FloatingIsland* target);
+  // The landing, half a second after each hop.
+  void performActionsDependantFromTileObeject();
+
+  // The fight.
+  void heroAttack();
+  void monsterAttack();
+
+  // Skills.
+  void useHeroSkill(int skill);
+  void useTelekinesis();
+  void createHealingAnimation();
+  void createBodyToMindAnimations();
+
+  // Input.
+  bool onTouchBegan(eng::Touch& touch);
+  void onTouchMoved(eng::Touch& touch);
+  void onTouchEnded(eng::Touch& touch);
+  void onTouchCancelled(eng::Touch& touch);
+  void onKeyPressed(eng::KeyCode key);
+
+  SkillButton* skillButton(int skill) const { return skill >= 1 && skill <= 3 ? skillButtons[skill - 1] : nullptr; }
+
+  // Children (owned by the tree; plain references are cleared where the node leaves it).
+  eng::Sprite* worldLayer = nullptr;
+  Hero* hero = nullptr;
+  FloatingIsland* currentIsland = nullptr;
+  FloatingIsland* leftIsland = nullptr;
+  FloatingIsland* rightIsland = nullptr;
+  FloatingIsland* forwardIsland = nullptr;
+  Bridge* leftBridge = nullptr;
+  Bridge* rightBridge = nullptr;
+  Bridge* forwardBridge = nullptr;
+  DProgressBar* healthBar = nullptr;
+  DProgressBar* manaBar = nullptr;
+  DProgressBar* timeBar = nullptr;
+  MoneyLabel* moneyLabel = nullptr;
+  eng::Label* levelLabel = nullptr;
+  SkillButton* skillButtons[3] = {nullptr, nullptr, nullptr};
+  ButtonSmall* pauseButton = nullptr;
+  PauseTable* pauseTable = nullptr;
+  GameOverTable* gameOverTable = nullptr;
+  Buff* buff = nullptr;
+
+  // Run state.
+  int level = 0;
+  int runCoins = 0;
+  int runGems = 0;
+  float goldMultiplier = 1.0f;
+  bool doubleGems = false;
+  bool trapImmunity = false;
+  int curseId = 0;
+  int timeLeft = kFullTime;
+  int moveDirection = 0;
+  int monstersMet = 1;
+  int monstersKilled = 0;
+  float monsterAttackDelay = 0;
+  bool canMonsterAttack = false;
+  bool paused = false;
+  bool gameOver = false;
+  eng::Vec2 touchStart;
+  eng::Vec2 touchLast;
+  eng::Vec2 heroStartPosition;
+
+  // Run copies of the achievement counters.
+  int batsKilled = 0, skeletonsKilled = 0, eyesKilled = 0, spidersKilled = 0, warriorsKilled = 0,
+      tigersKilled = 0, piratesKilled = 0, ninjasKilled = 0, captainsKilled = 0, bossKilled = 0;
+  int chestsOpened = 0, potionsDrinked = 0;
+  int playedWithKnight = 0, playedWithMage = 0, playedWithWarrior = 0;
+  int steppedOnTilesCount = 0, skillsUsed = 0;
+
+ private:
+  void runEndOfRun();
+  void advanceBuff(bool vitalyze);
+  void burnOnLava();
+  int drawCoinBase();
+  int* killCounterOf(int monsterKind);
+  void killMonster(bool byDeflect);
+  void showCoinText(eng::Vec2 at, int amount);
+  void showGemText();
+  eng::Vec2 textPositionAt(const eng::Node* node) const;
+  void payLuckyMagic(int skill);
+  void clearIslandReference(FloatingIsland* island);
+  void sinkIsland(FloatingIsland*& island);
+  void removeBridge(Bridge*& bridge);
+  void showFireBall();
+  void showPaw();
+  void playEffectAnimation(const char* sound, const std::vector<std::string>& frames);
+  void hopTo(FloatingIsland* island, int direction);
+  void pressAt(eng::Vec2 screenPoint);
+  eng::Vec2 screenCentreOf(const eng::Node* node) const;
+  int buffRemainingWithoutIcon = 0;
 };
 
 }  // namespace game

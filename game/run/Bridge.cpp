@@ -1,0 +1,34 @@
+#include "game/run/Bridge.h"
+
+#include <new>
+
+#include "engine/Action.h"
+#include "engine/Director.h"
+
+namespace game {
+
+Bridge* Bridge::create(eng::Node* layer, eng::Vec2 position) {
+  Bridge* bridge = new (std::nothrow) Bridge();
+  if (!bridge) return nullptr;
+  if (!bridge->initWithFile("Bridge.png")) {
+    delete bridge;
+    return nullptr;
+  }
+  bridge->autorelease();
+  eng::Size image = bridge->getContentSize();
+  bridge->setPosition(position);
+  bridge->setScale(0.1f * layer->getContentSize().width / image.width);
+  bridge->setOpacity(0);
+  bridge->runAction(eng::FadeTo::create(0.5, 255));
+  bridge->runAction(eng::Sequence::make(eng::MoveBy::create(0, eng::Vec2(0, image.height / 2)),
+                                        eng::Delay::create(0.25),
+                                        eng::MoveBy::create(0.25, eng::Vec2(0, -image.height / 2))));
+  bridge->scheduleOnce([bridge](float) { bridge->playStartingSoundEffect(); }, 0.5, "bridgeSound");
+  return bridge;
+}
+
+void Bridge::removeBridge() { runAction(eng::Sequence::make(eng::FadeTo::create(0.25, 0), eng::RemoveSelf::create())); }
+
+void Bridge::playStartingSoundEffect() { eng::Director::current()->audio().playEffect("BridegeSoundEffect.wav"); }
+
+}  // namespace game

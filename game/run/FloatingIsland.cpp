@@ -1,0 +1,175 @@
+#include "game/run/FloatingIsland.h"
+
+#include <new>
+
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "game/run/Chest.h"
+#include "game/run/Coin.h"
+#include "game/run/GemShard.h"
+#include "game/run/Potion.h"
+#include "game/run/Trap.h"
+#include "game/run/standin/Combatants.h"
+#include "game/shell/StoreKeys.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kObjectZ = 100;
+constexpr int kPotionZ = 75;
+
+// The content roll: r (0.0 to 99.9) below the bound gives the kind; the gem band follows the chest
+// band and is as wide as the island's gem chance.
+struct ContentBand {
+  float upperBound;
+  int kind;
+};
+constexpr ContentBand kContentBands[] = {
+    {60, kMonsterObject}, {75, kCoinObject}, {80, kPotionObject}, {85, kTrapObject}, {90, kChestObject},
+};
+
+}  // namespace
+
+FloatingIsland* FloatingIsland::createFromImage(eng::Node* layer, int number) {
+  FloatingIsland* island = new (std::nothrow) FloatingIsland();
+  if (!island) return nullptr;
+  if (!island->initWithFile("Tile.png")) {
+    delete island;
+    return nullptr;
+  }
+  island->autorelease();
+  island->sceneLayer = layer;
+  island->number = number;
+  island->setScale(0.25f * layer->getContentSize().width / island->getContentSize().width);
+  return island;
+}
+
+FloatingIsland* FloatingIsland::create(eng::Node* layer, float dx, float dy, int number, bool isStart) {
+  FloatingIsland* island = createFromImage(layer, number);
+  if (!island) return nullptr;
+  island->setPosition(island->getIslandPosition(dx, dy));
+  if (isStart) {
+    island->kind = kNothing;
+  } else {
+    island->setId();
+  }
+  return island;
+}
+
+FloatingIsland* FloatingIsland::create(eng::Node* layer, FloatingIsland* mainIsland, float dx, float dy, int number) {
+  FloatingIsland* island = createFromImage(layer, number);
+  if (!island) return nullptr;
+  island->setPosition(island->getIslandPositionFromMainIsland(mainIsland, dx, dy));
+  island->setOpacity(0);
+  island->setId();
+  island->runAction(eng::FadeTo::create(0.5, 255));
+  return island;
+}
+
+eng::Vec2 FloatingIsland::getIslandPosition(float dx, float dy) const {
+  eng::Size s = sceneLayer->getContentSize();
+  if (dy > 0) return {0.5f * s.width, 0.45f * s.height + 0.25f * s.width};
+  if (dx < 0) return {0.2f * s.width, 0.45f * s.height};
+  if (dx > 0) return {0.8f * s.width, 0.45f * s.height};
+  return {0.5f * s.width, 0.45f * s.height};
+}
+
+eng::Vec2 FloatingIsland::getIslandPositionFromMainIsland(FloatingIsland* mainIsland, float dx, float dy) const {
+  float w = sceneLayer->getContentSize().width;
+  eng::Vec2 p = mainIsland->getPosition();
+  if (dy > 0) return {p.x, p.y + 0.25f * w};
+  if (dx < 0) return {p.x - 0.3f * w, p.y};
+  return {p.x + 0.3f * w, p.y};
+}
+
+void FloatingIsland::setId() {
+  eng::Director& director = *eng::Director::current();
+  gemChance = static_cast<float>(gemChance + 0.05 * director.store().getInteger(upgradeKey(0, 4), 0));
+
+  kind = kNothing;
+  if (number % 100 == 0 && number != 0) {
+    kind = kMonsterObject;
+  } else {
+    float r = static_cast<float>(director.random().next() % 1000) * 0.1f;
+    bool found = false;
+    for (const ContentBand& band : kContentBands)
+      if (r < band.upperBound) {
+        kind = band.kind;
+        found = true;
+        break;
+      }
+    if (!found && r < 90 + gemChance) kind = kGemObject;
+  }
+
+  switch (kind) {
+    case kMonsterObject:
+      monster = Monster::create(this, number);
+      if (monster) addChild(monster, kObjectZ);
+      break;
+    case kCoinObject:
+      coin = Coin::create(this);
+      if (coin) addChild(coin, kObjectZ);
+      break;
+    case kPotionObject:
+      potion = Potion::create(this);
+      if (potion) addChild(potion, kPotionZ);
+      break;
+    case kTrapObject:
+      trap = Trap::create(this);
+      if (trap) addChild(trap, kObjectZ);
+      break;
+    case kChestObject:
+      chest = Chest::create(this);
+      if (chest) addChild(chest, kObjectZ);
+      break;
+    case kGemObject:
+      gemShard = GemShard::createGem(this);
+      if (gemShard) addChild(gemShard, kObjectZ);
+      break;
+    default:
+      break;
+  }
+}
+
+void FloatingIsland::removeObject() {
+  if (collected || kind == kMonsterObject) return;
+  eng::AudioPlayer& audio = eng::Director::current()->audio();
+  switch (kind) {
+    case kCoinObject:
+      if (coin) coin->removeFromParent();
+      coin = nullptr;
+      audio.playEffect("CoinSoundEffect.wav");
+      break;
+    case kPotionObject:
+      if (potion) potion->removeFromParent();
+      potion = nullptr;
+      audio.playEffect("PotionDrink.wav");
+      break;
+    case kTrapObject:
+      if (trap) trap->performTrapActions();
+      break;
+    case kChestObject:
+      // The chest removes itself when its animation ends; the island forgets it now.
+      if (chest) chest->chestActions();
+      chest = nullptr;
+      break;
+    case kGemObject:
+    case kShardObject:
+      if (gemShard) gemShard->removeFromParent();
+      gemShard = nullptr;
+      audio.playEffect("Gem.wav");
+      break;
+    default:
+      break;
+  }
+}
+
+void FloatingIsland::fadeToDarkness() {
+  float h = getContentSize().height;
+  runAction(eng::FadeTo::create(0.5, 0));
+  runAction(eng::MoveBy::create(0.5, eng::Vec2(0, -h / 2)));
+  runAction(eng::Sequence::make(eng::ScaleBy::create(0.5, 0.1f), eng::RemoveSelf::create()));
+}
+
+}  // namespace game

@@ -1,0 +1,73 @@
+#include "game/run/Potion.h"
+
+#include <new>
+
+#include "engine/Director.h"
+#include "game/shell/StoreKeys.h"
+
+namespace game {
+
+namespace {
+
+// The variants by the roll r (0..99): upper bound of r, which pools are filled, strength, picture.
+struct PotionVariant {
+  int lastRoll;
+  bool health;
+  bool mana;
+  bool full;
+  const char* image;
+};
+constexpr PotionVariant kVariants[] = {
+    {31, true, false, false, "PotionHealth.png"},
+    {63, false, true, false, "PotionMana.png"},
+    {95, true, true, false, "PotionMixed.png"},
+    {99, true, true, true, "PotionFull.png"},
+};
+
+constexpr int kHealthGiftCurse = 13;  // potions heal twice as much, mana half
+constexpr int kManaGiftCurse = 14;    // potions heal half as much, mana twice
+
+}  // namespace
+
+Potion* Potion::create(eng::Sprite* island) {
+  Potion* potion = new (std::nothrow) Potion();
+  if (!potion) return nullptr;
+  if (!potion->initWithFile(potion->getPotionImageName())) {
+    delete potion;
+    return nullptr;
+  }
+  potion->autorelease();
+  float w = island->getContentSize().width;
+  potion->setPosition(0.5f * w, 0.75f * w);
+  potion->setScale(0.225f * w / potion->getContentSize().width);
+  return potion;
+}
+
+std::string Potion::getPotionImageName() {
+  eng::Director& director = *eng::Director::current();
+  eng::ProgressStore& store = director.store();
+  int essence = store.getInteger(upgradeKey(0, 9), 0);
+  double m = store.getInteger(upgradeKey(4, 7), 0) == 1 ? 1.5 : 1.0;
+  int curse = store.getInteger(storeKey(StoreKey::CurseID), 0);
+  long r = director.random().next() % 100;
+
+  const PotionVariant* variant = &kVariants[3];
+  for (const PotionVariant& v : kVariants)
+    if (r <= v.lastRoll) {
+      variant = &v;
+      break;
+    }
+  double strength = variant->full ? (0.5 + 0.005 * essence) * m : (0.1 + 0.001 * essence) * m;
+  healthFraction = variant->health ? static_cast<float>(strength) : 0.0f;
+  manaFraction = variant->mana ? static_cast<float>(strength) : 0.0f;
+  if (curse == kHealthGiftCurse) {
+    healthFraction = static_cast<float>(healthFraction * 2.0);
+    manaFraction = static_cast<float>(manaFraction * 0.5);
+  } else if (curse == kManaGiftCurse) {
+    healthFraction = static_cast<float>(healthFraction * 0.5);
+    manaFraction = static_cast<float>(manaFraction * 2.0);
+  }
+  return variant->image;
+}
+
+}  // namespace game

@@ -1,0 +1,36 @@
+#include "game/run/Trap.h"
+
+#include <new>
+
+#include "engine/Action.h"
+#include "engine/Director.h"
+
+namespace game {
+
+Trap* Trap::create(eng::Sprite* island) {
+  Trap* trap = new (std::nothrow) Trap();
+  if (!trap) return nullptr;
+  if (!trap->initWithFile(trap->getTrapImageName())) {
+    delete trap;
+    return nullptr;
+  }
+  trap->autorelease();
+  float w = island->getContentSize().width;
+  trap->setPosition(0.5f * w, 0.75f * w);
+  trap->setScale(0.225f * w / trap->getContentSize().width);
+  return trap;
+}
+
+std::string Trap::getTrapImageName() {
+  static const char* const kImages[] = {"Trap1.png", "Lava.png", "PoisonTrap.png"};
+  trapKind = static_cast<int>(eng::Director::current()->random().next() % 3);
+  return kImages[trapKind];
+}
+
+void Trap::performTrapActions() {
+  if (trapKind != kSpike) return;
+  eng::Director::current()->audio().playEffect("SpikeTrap.wav");
+  runAction(eng::FrameAnimation::create({"Trap2.png", "Trap3.png", "Trap2.png", "Trap1.png"}, 0.1));
+}
+
+}  // namespace game
