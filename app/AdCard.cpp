@@ -36,7 +36,11 @@ void AdCard::show(bool rewarded) {
 
 void AdCard::hide() { remainingSeconds_ = 0; }
 
-void AdCard::update(double dt) { remainingSeconds_ = std::max(0.0, remainingSeconds_ - dt); }
+void AdCard::update(double dt) {
+  remainingSeconds_ -= dt;
+  // 180 frames of 1/60 s are three seconds, whatever the rounding of the sum.
+  if (remainingSeconds_ < 1e-9) remainingSeconds_ = 0;
+}
 
 bool AdCard::takesTouch(eng::Vec2 p, eng::Size screen) {
   if (!isShown() || !cardRect(screen).containsPoint(p)) return false;

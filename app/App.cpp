@@ -424,10 +424,10 @@ int AppRun::runWindowed() {
     if (quit_) break;
     draw();
     window_->present();
-    if (!window_->hasVsync()) {
-      double spent = double(SDL_GetPerformanceCounter() - last) / frequency;
-      if (spent < kFrameSeconds) SDL_Delay(static_cast<uint32_t>((kFrameSeconds - spent) * 1000.0));
-    }
+    // Vsync paces the loop where the display has it; where presenting does not wait (a virtual
+    // display, a driver without vsync) the loop sleeps out the rest of the frame itself.
+    double spent = double(SDL_GetPerformanceCounter() - last) / frequency;
+    if (spent < kFrameSeconds) SDL_Delay(static_cast<uint32_t>((kFrameSeconds - spent) * 1000.0));
   }
   return kExitOk;
 }

@@ -62,6 +62,7 @@ bool DemoScene::init() {
   eng::TouchListener* listener = eng::TouchListener::create();
   listener->onTouchBegan = [this](eng::Touch& touch) {
     eng::Director::current()->audio().playEffect(kClick);
+    eng::logLine("Demo tap at %.1f, %.1f", touch.location.x, touch.location.y);
     showStatus("Tap at " + std::to_string(int(touch.location.x)) + ", " + std::to_string(int(touch.location.y)));
     return false;
   };
@@ -221,11 +222,19 @@ void DemoScene::addButtonList(eng::Size screen) {
     eng::Size image = button->getContentSize();
     button->setScale(height / image.height);
     button->setPosition(view.width / 2, innerHeight - row * (float(i) + 0.5f));
-    button->addClickEventListener([this, name](eng::UIButton*) {
-      eng::Director::current()->audio().playEffect(kClick);
+    bool showsAd = i == kButtonCount - 1;  // the last one raises the ad card
+    button->addClickEventListener([this, name, showsAd](eng::UIButton*) {
+      eng::Director& director = *eng::Director::current();
+      director.audio().playEffect(kClick);
+      if (showsAd) director.ads().showInterstitial();
+      // Presses are counted in the progress file, so that a replay can be compared by its save.
+      std::string key = "DemoButton" + name.substr(name.find(' ') + 1) + "Presses";
+      director.store().setInteger(key, director.store().getInteger(key, 0) + 1);
+      director.store().flush();
+      eng::logLine("Demo %s pressed", name.c_str());
       showStatus(name + " pressed");
     });
-    if (eng::Label* caption = eng::Label::createWithTTF(name, kFont, image.height * 0.45f)) {
+    if (eng::Label* caption = eng::Label::createWithTTF(showsAd ? "Show an ad" : name, kFont, image.height * 0.45f)) {
       caption->setPosition(image.width / 2, image.height / 2);
       button->addChild(caption);
     }

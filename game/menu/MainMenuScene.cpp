@@ -1,9 +1,38 @@
 #include "game/menu/MainMenuScene.h"
 
+#include <string>
+
+#include "engine/Director.h"
 #include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "game/hub/ShopScene.h"
+#include "game/menu/AboutTable.h"
+#include "game/menu/ButtonAttached.h"
+#include "game/menu/WebAddresses.h"
+#include "game/shell/GameInfo.h"
 #include "game/shell/SceneFlow.h"
+#include "game/shell/StoreKeys.h"
+#include "game/widgets/ButtonLong.h"
 
 namespace game {
+
+namespace {
+constexpr const char* kTitleSecondLine = "Skybound";
+constexpr float kMusicVolume = 0.01f;
+constexpr int kFirstHero = 1;
+constexpr int kLastHero = 3;
+
+bool holds(const eng::Node* node, eng::Vec2 point) { return node && node->getBoundingBox().containsPoint(point); }
+
+// Where a tap on the middle of a node lands on screen.
+eng::Vec2 worldCentre(const eng::Node* node) {
+  eng::Size size = node->getContentSize();
+  return node->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
+}
+}  // namespace
+
+MainMenuScene::MainMenuScene()
+    : progressStore(eng::Director::current()->store()), audioPlayer(eng::Director::current()->audio()) {}
 
 eng::Scene* MainMenuScene::createScene() { return createSceneWithLayer<MainMenuScene>(); }
 
@@ -11,12 +40,108 @@ MainMenuScene* MainMenuScene::create() { return eng::createAutoreleased<MainMenu
 
 bool MainMenuScene::init() {
   if (!initWithColor(kSceneBackground)) return false;
-  eng::Size size = getContentSize();
-  if (eng::Label* name = eng::Label::createWithTTF("MainMenuScene", "fonts/pixel.ttf", size.height * 0.03f)) {
-    name->setPosition(size.width / 2, size.height / 2);
-    addChild(name);
-  }
+  repairSelectedHero();
+
+  eng::Director* director = eng::Director::current();
+  eng::TouchListener* touches = eng::TouchListener::create();
+  touches->swallowTouches = true;
+  touches->onTouchBegan = [this](eng::Touch& touch) {
+    handleTouchBegan(touch.getLocation());
+    return true;
+  };
+  director->getTouchDispatcher().addListener(touches, this);
+  eng::KeyListener* keys = eng::KeyListener::create();
+  keys->onKeyPressed = [this](eng::KeyCode key) { handleKey(key); };
+  director->getKeyDispatcher().addListener(keys, this);
+
+  createInitialScene();
+  audioPlayer.playBackgroundMusic("Music.mp3", true);
+  audioPlayer.setBackgroundMusicVolume(kMusicVolume);
   return true;
+}
+
+void MainMenuScene::repairSelectedHero() {
+  const std::string& key = storeKey(StoreKey::SelectedHero);
+  int hero = progressStore.getInteger(key, 0);
+  if (hero >= kFirstHero && hero <= kLastHero) return;
+  progressStore.setInteger(key, kFirstHero);
+  progressStore.flush();
+}
+
+void MainMenuScene::createInitialScene() {
+  const float W = getContentSize().width;
+  const float H = getContentSize().height;
+
+  if (eng::Sprite* background = eng::Sprite::create("Background.png")) {
+    background->setPosition(0.5f * W, 0.5f * H);
+    background->setScale(0.8f * H / background->getContentSize().height);
+    addChild(background, 1);
+  }
+  if (eng::Label* title = eng::Label::createWithTTF(kGameName, "fonts/pixel.ttf", H / 16)) {
+    title->setPosition(0.5f * W, 0.9f * H);
+    addChild(title, 100);
+  }
+  if (eng::Label* secondLine = eng::Label::createWithTTF(kTitleSecondLine, "fonts/pixel.ttf", H / 32)) {
+    secondLine->setPosition(0.5f * W, 0.86f * H);
+    addChild(secondLine, 100);
+  }
+
+  playButton = ButtonLong::create(this, eng::Vec2(0.5f * W, 0.15f * H), "Play");
+  if (playButton) {
+    playButton->setScale(0.065f * H / playButton->getContentSize().height);
+    addChild(playButton, 100);
+  }
+
+  auto edgeButton = [&](float y, const char* icon) {
+    ButtonAttached* button = ButtonAttached::create(this, eng::Vec2(0, y * H), icon);
+    if (button) addChild(button, 200);
+    return button;
+  };
+  twitterButton = edgeButton(0.725f, "Twitter.png");
+  facebookButton = edgeButton(0.625f, "Facebook.png");
+  rateButton = edgeButton(0.525f, "Rate.png");
+  infoButton = edgeButton(0.825f, "Info.png");
+}
+
+void MainMenuScene::handleTouchBegan(eng::Vec2 worldLocation) {
+  eng::Vec2 location = convertToNodeSpace(worldLocation);
+  if (aboutPanelOpen) {
+    // The panel's credit lines answer their own clicks; here only its close button reacts.
+    audioPlayer.playEffect("Click.wav");
+    if (aboutPanel && holds(aboutPanel->closeButton, aboutPanel->convertToNodeSpace(worldLocation))) {
+      aboutPanelOpen = false;
+      aboutPanel->removeTable();
+      aboutPanel = nullptr;  // it removes itself once it has slid away
+    }
+    return;
+  }
+  eng::Browser& browser = eng::Director::current()->browser();
+  if (holds(playButton, location)) {
+    audioPlayer.playEffect("Click.wav");
+    changeScene<ShopScene>();
+  } else if (holds(facebookButton, location)) {
+    audioPlayer.playEffect("Click.wav");
+    browser.openUrl(kStudioPages.facebook);
+  } else if (holds(twitterButton, location)) {
+    audioPlayer.playEffect("Click.wav");
+    browser.openUrl(kStudioPages.twitter);
+  } else if (holds(rateButton, location)) {
+    audioPlayer.playEffect("Click.wav");
+    browser.openUrl(kStudioPages.storePage);
+  } else if (holds(infoButton, location)) {
+    aboutPanel = AboutTable::create(this);
+    if (!aboutPanel) return;
+    aboutPanelOpen = true;
+    addChild(aboutPanel, 900);
+  }
+}
+
+void MainMenuScene::handleKey(eng::KeyCode key) {
+  if (key == eng::KeyCode::Return && playButton) {
+    handleTouchBegan(worldCentre(playButton));
+  } else if (key == eng::KeyCode::Escape && aboutPanelOpen && aboutPanel && aboutPanel->closeButton) {
+    handleTouchBegan(worldCentre(aboutPanel->closeButton));
+  }
 }
 
 }  // namespace game

@@ -1,16 +1,43 @@
 #pragma once
 
 #include "engine/Scene.h"
+#include "engine/Services.h"
+#include "engine/Touch.h"
 
 namespace game {
 
-// Placeholder until the scene's own content lands: a scene layer that shows its name.
+class AboutTable;
+class ButtonAttached;
+class ButtonLong;
+
+// The title screen: the game's name, "Play" into the hub, and the left edge's four buttons (about
+// panel, the studio's two social pages, the game's store page). It also repairs the stored hero
+// choice before any other scene reads it, and starts the menu music.
 class MainMenuScene : public eng::ColorLayer {
  public:
   static eng::Scene* createScene();
   static MainMenuScene* create();
   bool init() override;
   const char* layerClassName() const override { return "MainMenuScene"; }
+  void createInitialScene();
+
+  MainMenuScene();
+
+  eng::ProgressStore& progressStore;
+  eng::AudioPlayer& audioPlayer;
+  AboutTable* aboutPanel = nullptr;
+  bool aboutPanelOpen = false;
+  ButtonLong* playButton = nullptr;
+  ButtonAttached* infoButton = nullptr;
+  ButtonAttached* facebookButton = nullptr;
+  ButtonAttached* twitterButton = nullptr;
+  ButtonAttached* rateButton = nullptr;
+
+ private:
+  void repairSelectedHero();
+  // Everything a touch does, from where it began on screen; the keys come through here as well.
+  void handleTouchBegan(eng::Vec2 worldLocation);
+  void handleKey(eng::KeyCode key);
 };
 
 }  // namespace game

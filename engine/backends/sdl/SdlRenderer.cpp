@@ -261,6 +261,10 @@ TextBlock SdlRenderer::renderText(const TextRequest& request) {
 
 void SdlRenderer::beginFrame(Color4B clearColor) {
   drawCallsThisFrame = 0;
+  // The whole output every frame: after a resize or a switch to fullscreen the renderer's own
+  // viewport can lag behind the window.
+  updateOutputSize();
+  SDL_RenderSetViewport(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);

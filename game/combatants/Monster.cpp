@@ -1,0 +1,197 @@
+#include "game/combatants/Monster.h"
+
+#include <cstdio>
+#include <new>
+
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "game/hud/DProgressBar.h"
+#include "game/shell/StoreKeys.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kFont = "fonts/pixel.ttf";
+constexpr double kDeathFadeSeconds = 0.25;
+
+// One row per MonsterKind: its picture family and what it does to the base statistics.
+struct MonsterKindInfo {
+  const char* imageFamily;  // "%d" is the variant 1..3
+  double damageFactor;
+  double maxHealthFactor;
+  double attackDelayFactor;
+};
+
+const MonsterKindInfo kMonsterKinds[Monster::kKindCount] = {
+    {"Bat%d.png", 0.5, 0.75, 0.45},       {"Skeleton%d.png", 1, 1, 1},     {"Eye%d.png", 0.65, 0.85, 0.5},
+    {"Spider%d.png", 0.5, 1, 1},          {"Soldier%d.png", 1, 1.1, 0.7},  {"Tiger%d.png", 1.1, 1.5, 1},
+    {"Pirate%d.png", 1, 1.05, 0.6},       {"Ninja%d.png", 1, 1, 0.55},     {"Captain%d.png", 1.35, 1.3, 0.8},
+    {"Boss%d.png", 1.25, 5, 1},
+};
+
+constexpr int kPictureVariants = 3;
+constexpr int kBossEvery = 100;
+// Past each of these island numbers the three possible kinds move one step up the list.
+constexpr int kKindStepLevels[] = {25, 50, 75, 100, 150, 200};
+// Past this island number any ordinary kind can appear.
+constexpr int kAnyKindLevel = 500;
+constexpr int kOrdinaryKinds = 9;
+
+// What the day's curse or gift does to monsters (a larger attackDelay is a slower monster).
+struct MonsterCurseEffect {
+  int curseId;
+  double damageFactor;
+  double maxHealthFactor;
+  double attackDelayFactor;
+  bool bossesOnly;
+};
+
+const MonsterCurseEffect kMonsterCurseEffects[] = {
+    {1, 1, 0.9, 1, false},     {2, 0.9, 1, 1, false},     {3, 1, 1, 1.1, false},
+    {4, 0.75, 1.25, 1, false}, {5, 1.25, 0.75, 1, false}, {6, 0.75, 1, 0.75, false},
+    {7, 1.25, 1, 1.25, false}, {8, 1, 1.25, 1.25, false}, {9, 1, 0.75, 0.75, false},
+    {11, 0.9, 0.9, 1.1, false}, {30, 0.75, 0.75, 1.25, true},
+};
+
+long randomBelow(long modulo) { return eng::Director::current()->random().next() % modulo; }
+
+}  // namespace
+
+Monster::Monster() { progressStore = &eng::Director::current()->store(); }
+
+Monster* Monster::create(eng::Node* island, int level) {
+  Monster* monster = new (std::nothrow) Monster();
+  if (!monster) return nullptr;
+  monster->level = level;
+  const std::string image = monster->getMonsterImageName();
+  if (!island || !monster->initWithFile(image)) {
+    eng::logLine("Monster: cannot show \"%s\" on island %d", image.c_str(), level);
+    delete monster;
+    return nullptr;
+  }
+  monster->autorelease();
+  monster->setStats();
+  monster->island = island;
+
+  const eng::Size islandBox = island->getContentSize();
+  const float standingHeight = monster->monsterKind == kSpider ? 0.8f * islandBox.height : islandBox.height;
+  monster->setPosition(0.5f * islandBox.width, standingHeight);
+  float scale = 0.45f * islandBox.width / monster->getContentSize().width;
+  if (monster->monsterKind == kBoss) scale *= 1.5f;
+  monster->setScale(scale);
+
+  monster->createHealthBar();
+  return monster;
+}
+
+std::string Monster::getMonsterImageName() {
+  int variant = 0;
+  if (level > 0 && level % kBossEvery == 0) {
+    monsterKind = kBoss;
+    variant = static_cast<int>(randomBelow(kPictureVariants)) + 1;
+  } else {
+    monsterKind = static_cast<int>(randomBelow(3));
+    variant = static_cast<int>(randomBelow(kPictureVariants)) + 1;
+    for (int stepLevel : kKindStepLevels)
+      if (level > stepLevel) ++monsterKind;
+    if (level > kAnyKindLevel) monsterKind = static_cast<int>(randomBelow(kOrdinaryKinds));
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, kMonsterKinds[monsterKind].imageFamily, variant);
+  return name;
+}
+
+int Monster::upgradeLevel(int tab, int item) const { return progressStore->getInteger(upgradeKey(tab, item), 0); }
+
+void Monster::setStats() {
+  const int curseId = progressStore->getInteger(storeKey(StoreKey::CurseID), 0);
+
+  maxHealth = level / 2 + 20;
+  damage = level / 10 + 10;
+  attackDelay = 1.0;
+
+  damage -= upgradeLevel(4, 6);
+  if (upgradeLevel(4, 2) == 1) attackDelay = 1.1;
+  if (upgradeLevel(4, 3) == 1) maxHealth = maxHealth * 0.9;
+
+  const MonsterKindInfo& kind = kMonsterKinds[monsterKind];
+  damage = damage * kind.damageFactor;
+  maxHealth = maxHealth * kind.maxHealthFactor;
+  attackDelay = attackDelay * kind.attackDelayFactor;
+
+  for (const MonsterCurseEffect& effect : kMonsterCurseEffects) {
+    if (effect.curseId != curseId) continue;
+    if (effect.bossesOnly && monsterKind != kBoss) break;
+    damage = damage * effect.damageFactor;
+    maxHealth = maxHealth * effect.maxHealthFactor;
+    attackDelay = attackDelay * effect.attackDelayFactor;
+    break;
+  }
+
+  health = maxHealth;
+}
+
+eng::Size Monster::islandSize() const { return island ? island->getContentSize() : eng::Size(); }
+
+void Monster::createHealthBar() {
+  const eng::Size own = getContentSize();
+  healthBar = DProgressBar::create(island, DProgressBar::kMonsterHealth, maxHealth, health,
+                                   eng::Vec2(0.5f * own.width, 1.2f * own.height));
+  if (!healthBar) {
+    eng::logLine("Monster: no health bar on island %d", level);
+    return;
+  }
+  // The death fade must take the fill and the number with the frame.
+  healthBar->setCascadeOpacityEnabled(true);
+  addChild(healthBar, 200);
+}
+
+void Monster::dealDamage(float amount) {
+  health -= amount;
+  updateHealthBar();
+}
+
+void Monster::updateHealthBar() {
+  if (health < 0) health = 0;
+  if (health > maxHealth) health = maxHealth;
+  if (health < 1) {
+    health = 0;
+    if (!isDead) {
+      isDead = true;
+      runAction(eng::FadeTo::create(kDeathFadeSeconds, 0));
+      if (healthBar) healthBar->runAction(eng::FadeTo::create(kDeathFadeSeconds, 0));
+    }
+  }
+  if (healthBar) healthBar->updateValue(health, maxHealth);
+}
+
+// The text is the monster's child, so its offsets are in the monster's own (scaled) coordinates.
+void Monster::createInGameTextLabel(const std::string& text, eng::Color3B color) {
+  const eng::Size islandBox = islandSize();
+  const float W = islandBox.width, H = islandBox.height;
+  // A boss is drawn larger, so its text is made smaller to come out the same size.
+  const float fontSize = monsterKind == kBoss ? H / 4 : H / 2;
+  eng::Label* label = eng::Label::createWithTTF(text, kFont, fontSize);
+  if (!label) return;
+  label->setColor(color);
+  const eng::Size own = getContentSize();
+  label->setPosition(own.width / 2, own.height / 2);
+  addChild(label, 500);
+  const long r = randomBelow(100);
+  label->runAction(eng::MoveBy::create(0.5, eng::Vec2(W * (-0.3 + 0.6 * r / 100.0), 0)));
+  label->runAction(eng::Sequence::make(eng::MoveBy::create(0.1, eng::Vec2(0, H / 32)),
+                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 32)),
+                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 16)),
+                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 8)),
+                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 4)), eng::RemoveSelf::create()));
+}
+
+void Monster::performAttackAnimations() {
+  const float H = islandSize().height;
+  runAction(eng::Sequence::make(eng::MoveBy::create(0.05, eng::Vec2(0, -H / 32)),
+                                eng::MoveBy::create(0.05, eng::Vec2(0, H / 32))));
+}
+
+}  // namespace game

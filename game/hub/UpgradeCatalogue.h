@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+// The fifty permanent upgrades sold in the hub: five tabs of ten entries. One row per entry holds
+// everything the shop shows and charges; what an upgrade does in a run lives with the code that reads
+// its level. An entry's store key (and icon) is upgradeKey(tab, item) from the store key schema.
+namespace game {
+
+enum class UpgradeCurrency { Coins, Gems };
+
+// How an entry's description is made from its level L.
+enum class UpgradeText {
+  Fixed,    // the same text at every level; cap 1
+  Integer,  // a format with two "%d": value(L) and value(L + 1)
+  Real,     // a format with two "%f"-style conversions: value(L) and value(L + 1)
+};
+
+inline constexpr int kUpgradeNoCap = -1;
+// The price an entry at its cap reports: nothing can be bought there.
+inline constexpr int kUpgradeCappedPrice = 99999999;
+
+struct UpgradeEntry {
+  const char* name;
+  UpgradeText text;
+  const char* description;  // the format, or the fixed text
+  // value(L) = offset + slope * L, the number shown for level L.
+  double offset;
+  double slope;
+  int cap;                 // kUpgradeNoCap when the entry can be bought without end
+  const char* finalText;   // shown at the cap instead of the description; null when there is none
+  UpgradeCurrency currency;
+  int basePrice;
+};
+
+// Tab 0..4, item 1..10. Other values give an entry with empty texts and no price.
+const UpgradeEntry& upgradeEntry(int tab, int item);
+
+// The best level a player must have reached before entry `item` (1..10) of any tab can be bought.
+int upgradeRequiredLevel(int item);
+
+// The description for level L (before the cap's final text is considered).
+std::string upgradeDescriptionAt(const UpgradeEntry& entry, int level);
+
+// The price of the level after L; kUpgradeCappedPrice when L is the cap.
+int upgradePriceAt(const UpgradeEntry& entry, int level, int maxLevel);
+
+}  // namespace game

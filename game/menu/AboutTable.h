@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/ScrollView.h"
+#include "engine/Sprite.h"
+
+namespace game {
+
+// The main menu's credits panel: a title, a close button the menu tests touches against, and a
+// scrolling list of the developer and the thanked authors. It rises from below the screen when built
+// and sinks back and removes itself on removeTable().
+class AboutTable : public eng::Sprite {
+ public:
+  static AboutTable* create(eng::Node* layer);
+  void createVisualElements();
+  void removeTable();
+
+  eng::Sprite* closeButton = nullptr;
+  eng::ScrollView* creditList = nullptr;
+  eng::Node* parentLayer = nullptr;
+};
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#include "game/menu/AboutTableButton.h"
+
+#include <new>
+
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "game/menu/WebAddresses.h"
+
+namespace game {
+
+AboutTableButton::AboutTableButton() : audioPlayer(eng::Director::current()->audio()) {}
+
+AboutTableButton* AboutTableButton::create(const std::string& name) {
+  auto* button = new (std::nothrow) AboutTableButton();
+  if (!button) return nullptr;
+  if (!button->initWithImages("NameField.png", "", "")) {
+    delete button;
+    return nullptr;
+  }
+  button->autorelease();
+  button->addEvents(name);
+  button->createLabel(name);
+  return button;
+}
+
+void AboutTableButton::addEvents(const std::string& name) {
+  std::string address;
+  for (const CreditLine& line : kCreditLines)
+    if (name == line.name) address = line.address;
+  bool isLink = name != kDeveloperName;
+  addClickEventListener([isLink, address](eng::UIButton* button) {
+    if (!isLink) return;
+    static_cast<AboutTableButton*>(button)->audioPlayer.playEffect("Click.wav");
+    eng::Director::current()->browser().openUrl(address);
+  });
+}
+
+void AboutTableButton::createLabel(const std::string& name) {
+  eng::Size size = getContentSize();
+  eng::Label* label = eng::Label::createWithTTF(name, "fonts/pixel.ttf", 0.45f * size.height,
+                                                eng::Size(0.9f * size.width, 0.9f * size.height),
+                                                eng::TextHAlign::Center, eng::TextVAlign::Center);
+  if (!label) return;
+  label->setPosition(0.5f * size.width, 0.5f * size.height);
+  addChild(label, 100);
+}
+
+}  // namespace game

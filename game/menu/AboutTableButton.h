@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ScrollView.h"
+#include "engine/Services.h"
+
+namespace game {
+
+// One line of the about panel's credits. It answers its own clicks: a thanked author's line plays
+// the click and opens that author's page; the developer's own line does nothing at all.
+class AboutTableButton : public eng::UIButton {
+ public:
+  static AboutTableButton* create(const std::string& name);
+  void addEvents(const std::string& name);
+  void createLabel(const std::string& name);
+
+  AboutTableButton();
+
+  eng::AudioPlayer& audioPlayer;
+};
+
+}  // namespace game

@@ -1,0 +1,263 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/DemoScene.h"
+#include "engine/services/TempDirectory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct InProcessResult {
+  int code = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs the app inside the test, with the generated assets and a home of its own.
+InProcessResult runInProcess(const std::vector<std::string>& args, const fs::path& home) {
+  std::ostringstream out, err;
+  app::AppEnvironment environment;
+  environment.assetDir = TARNWOLD_ASSET_DIR;
+  environment.home = home.string();
+  environment.out = &out;
+  environment.err = &err;
+  InProcessResult result;
+  result.code = app::runApp(args, environment);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs the real binary headless; returns its exit code, stderr in *err.
+int runBinary(const std::vector<std::string>& args, const fs::path& workDir, std::string* err = nullptr) {
+  std::string command = "cd " + quoted(workDir.string()) + " && HOME=" + quoted(workDir.string()) + " " +
+                        quoted(TARNWOLD_APP_PATH);
+  for (const std::string& a : args) command += " " + quoted(a);
+  command += " 2>" + quoted((workDir / "stderr.txt").string()) + " >/dev/null";
+  int status = std::system(command.c_str());
+  if (err) *err = readWholeFile(workDir / "stderr.txt");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, Rgb c) { return out << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+// A pixel of a PNG, y counted from the bottom as the game does.
+Rgb pngPixel(SDL_Surface* image, int x, int yFromBottom) {
+  int y = image->h - 1 - yFromBottom;
+  uint8_t r = 0, g = 0, b = 0;
+  const auto* row = static_cast<const uint8_t*>(image->pixels) + y * image->pitch;
+  uint32_t value = 0;
+  std::memcpy(&value, row + x * image->format->BytesPerPixel, image->format->BytesPerPixel);
+  SDL_GetRGB(value, image->format, &r, &g, &b);
+  return Rgb{r, g, b};
+}
+
+// Everything a run leaves behind that must be the same for the same input.
+struct RunOutputs {
+  std::string progress, trace, log;
+};
+RunOutputs outputsOf(const fs::path& dir) {
+  return {readWholeFile(dir / "data" / "progress"), readWholeFile(dir / "trace.txt"), readWholeFile(dir / "log.txt")};
+}
+
+// Taps the demo's list, drags it up and taps the button that came into view, in the headless demo.
+const char* kDemoSession =
+    "wait 0.3\n"
+    "tap 0.5 0.262\n"               // Button 1
+    "wait 0.2\n"
+    "tap 0.5 0.6\n"                 // the background: a click
+    "drag 0.5 0.08 0.5 0.27 0.5\n"  // the list up by most of its height
+    "wait 1.5\n"
+    "tap 0.5 0.2\n"
+    "wait 0.1\n"
+    "tap 0.5 0.13\n"
+    "wait 0.5\n";
+
+}  // namespace
+
+TEST(AppTest, HeadlessScreenshotOfTheDemoHasTheScreenSizeAndWhatTheSceneHolds) {
+  TempDirectory dir;
+  writeWholeFile(dir.path() / "script.txt", "wait 0.2\nscreenshot " + (dir.path() / "demo.png").string() + "\n");
+  InProcessResult run = runInProcess({"--headless", "--demo", "--size", "360x640", "--script",
+                                      (dir.path() / "script.txt").string(), "--data-dir",
+                                      (dir.path() / "data").string()},
+                                     dir.path());
+  ASSERT_EQ(run.code, 0) << run.err;
+  SDL_Surface* shot = IMG_Load((dir.path() / "demo.png").c_str());
+  ASSERT_NE(shot, nullptr) << IMG_GetError();
+  EXPECT_EQ(shot->w, 360);
+  EXPECT_EQ(shot->h, 640);
+  EXPECT_EQ(pngPixel(shot, 2, 2), (Rgb{33, 30, 39})) << "the scene's background";
+  EXPECT_EQ(pngPixel(shot, 357, 637), (Rgb{33, 30, 39}));
+  eng::Color3B marker = app::DemoScene::kMarkerColor;
+  int mx = int(app::DemoScene::kMarkerCentre.x * 360), my = int(app::DemoScene::kMarkerCentre.y * 640);
+  EXPECT_EQ(pngPixel(shot, mx, my), (Rgb{marker.r, marker.g, marker.b})) << "the marker square at its place";
+  // Its edges: half its side from the centre.
+  int half = int(app::DemoScene::kMarkerSide * 360 / 2);
+  EXPECT_EQ(pngPixel(shot, mx - half + 1, my), (Rgb{marker.r, marker.g, marker.b}));
+  EXPECT_EQ(pngPixel(shot, mx - half - 2, my), (Rgb{33, 30, 39}));
+  SDL_FreeSurface(shot);
+}
+
+TEST(AppTest, AScriptedTapPlaysTheClickAndLogsIt) {
+  TempDirectory dir;
+  writeWholeFile(dir.path() / "script.txt", "wait 0.5\ntap 0.5 0.6\nwait 0.5\n");
+  std::string err;
+  int code = runBinary({"--headless", "--demo", "--script", "script.txt", "--data-dir", "data", "--trace", "trace.txt",
+                        "--log", "log.txt"},
+                       dir.path(), &err);
+  ASSERT_EQ(code, 0) << err;
+  EXPECT_EQ(lines(readWholeFile(dir.path() / "trace.txt")),
+            (std::vector<std::string>{"scene DemoScene", "sound Click.wav"}));
+  // 0.6 of 960 is 576; the log line is written exactly as formatted.
+  EXPECT_EQ(lines(readWholeFile(dir.path() / "log.txt")), (std::vector<std::string>{"Demo tap at 270.0, 576.0"}));
+}
+
+TEST(AppTest, TheGameStartsWithTheAdServiceAndTheMainMenu) {
+  TempDirectory dir;
+  writeWholeFile(dir.path() / "script.txt", "wait 0.5\n");
+  std::string err;
+  ASSERT_EQ(runBinary({"--headless", "--script", "script.txt", "--data-dir", "data", "--trace", "trace.txt"},
+                      dir.path(), &err),
+            0)
+      << err;
+  std::vector<std::string> trace = lines(readWholeFile(dir.path() / "trace.txt"));
+  std::vector<std::string> start = {"ad init AdColony", "ad init InMobi", "ad init Appnext", "ad init mediator"};
+  ASSERT_GE(trace.size(), start.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 4), start);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "scene MainMenuScene"), trace.end());
+}
+
+TEST(AppTest, AScriptReplayedGivesTheSameSaveTraceAndLog) {
+  // The demo writes its button presses to the save; the game's own scenes do the same with theirs.
+  for (const char* mode : {"--demo", "--ads=ready"}) {
+    TempDirectory first, second;
+    for (const TempDirectory* dir : {&first, &second}) {
+      writeWholeFile(dir->path() / "script.txt", kDemoSession);
+      std::string err;
+      ASSERT_EQ(runBinary({"--headless", mode, "--seed", "7", "--time", "2026-03-01T23:59:58", "--script", "script.txt",
+                           "--data-dir", "data", "--trace", "trace.txt", "--log", "log.txt"},
+                          dir->path(), &err),
+                0)
+          << err;
+    }
+    RunOutputs a = outputsOf(first.path()), b = outputsOf(second.path());
+    EXPECT_EQ(a.progress, b.progress) << mode;
+    EXPECT_EQ(a.trace, b.trace) << mode;
+    EXPECT_EQ(a.log, b.log) << mode;
+    if (std::string(mode) == "--demo") {
+      // The session really did something: two buttons pressed, one of them after the drag.
+      EXPECT_NE(a.progress.find("DemoButton1Presses=1"), std::string::npos) << a.progress;
+      EXPECT_EQ(std::count(a.trace.begin(), a.trace.end(), '\n'), 5) << a.trace;
+    }
+  }
+}
+
+TEST(AppTest, ARecordedSessionReplaysToTheSameResult) {
+  TempDirectory original, replay;
+  writeWholeFile(original.path() / "script.txt", kDemoSession);
+  std::vector<std::string> common = {"--headless", "--demo", "--seed", "3", "--time", "2026-06-01T12:00:00",
+                                     "--data-dir", "data", "--trace", "trace.txt", "--log", "log.txt"};
+  std::vector<std::string> recordArgs = common;
+  recordArgs.insert(recordArgs.end(), {"--script", "script.txt", "--record", "recorded.txt"});
+  std::string err;
+  ASSERT_EQ(runBinary(recordArgs, original.path(), &err), 0) << err;
+  std::string recorded = readWholeFile(original.path() / "recorded.txt");
+  EXPECT_NE(recorded.find("drag "), std::string::npos) << recorded;
+
+  writeWholeFile(replay.path() / "script.txt", recorded);
+  std::vector<std::string> replayArgs = common;
+  replayArgs.insert(replayArgs.end(), {"--script", "script.txt"});
+  ASSERT_EQ(runBinary(replayArgs, replay.path(), &err), 0) << err;
+  RunOutputs a = outputsOf(original.path()), b = outputsOf(replay.path());
+  EXPECT_FALSE(a.progress.empty());
+  EXPECT_EQ(a.progress, b.progress);
+  EXPECT_EQ(a.trace, b.trace);
+  EXPECT_EQ(a.log, b.log);
+}
+
+TEST(AppTest, BadArgumentsGiveOneLineNamingTheProblemAndExitCode2) {
+  TempDirectory dir;
+  writeWholeFile(dir.path() / "bad.txt", "wait 1\n# fine\ntap 0.5 middle\n");
+  writeWholeFile(dir.path() / "a-file", "");
+  std::string bad = (dir.path() / "bad.txt").string();
+  std::string underFile = (dir.path() / "a-file" / "data").string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* mentions;
+  } cases[] = {
+      {{"--headless", "--size", "0x0"}, "--size"},
+      {{"--headless", "--size", "540by960"}, "540by960"},
+      {{"--headless", "--size"}, "needs a value"},
+      {{"--headless", "--frobnicate"}, "--frobnicate"},
+      {{"--headless", "--script", bad}, "line 3"},
+      {{"--headless", "--script", (dir.path() / "missing.txt").string()}, "missing.txt"},
+      {{"--headless", "--data-dir", underFile}, underFile.c_str()},
+      {{"--headless", "--ads", "maybe"}, "--ads"},
+      {{"--headless", "--seed", "seven"}, "--seed"},
+      {{"--headless", "--time", "2026-02-30T10:00:00"}, "2026-02-30"},
+  };
+  for (const Case& c : cases) {
+    InProcessResult run = runInProcess(c.args, dir.path());
+    std::string shown = c.args.back();
+    EXPECT_EQ(run.code, 2) << shown;
+    EXPECT_EQ(lines(run.err).size(), 1u) << shown << ": " << run.err;
+    EXPECT_NE(run.err.find(c.mentions), std::string::npos) << shown << ": " << run.err;
+  }
+  // The real process as well: a clean exit, not a crash.
+  std::string err;
+  EXPECT_EQ(runBinary({"--headless", "--size", "0x0"}, dir.path(), &err), 2);
+  EXPECT_EQ(lines(err).size(), 1u) << err;
+}
+
+TEST(AppTest, HelpNamesEveryOptionAndScriptLine) {
+  TempDirectory dir;
+  InProcessResult run = runInProcess({"--help"}, dir.path());
+  EXPECT_EQ(run.code, 0);
+  for (const char* item : {"--headless", "--size WxH", "--data-dir DIR", "--seed N", "--time YYYY-MM-DDTHH:MM:SS",
+                           "--script FILE", "--record FILE", "--trace FILE", "--log FILE", "--ads ready|none",
+                           "--demo", "--help", "--version", "wait SECONDS", "tap X Y", "drag X1 Y1 X2 Y2 SECONDS",
+                           "screenshot FILE.png", "key NAME", "quit"})
+    EXPECT_NE(run.out.find("  " + std::string(item) + " "), std::string::npos) << item;
+  InProcessResult version = runInProcess({"--version"}, dir.path());
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("Tarnwold ", 0), 0u) << version.out;
+}
+
+TEST(AppTest, TheDefaultDataDirectoryFollowsXdg) {
+  app::AppEnvironment environment;
+  environment.home = "/home/player";
+  EXPECT_EQ(app::defaultDataDir(environment), "/home/player/.local/share/tarnwold");
+  environment.xdgDataHome = "/data";
+  EXPECT_EQ(app::defaultDataDir(environment), "/data/tarnwold");
+  environment.xdgDataHome = "relative/ignored";
+  EXPECT_EQ(app::defaultDataDir(environment), "/home/player/.local/share/tarnwold");
+}

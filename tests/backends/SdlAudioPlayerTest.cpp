@@ -1,0 +1,58 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include "engine/backends/sdl/SdlAudioPlayer.h"
+#include "engine/services/RecordingLog.h"
+
+using namespace eng;
+
+namespace {
+
+// SDL's audio driver for one test; the dummy driver plays into nothing, in real time.
+struct AudioDriver {
+  explicit AudioDriver(const char* name) { SDL_SetHint(SDL_HINT_AUDIODRIVER, name); }
+  ~AudioDriver() { SDL_ResetHint(SDL_HINT_AUDIODRIVER); }
+};
+
+}  // namespace
+
+TEST(SdlAudioPlayerTest, PlaysEffectsAndLoopingMusicAndLogsAMissingFileOnce) {
+  AudioDriver driver("dummy");
+  RecordingLog log;
+  auto player = SdlAudioPlayer::create(TARNWOLD_ASSET_DIR, log, SdlAudioPlayer::Output::Device);
+  ASSERT_TRUE(player->hasDevice()) << (log.lines().empty() ? "" : log.lines().front());
+  player->playEffect("Click.wav");
+  player->playEffect("Telekinesis.wavf");  // a WAV under another extension
+  player->playEffect("Click.wav");
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+  player->playEffect("NoSuchSound.wav");
+  player->playEffect("NoSuchSound.wav");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].rfind("Missing sound \"NoSuchSound.wav\"", 0), 0u) << log.lines()[0];
+
+  player->setBackgroundMusicVolume(0.01f);
+  player->playBackgroundMusic("Music.mp3", true);
+  EXPECT_EQ(player->currentMusic(), "Music.mp3");
+  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_EQ(Mix_VolumeMusic(-1), 1);  // a hundredth of full volume
+  player->setBackgroundMusicVolume(7);
+  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(SdlAudioPlayerTest, WithoutADeviceSaysSoOnceAndStaysSilent) {
+  AudioDriver driver("no-such-driver");
+  RecordingLog log;
+  auto player = SdlAudioPlayer::create(TARNWOLD_ASSET_DIR, log, SdlAudioPlayer::Output::Device);
+  EXPECT_FALSE(player->hasDevice());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("the game runs silent"), std::string::npos) << log.lines()[0];
+  player->playEffect("Click.wav");
+  player->playBackgroundMusic("Music.mp3", true);
+  player->setBackgroundMusicVolume(0.5f);
+  // Missing files are still named, as the headless runs do.
+  player->playEffect("NoSuchSound.wav");
+  player->playEffect("NoSuchSound.wav");
+  EXPECT_EQ(log.lines().size(), 2u);
+}
