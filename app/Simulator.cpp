@@ -124,15 +124,16 @@ std::string heroName(int heroType) {
 
 class Simulator::Services {
  public:
-  Services(const SimulationSettings& settings, std::string assetDir, SaveValues save, eng::DebugLog& log)
+  Services(const SimulationSettings& settings, std::string assetDir, SaveValues save, eng::DebugLog& log,
+           eng::Renderer* renderer)
       : store(std::move(save)), ads(settings.adsReady), clock(settings.start) {
     random.seed(settings.seed);
     eng::ServiceSet set{&store, &audio, &ads, &browser, &log, &random, &clock};
-    director = std::make_unique<eng::Director>(renderer, set, settings.screen, std::move(assetDir));
+    director = std::make_unique<eng::Director>(renderer ? *renderer : headless, set, settings.screen, std::move(assetDir));
   }
   ~Services() { director.reset(); }
 
-  eng::HeadlessRenderer renderer;
+  eng::HeadlessRenderer headless;
   SimulationStore store;
   eng::NullAudioPlayer audio;
   SimulationAds ads;
@@ -164,9 +165,11 @@ SaveValues prepareSave(SaveValues save, const SimulationSettings& settings) {
 
 }  // namespace
 
-Simulator::Simulator(SimulationSettings settings, std::string assetDir, SaveValues save, eng::DebugLog& log)
+Simulator::Simulator(SimulationSettings settings, std::string assetDir, SaveValues save, eng::DebugLog& log,
+                     eng::Renderer* renderer)
     : settings_(settings),
-      services_(std::make_unique<Services>(settings_, std::move(assetDir), prepareSave(std::move(save), settings_), log)),
+      services_(std::make_unique<Services>(settings_, std::move(assetDir), prepareSave(std::move(save), settings_), log,
+                                           renderer)),
       bot_(settings_.policy) {}
 
 Simulator::~Simulator() {

@@ -15,6 +15,7 @@
 namespace eng {
 class Director;
 class Node;
+class Renderer;
 }  // namespace eng
 
 namespace app {
@@ -60,7 +61,10 @@ class Simulator {
   // A run still going after this much simulated time is taken for a stuck game.
   static constexpr double kMaxRunSeconds = 12 * 3600.0;
 
-  Simulator(SimulationSettings settings, std::string assetDir, SaveValues save, eng::DebugLog& log);
+  // renderer: what the director loads images and text with (not owned); null: the headless one,
+  // which only reads image sizes. The simulator itself never draws.
+  Simulator(SimulationSettings settings, std::string assetDir, SaveValues save, eng::DebugLog& log,
+            eng::Renderer* renderer = nullptr);
   ~Simulator();
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
