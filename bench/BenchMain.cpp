@@ -84,17 +84,20 @@ void simulationSpeed(benchmark::State& state) {
 // The CPU time of the busiest frame's update, and of the busy frames that follow it (no drawing).
 // One director serves every iteration, as one process serves every run: images are decoded once.
 // The renderer is the window's (SDL, software here): it measures the texts that labels are given.
+// With range(1) set the headless renderer measures instead, as in the simulator.
 void busiestFrameUpdate(benchmark::State& state) {
   bool after = state.range(0) != 0;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   eng::StreamLog log(false);
-  std::unique_ptr<eng::SdlRenderer> renderer =
+  eng::HeadlessRenderer headless;
+  std::unique_ptr<eng::SdlRenderer> sdl =
       eng::SdlRenderer::createOffscreen(eng::Size(bench::kScreenWidth, bench::kScreenHeight), &log);
-  if (!renderer) {
+  if (!sdl) {
     state.SkipWithError("no SDL renderer");
     return;
   }
-  bench::BenchStage stage(*renderer, TARNWOLD_ASSET_DIR, mageSave(), 1);
+  eng::Renderer& renderer = state.range(1) ? static_cast<eng::Renderer&>(headless) : *sdl;
+  bench::BenchStage stage(renderer, TARNWOLD_ASSET_DIR, mageSave(), 1);
   bench::BusyRun warmUp(stage);
   if (!warmUp.build()) {
     state.SkipWithError("the busy run could not be built");
@@ -317,7 +320,7 @@ void printTable(const std::vector<Row>& rows) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("simulation", simulationSpeed)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("update", busiestFrameUpdate)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Repetitions(3);
+  benchmark::RegisterBenchmark("update", busiestFrameUpdate)->Args({0, 0})->Args({1, 0})->Args({0, 1})->UseManualTime()->Iterations(200)->Repetitions(3);
   benchmark::RegisterBenchmark("draw_engine", drawEngine)->MinTime(0.5)->Repetitions(3);
   benchmark::RegisterBenchmark("draw_plain", drawPlain)->MinTime(0.5)->Repetitions(3);
   std::fprintf(stderr, "bench: in-process benchmarks...\n");
@@ -359,10 +362,15 @@ int main(int argc, char** argv) {
     }
     rows.push_back(r);
   }
-  for (int after = 0; after <= 1; ++after) {
-    Row r{after ? "update, each of the 10 busy frames after it (CPU)" : "update of the busiest run frame (CPU)", na,
-          "frame 16667 us", na, "< 50 us"};
-    if (auto s = collector.secondsPerIteration(after ? "update/1" : "update/0")) {
+  struct UpdateRow {
+    const char* name;
+    const char* figure;
+  };
+  for (UpdateRow u : {UpdateRow{"update/0/0", "update of the busiest run frame (CPU, SDL text measuring)"},
+                      UpdateRow{"update/1/0", "update, each of the 10 busy frames after it (CPU, SDL)"},
+                      UpdateRow{"update/0/1", "update of the busiest run frame (CPU, headless measuring)"}}) {
+    Row r{u.figure, na, "frame 16667 us", na, "< 50 us"};
+    if (auto s = collector.secondsPerIteration(u.name)) {
       r.measured = cell("%.1f us", *s * 1e6);
       r.ratio = cell("%.2f %%", *s * 1e6 / kFrameBudgetMicroseconds * 100);
     }

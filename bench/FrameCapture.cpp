@@ -212,9 +212,9 @@ void PlainSdlFrame::draw() {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_Rect screen{0, 0, int(screen_.width), int(screen_.height)};
   SDL_RenderFillRect(renderer_, &screen);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderSetClipRect(renderer_, &screen);
   for (const Step& step : steps_) {
     switch (step.kind) {
