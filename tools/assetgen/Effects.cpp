@@ -287,6 +287,36 @@ bool plate(const Args& n, const Colors& c, Canvas& cv, std::string& error) {
     return true;
 }
 
+// Blends a picture's borders into a colour (the scene's background), so that a picture smaller
+// than the screen melts into it: TOP, BOTTOM, LEFT, RIGHT are the widths of the blends in art
+// pixels. The blend moves in dithered quarter steps, as a pixel artist would shade it.
+bool fade(const Args& n, const Colors& c, Canvas& cv, std::string& error) {
+    if (n.size() < 4 || c.empty()) {
+        error = "fx fade TOP BOTTOM LEFT RIGHT colour";
+        return false;
+    }
+    static const double bayer[2][2] = {{0.125, 0.625}, {0.875, 0.375}};
+    for (int y = 0; y < cv.height(); ++y)
+        for (int x = 0; x < cv.width(); ++x) {
+            double t = 1.0;
+            auto edge = [&](double distance, double width) {
+                if (width > 0) t = std::min(t, (distance + 0.5) / width);
+            };
+            edge(y, n[0]);
+            edge(cv.height() - 1 - y, n[1]);
+            edge(x, n[2]);
+            edge(cv.width() - 1 - x, n[3]);
+            if (t >= 1.0) continue;
+            const double steps = 4.0;
+            double q = std::floor(t * steps + bayer[y & 1][x & 1]) / steps;
+            q = std::clamp(q, 0.0, 1.0);
+            Rgba px = cv.get(x, y);
+            if (px.a == 0) px = c[0];
+            cv.set(x, y, mix(c[0], px, q));
+        }
+    return true;
+}
+
 } // namespace
 
 bool runEffect(const std::string& name, const std::vector<double>& numbers, const std::vector<Rgba>& colors,
@@ -295,7 +325,7 @@ bool runEffect(const std::string& name, const std::vector<double>& numbers, cons
     static const std::map<std::string, Fn> effects = {
         {"island", island}, {"stars", stars},   {"noise", noise},
         {"fireball", fireball}, {"sparkle", sparkle}, {"rays", rays},
-        {"plate", plate},
+        {"plate", plate}, {"fade", fade},
     };
     auto it = effects.find(name);
     if (it == effects.end()) {
