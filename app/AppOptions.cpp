@@ -12,15 +12,15 @@ namespace {
 
 // One command-line option: its name, the name of its value (empty for a switch), what it does,
 // and how its value is taken (returns an error, empty when fine).
-struct OptionSpec {
+struct CommandLineOption {
   const char* name;
   const char* value;
   const char* help;
   std::function<std::string(AppOptions&, const std::string&)> apply;
 };
 
-const std::vector<OptionSpec>& optionTable() {
-  static const std::vector<OptionSpec> table = {
+const std::vector<CommandLineOption>& optionTable() {
+  static const std::vector<CommandLineOption> table = {
       {"--headless", "", "no window; fixed 1/60 s frames of virtual time, as fast as the CPU allows",
        [](AppOptions& o, const std::string&) { o.headless = true; return std::string(); }},
       {"--size", "WxH", "screen size in pixels (default 540x960, or the largest 9:16 size that fits the display)",
@@ -112,17 +112,17 @@ OptionsParse parseAppOptions(const std::vector<std::string>& args) {
       name = name.substr(0, eq);
       inlineValue = true;
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : optionTable())
-      if (name == candidate.name) spec = &candidate;
-    if (!spec) {
+    const CommandLineOption* option = nullptr;
+    for (const CommandLineOption& candidate : optionTable())
+      if (name == candidate.name) option = &candidate;
+    if (!option) {
       result.error = "unknown option '" + args[i] + "' (try --help)";
       return result;
     }
-    bool wantsValue = spec->value[0] != '\0';
+    bool wantsValue = option->value[0] != '\0';
     if (wantsValue && !inlineValue) {
       if (i + 1 >= args.size()) {
-        result.error = name + " needs a value: " + name + " " + spec->value;
+        result.error = name + " needs a value: " + name + " " + option->value;
         return result;
       }
       value = args[++i];
@@ -130,7 +130,7 @@ OptionsParse parseAppOptions(const std::vector<std::string>& args) {
       result.error = name + " takes no value";
       return result;
     }
-    if (std::string error = spec->apply(result.options, value); !error.empty()) {
+    if (std::string error = option->apply(result.options, value); !error.empty()) {
       result.error = error;
       return result;
     }
@@ -148,8 +148,8 @@ std::string helpText() {
     else padded += "  ";
     text += padded + right + "\n";
   };
-  for (const OptionSpec& spec : optionTable())
-    row(std::string(spec.name) + (spec.value[0] ? std::string(" ") + spec.value : std::string()), spec.help);
+  for (const CommandLineOption& option : optionTable())
+    row(std::string(option.name) + (option.value[0] ? std::string(" ") + option.value : std::string()), option.help);
   text += "\nScript lines (--script):\n";
   for (const auto& line : kScriptLines) row(line[0], line[1]);
   text += "\nKeys in the window: Left, Up, Right, 1, 2, 3, Escape, Return, P; F11 toggles fullscreen.\n";

@@ -9,7 +9,8 @@
 #include "game/run/GemShard.h"
 #include "game/run/Potion.h"
 #include "game/run/Trap.h"
-#include "game/run/standin/Combatants.h"
+#include "game/combatants/Hero.h"
+#include "game/combatants/Monster.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {

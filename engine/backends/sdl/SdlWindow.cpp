@@ -48,6 +48,13 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, DebugLog* l
   };
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start the video system");
   window->videoStarted_ = true;
+  // With no display SDL quietly falls back to drawing nowhere; a window nobody can see is an error,
+  // unless that driver was asked for by name.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    if (error) *error = "there is no display to open a window on";
+    return nullptr;
+  }
   // The drawing context the game asks for, set before any window exists.
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, options.context.red);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, options.context.green);
