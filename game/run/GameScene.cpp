@@ -457,11 +457,11 @@ eng::Vec2 GameScene::textPositionAt(const eng::Node* node) const {
 }
 
 void GameScene::showCoinText(eng::Vec2 at, int amount) {
-  if (InGameText* text = InGameText::createMoneyLabel(this, at, amount)) worldLayer->addChild(text, kTextZ);
+  if (InGameText* text = InGameText::createMoneyLabel(runFrame, at, amount)) worldLayer->addChild(text, kTextZ);
 }
 
 void GameScene::showGemText() {
-  if (InGameText* text = InGameText::createGemLabel(this, textPositionAt(hero))) worldLayer->addChild(text, kTextZ);
+  if (InGameText* text = InGameText::createGemLabel(runFrame, textPositionAt(hero))) worldLayer->addChild(text, kTextZ);
 }
 
 void GameScene::performActionsDependantFromTileObeject() {
