@@ -1,3 +1,4 @@
+#include "game/shell/TouchGeometry.h"
 #include "game/hub/HeroChangeScreen.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ constexpr float kFrameColumns[kHeroCount] = {0.2f, 0.5f, 0.8f};
 constexpr float kSkillRowY = 0.425f;
 constexpr float kSkillColumns[kSkillsPerHero] = {0.2f, 0.4f, 0.6f, 0.8f};
 
-bool holds(const eng::Node* node, eng::Vec2 point) { return node && node->getBoundingBox().containsPoint(point); }
 
 void click() { eng::Director::current()->audio().playEffect("Click.wav"); }
 

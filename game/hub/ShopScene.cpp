@@ -1,3 +1,4 @@
+#include "game/shell/TouchGeometry.h"
 #include "game/hub/ShopScene.h"
 
 #include <string>
@@ -28,14 +29,6 @@ namespace {
 constexpr int kPanelZ = 910;
 constexpr uint8_t kBestLabelOpacity = 150;
 constexpr int kGemTab = 4;
-
-bool holds(const eng::Node* node, eng::Vec2 point) { return node && node->getBoundingBox().containsPoint(point); }
-
-// Where a tap on the middle of a node lands on screen.
-eng::Vec2 worldCentre(const eng::Node* node) {
-  eng::Size size = node->getContentSize();
-  return node->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
-}
 }  // namespace
 
 ShopScene::ShopScene()

@@ -1,3 +1,4 @@
+#include "game/shell/TouchGeometry.h"
 #include "game/hub/ShopTable.h"
 
 #include <new>
@@ -23,7 +24,6 @@ constexpr std::array<float, kUpgradeTabs> kTabHeights{0.9f, 0.725f, 0.55f, 0.375
 // The level frame is drawn for a name field 458 units wide; it is 320 of them.
 constexpr float kLevelFrameOfNameField = 320.0f / 458.0f;
 
-bool holds(const eng::Node* node, eng::Vec2 point) { return node && node->getBoundingBox().containsPoint(point); }
 
 void click() { eng::Director::current()->audio().playEffect("Click.wav"); }
 

@@ -1,3 +1,4 @@
+#include "game/shell/TouchGeometry.h"
 #include "game/menu/MainMenuScene.h"
 
 #include <string>
@@ -22,14 +23,6 @@ constexpr float kSecondLineHeight = 0.848f;
 constexpr float kMusicVolume = 0.01f;
 constexpr int kFirstHero = 1;
 constexpr int kLastHero = 3;
-
-bool holds(const eng::Node* node, eng::Vec2 point) { return node && node->getBoundingBox().containsPoint(point); }
-
-// Where a tap on the middle of a node lands on screen.
-eng::Vec2 worldCentre(const eng::Node* node) {
-  eng::Size size = node->getContentSize();
-  return node->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
-}
 }  // namespace
 
 MainMenuScene::MainMenuScene()
