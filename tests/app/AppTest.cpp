@@ -11,33 +11,13 @@
 #include <vector>
 
 #include "app/App.h"
+#include "common/InProcessApp.h"
 #include "app/DemoScene.h"
 #include "engine/services/TempDirectory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct InProcessResult {
-  int code = 0;
-  std::string out;
-  std::string err;
-};
-
-// Runs the app inside the test, with the generated assets and a home of its own.
-InProcessResult runInProcess(const std::vector<std::string>& args, const fs::path& home) {
-  std::ostringstream out, err;
-  app::AppEnvironment environment;
-  environment.assetDir = TARNWOLD_ASSET_DIR;
-  environment.home = home.string();
-  environment.out = &out;
-  environment.err = &err;
-  InProcessResult result;
-  result.code = app::runApp(args, environment);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
 
 std::string quoted(const std::string& s) {
   std::string q = "'";

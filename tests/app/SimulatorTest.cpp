@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/Simulator.h"
+#include "common/InProcessApp.h"
 #include "engine/services/FileProgressStore.h"
 #include "engine/services/RecordingLog.h"
 #include "engine/services/TempDirectory.h"
@@ -18,25 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct SimulationOutput {
-  int code = 0;
-  std::string out;
-  std::string err;
-};
+using SimulationOutput = InProcessResult;
 
-SimulationOutput simulate(const std::vector<std::string>& args, const fs::path& home) {
-  std::ostringstream out, err;
-  app::AppEnvironment environment;
-  environment.assetDir = TARNWOLD_ASSET_DIR;
-  environment.home = home.string();
-  environment.out = &out;
-  environment.err = &err;
-  SimulationOutput result;
-  result.code = app::runApp(args, environment);
-  result.out = out.str();
-  result.err = err.str();
-  return result;
-}
+SimulationOutput simulate(const std::vector<std::string>& args, const fs::path& home) { return runInProcess(args, home); }
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "common/InProcessApp.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/services/FileProgressStore.h"
 #include "engine/services/TempDirectory.h"
@@ -40,21 +40,17 @@ struct Session {
 Session play(const fs::path& dir, const std::string& script) {
   fs::create_directories(dir);
   std::ofstream(dir / "script.txt") << script;
-  std::ostringstream out, err;
-  app::AppEnvironment environment;
-  environment.assetDir = TARNWOLD_ASSET_DIR;
-  environment.home = dir.string();
-  environment.out = &out;
-  environment.err = &err;
   Session s;
-  s.code = app::runApp({"--headless", "--size", "540x960", "--seed", "7", "--time", "2026-12-23T10:00:00",
-                        "--data-dir", (dir / "data").string(), "--script", (dir / "script.txt").string(),
-                        "--trace", (dir / "trace.txt").string(), "--log", (dir / "log.txt").string()},
-                       environment);
+  InProcessResult result =
+      runInProcess({"--headless", "--size", "540x960", "--seed", "7", "--time", "2026-12-23T10:00:00", "--data-dir",
+                    (dir / "data").string(), "--script", (dir / "script.txt").string(), "--trace",
+                    (dir / "trace.txt").string(), "--log", (dir / "log.txt").string()},
+                   dir);
+  s.code = result.code;
+  s.err = result.err;
   s.progress = readWholeFile(dir / "data" / "progress");
   s.trace = readWholeFile(dir / "trace.txt");
   s.log = readWholeFile(dir / "log.txt");
-  s.err = err.str();
   return s;
 }
 
