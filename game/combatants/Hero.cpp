@@ -6,6 +6,7 @@
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "game/hub/UpgradeCatalogue.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -77,7 +78,9 @@ std::string Hero::getImageName() const {
   return kHeroImages[heroType - kKnight];
 }
 
-int Hero::upgradeLevel(int tab, int item) const { return progressStore->getInteger(upgradeKey(tab, item), 0); }
+int Hero::upgradeLevel(int tab, int item) const {
+  return usableUpgradeLevel(progressStore->getInteger(upgradeKey(tab, item), 0));
+}
 
 void Hero::setStats() {
   curseId = progressStore->getInteger(storeKey(StoreKey::CurseID), 0);

@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "game/hud/DProgressBar.h"
+#include "game/hub/UpgradeCatalogue.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -103,7 +104,9 @@ std::string Monster::getMonsterImageName() {
   return name;
 }
 
-int Monster::upgradeLevel(int tab, int item) const { return progressStore->getInteger(upgradeKey(tab, item), 0); }
+int Monster::upgradeLevel(int tab, int item) const {
+  return usableUpgradeLevel(progressStore->getInteger(upgradeKey(tab, item), 0));
+}
 
 void Monster::setStats() {
   const int curseId = progressStore->getInteger(storeKey(StoreKey::CurseID), 0);

@@ -11,6 +11,7 @@
 #include "game/progression/AchievementTable.h"
 #include "game/progression/CurseTable.h"
 #include "game/run/GameScene.h"
+#include "game/shell/SaturatingSum.h"
 #include "game/shell/SceneFlow.h"
 #include "game/shell/StoreKeys.h"
 #include "game/widgets/ButtonLong.h"
@@ -266,7 +267,7 @@ void ShopScene::buySelectedUpgrade() {
   if (balance >= price) {
     audioPlayer.playEffect("Click.wav");
     const std::string& purchases = storeKey(StoreKey::PurchasesDone);
-    progressStore.setInteger(purchases, progressStore.getInteger(purchases, 0) + 1);
+    progressStore.setInteger(purchases, saturatingSum(progressStore.getInteger(purchases, 0), 1));
     progressStore.flush();
     if (gems) eng::logLine("Value %d - Price %d", balance, price);
     item->upgrade();
