@@ -60,7 +60,8 @@ Hero* Hero::create(eng::Node* layer, int heroType) {
   hero->heroType = heroType;
   const std::string image = hero->getImageName();
   if (!layer || image.empty() || !hero->initWithFile(image)) {
-    eng::logLine("Hero: no hero of type %d (image \"%s\")", heroType, image.c_str());
+    // A missing picture is named once by the texture cache.
+    eng::logLine("Hero: no hero of type %d (no picture)", heroType);
     delete hero;
     return nullptr;
   }

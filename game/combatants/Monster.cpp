@@ -68,7 +68,8 @@ Monster* Monster::create(eng::Node* island, int level) {
   monster->level = level;
   const std::string image = monster->getMonsterImageName();
   if (!island || !monster->initWithFile(image)) {
-    eng::logLine("Monster: cannot show \"%s\" on island %d", image.c_str(), level);
+    // The texture cache has named the missing picture once; this says what goes without it.
+    eng::logLine("Monster: island %d has no monster (its picture is missing)", level);
     delete monster;
     return nullptr;
   }

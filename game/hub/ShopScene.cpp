@@ -32,6 +32,17 @@ constexpr int kGemTab = 4;
 
 bool holds(const eng::Node* node, eng::Vec2 point) { return node && node->getBoundingBox().containsPoint(point); }
 
+// A panel without its way out (its picture missing) would keep the hub, and "Crawl", shut for
+// good: it is taken away again, with a log line, and the hub stays as it was.
+template <class Panel>
+bool dropWithoutWayOut(Panel*& panel, const eng::Node* wayOut, const char* name) {
+  if (!panel || wayOut) return false;
+  eng::logLine("Hub: the %s panel has no way to close it and is not shown", name);
+  if (panel->getParent()) panel->removeFromParent();
+  panel = nullptr;
+  return true;
+}
+
 // Where a tap on the middle of a node lands on screen.
 eng::Vec2 worldCentre(const eng::Node* node) {
   eng::Size size = node->getContentSize();
@@ -176,6 +187,7 @@ bool ShopScene::touchHub(eng::Vec2 location) {
 void ShopScene::openCursePanel() {
   audioPlayer.playEffect("Click.wav");
   cursePanel = CurseTable::open(this, curseId);
+  if (cursePanel && dropWithoutWayOut(cursePanel, cursePanel->closeButton, "curse")) return;
   if (!cursePanel) {
     eng::logLine("Hub: the curse panel could not be built");
     return;
@@ -202,6 +214,8 @@ void ShopScene::touchCursePanel(eng::Vec2 worldLocation) {
 void ShopScene::openAchievementsPanel() {
   audioPlayer.playEffect("Click.wav");
   achievementsPanel = AchievementTable::open(this);
+  if (achievementsPanel && dropWithoutWayOut(achievementsPanel, achievementsPanel->closeButton, "achievements"))
+    return;
   if (!achievementsPanel) {
     eng::logLine("Hub: the achievements panel could not be built");
     return;
@@ -231,6 +245,7 @@ void ShopScene::touchAchievementsPanel(eng::Vec2 worldLocation) {
 void ShopScene::openShopPanel() {
   audioPlayer.playEffect("Click.wav");
   shopPanel = ShopTable::create(this, coinBalance);
+  if (shopPanel && dropWithoutWayOut(shopPanel, shopPanel->closeButton, "upgrade shop")) return;
   if (!shopPanel) {
     eng::logLine("Hub: the upgrade shop panel could not be built");
     return;
@@ -281,6 +296,7 @@ void ShopScene::buySelectedUpgrade() {
 void ShopScene::openHeroPanel() {
   audioPlayer.playEffect("Click.wav");
   heroPanel = HeroChangeScreen::create(this);
+  if (heroPanel && dropWithoutWayOut(heroPanel, heroPanel->selectButton, "hero")) return;
   if (!heroPanel) {
     eng::logLine("Hub: the hero panel could not be built");
     return;

@@ -904,7 +904,8 @@ void GameScene::onTouchEnded(eng::Touch& touch) {
     if (!paused) {
       audio().playEffect("Click.wav");
       pauseTable = PauseTable::create(this, runCoins, runGems);
-      if (!pauseTable) return;  // without its panel a pause could never be left
+      if (pauseTable && !pauseTable->resumeButton) pauseTable = nullptr;  // never added: the pool frees it
+      if (!pauseTable) return;  // without its panel, or its Resume, a pause could never be left
       addChild(pauseTable, kPanelZ);
       paused = true;
       hero->isPaused = true;
@@ -934,7 +935,12 @@ void GameScene::onTouchEnded(eng::Touch& touch) {
   }
 
   if (hero->isDead) {
-    if (!gameOverTable) return;
+    if (!gameOverTable) {
+      // The run is over and saved but its panel could not be built (its picture is missing):
+      // without this the run could never be left.
+      if (gameOver) changeScene<ShopScene>();
+      return;
+    }
     eng::Vec2 q = gameOverTable->convertToNodeSpace(p);
     auto inside = [&q](const eng::Node* node) { return node && node->getBoundingBox().containsPoint(q); };
     if (inside(gameOverTable->doubleCoinsButton)) {

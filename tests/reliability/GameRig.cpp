@@ -40,7 +40,8 @@ GameRig::GameRig(RigOptions options)
   eng::AudioPlayer* audio = &recordedAudio;
   if (options_.realAudio) {
     sdlAudio_ = eng::SdlAudioPlayer::create(options_.assetDir, log, eng::SdlAudioPlayer::Output::Silent);
-    audio = sdlAudio_.get();
+    notingAudio_ = std::make_unique<NotingAudioPlayer>(*sdlAudio_);
+    audio = notingAudio_.get();
   }
   store_ = &memoryStore_;
   if (!options_.dataDir.empty()) {
@@ -52,6 +53,11 @@ GameRig::GameRig(RigOptions options)
 }
 
 GameRig::~GameRig() { director_.reset(); }
+
+const std::set<std::string>& GameRig::soundsAsked() const {
+  static const std::set<std::string> kNone;
+  return notingAudio_ ? notingAudio_->asked : kNone;
+}
 
 void GameRig::clearRecords() {
   log.clear();
@@ -125,7 +131,7 @@ bool GameRig::hubToRun() {
 bool GameRig::playRunToGameOver(int hops) {
   constexpr double kStep = 0.1;
   constexpr double kMostSeconds = 300;
-  int made = 0;
+  int made = 0, overWithoutPanel = 0;
   for (double t = 0; t < kMostSeconds; t += kStep) {
     game::GameScene* scene = run();
     if (!scene || !scene->hero) return fail("the run scene went away mid-run (now \"" + layerName() + "\")");
@@ -133,6 +139,9 @@ bool GameRig::playRunToGameOver(int hops) {
     if (scene->gameOverTable) {
       advance(game::GameOverTable::kRiseSeconds + 0.1);
       return true;
+    }
+    if (scene->gameOver) {
+      if (++overWithoutPanel > 10) return fail("the run ended without its game-over panel");
     }
     if (scene->paused) {
       if (!scene->pauseTable || !tapNode(scene->pauseTable->giveUpButton)) return fail("a pause panel without Give up");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/Director.h"
@@ -55,6 +56,25 @@ class PlainStore : public eng::ProgressStore {
   eng::MemoryProgressStore::Values values_;
 };
 
+// The real audio player, noting every file the game asks it to play.
+class NotingAudioPlayer : public eng::AudioPlayer {
+ public:
+  explicit NotingAudioPlayer(eng::AudioPlayer& inner) : inner_(inner) {}
+  void playEffect(const std::string& file) override {
+    asked.insert(file);
+    inner_.playEffect(file);
+  }
+  void playBackgroundMusic(const std::string& file, bool loop) override {
+    asked.insert(file);
+    inner_.playBackgroundMusic(file, loop);
+  }
+  void setBackgroundMusicVolume(float volume) override { inner_.setBackgroundMusicVolume(volume); }
+  std::set<std::string> asked;
+
+ private:
+  eng::AudioPlayer& inner_;
+};
+
 // The game on one director, with the moves a player makes from screen to screen.
 class GameRig {
  public:
@@ -66,6 +86,8 @@ class GameRig {
   eng::Director& director() { return *director_; }
   eng::ProgressStore& store() { return *store_; }
   eng::FileProgressStore* fileStore() { return fileStore_.get(); }
+  // The sounds asked for, with realAudio.
+  const std::set<std::string>& soundsAsked() const;
   int stored(const std::string& key) { return store_->getInteger(key, 0); }
 
   static constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -115,6 +137,7 @@ class GameRig {
   eng::HeadlessRenderer headless_;
   std::unique_ptr<eng::SdlRenderer> sdl_;
   std::unique_ptr<eng::SdlAudioPlayer> sdlAudio_;
+  std::unique_ptr<NotingAudioPlayer> notingAudio_;
   PlainStore memoryStore_;
   std::unique_ptr<eng::FileProgressStore> fileStore_;
   eng::ProgressStore* store_ = nullptr;
