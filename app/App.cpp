@@ -20,6 +20,7 @@
 #include "app/DemoScene.h"
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
+#include "app/Simulator.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/backends/sdl/DesktopAdService.h"
@@ -482,6 +483,7 @@ int runApp(const std::vector<std::string>& args, const AppEnvironment& environme
     out << game::kGameName << " " << game::gameVersion() << "\n";
     return kExitOk;
   }
+  if (parsed.options.simulateRuns) return runSimulationCommand(parsed.options, environment);
   int code = kExitOk;
   {
     AppRun run(std::move(parsed.options), environment);

@@ -4,11 +4,31 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/SimulationBot.h"
 #include "engine/services/LocalTimeText.h"
 
 namespace app {
 
 namespace {
+
+// A whole number from low to high, or an error naming the option.
+std::string parseWholeNumber(const std::string& option, const std::string& text, long low, long high,
+                             std::optional<int>& into) {
+  errno = 0;
+  char* end = nullptr;
+  long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno == ERANGE || n < low || n > high)
+    return option + ": '" + text + "' is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+  into = static_cast<int>(n);
+  return std::string();
+}
+
+std::string policyNames() {
+  std::string names;
+  for (const SimulationPolicyName& entry : simulationPolicies())
+    names += std::string(names.empty() ? "" : "|") + entry.name;
+  return names;
+}
 
 // One command-line option: its name, the name of its value (empty for a switch), what it does,
 // and how its value is taken (returns an error, empty when fine).
@@ -20,6 +40,7 @@ struct CommandLineOption {
 };
 
 const std::vector<CommandLineOption>& optionTable() {
+  static const std::string policyHelp = "with --simulate: how the bot plays, " + policyNames() + " (default greedy)";
   static const std::vector<CommandLineOption> table = {
       {"--headless", "", "no window; fixed 1/60 s frames of virtual time, as fast as the CPU allows",
        [](AppOptions& o, const std::string&) { o.headless = true; return std::string(); }},
@@ -66,6 +87,23 @@ const std::vector<CommandLineOption>& optionTable() {
          else return "--ads: '" + v + "' is neither ready nor none";
          return std::string();
        }},
+      {"--simulate", "RUNS", "plays RUNS whole runs headless with a bot and prints their table; the save is only read",
+       [](AppOptions& o, const std::string& v) { return parseWholeNumber("--simulate", v, 1, 1000000, o.simulateRuns); }},
+      {"--hero", "1|2|3", "with --simulate: Knight, Mage or Warrior (default: the save's hero)",
+       [](AppOptions& o, const std::string& v) { return parseWholeNumber("--hero", v, 1, 3, o.hero); }},
+      {"--curse", "ID", "with --simulate: the day's curse or gift, 1 to 30, or 0 for none (default: the hub's roll)",
+       [](AppOptions& o, const std::string& v) { return parseWholeNumber("--curse", v, 0, 30, o.curse); }},
+      {"--policy", "NAME", policyHelp.c_str(),
+       [](AppOptions& o, const std::string& v) {
+         SimulationPolicy policy;
+         if (!parseSimulationPolicy(v, policy)) return "--policy: '" + v + "' is not one of " + policyNames();
+         o.policy = v;
+         return std::string();
+       }},
+      {"--csv", "FILE", "with --simulate: also writes one line per run to FILE",
+       [](AppOptions& o, const std::string& v) { o.csvFile = v; return std::string(); }},
+      {"--keep", "", "with --simulate: writes the save as the runs left it",
+       [](AppOptions& o, const std::string&) { o.keep = true; return std::string(); }},
       {"--demo", "", "shows the engine's demonstration scene instead of the game",
        [](AppOptions& o, const std::string&) { o.demo = true; return std::string(); }},
       {"--help", "", "this text", [](AppOptions& o, const std::string&) { o.help = true; return std::string(); }},
@@ -135,6 +173,14 @@ OptionsParse parseAppOptions(const std::vector<std::string>& args) {
       return result;
     }
   }
+  const AppOptions& o = result.options;
+  if (!o.simulateRuns) {
+    const char* needsSimulate = o.hero ? "--hero" : o.curse ? "--curse" : o.csvFile ? "--csv" : o.keep ? "--keep" : nullptr;
+    if (!needsSimulate && o.policy != "greedy") needsSimulate = "--policy";
+    if (needsSimulate) result.error = std::string(needsSimulate) + " is read only with --simulate RUNS";
+  } else if (o.scriptFile || o.recordFile || o.demo || o.traceFile) {
+    result.error = "--simulate plays by itself: it takes no --script, --record, --trace or --demo";
+  }
   return result;
 }
 
@@ -150,6 +196,10 @@ std::string helpText() {
   };
   for (const CommandLineOption& option : optionTable())
     row(std::string(option.name) + (option.value[0] ? std::string(" ") + option.value : std::string()), option.help);
+  text += "\nPolicies of the simulator's bot (--policy):\n";
+  for (const SimulationPolicyName& entry : simulationPolicies()) row(entry.name, entry.description);
+  text += "\nPolicies of the simulator's bot (--policy):\n";
+  for (const SimulationPolicyName& entry : simulationPolicies()) row(entry.name, entry.description);
   text += "\nScript lines (--script):\n";
   for (const auto& line : kScriptLines) row(line[0], line[1]);
   text += "\nKeys in the window: Left, Up, Right, 1, 2, 3, Escape, Return, P; F11 toggles fullscreen.\n";

@@ -24,6 +24,13 @@ struct AppOptions {
   std::optional<std::string> traceFile;
   std::optional<std::string> logFile;
   bool adsReady = true;
+  // The balance simulator: --simulate RUNS and the options that only it reads.
+  std::optional<int> simulateRuns;
+  std::optional<int> hero;
+  std::optional<int> curse;
+  std::string policy = "greedy";
+  std::optional<std::string> csvFile;
+  bool keep = false;
 };
 
 struct OptionsParse {

@@ -199,6 +199,7 @@ void Hero::regenerationAndDegeneration() {
 }
 
 void Hero::dealDamage(float amount, bool isPoison) {
+  lastDamageWasPoison = isPoison;
   const double factor = (randomBelow(40) + 80) / 100.0;  // 0.80 .. 1.19
   double dealt = amount * factor;
   if (heroType == kKnight && !isPoison) dealt = dealt * (1 - damageReduction);

@@ -115,6 +115,9 @@ class Hero : public eng::Sprite {
   bool angerPending = false;
   int poisonTicks = 0;  // remaining poison ticks
 
+  // --- read by tools (the balance simulator), never by the rules ---------------------------------
+  bool lastDamageWasPoison = false;  // what the latest dealDamage was: a poison tick or a hit
+
   Hero();
 
  private:

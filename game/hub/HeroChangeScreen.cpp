@@ -1,5 +1,6 @@
 #include "game/hub/HeroChangeScreen.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/Action.h"
@@ -17,6 +18,9 @@ namespace {
 
 constexpr const char* kFont = "fonts/pixel.ttf";
 constexpr float kHeightOfLayer = 0.3f;
+// On screens narrower than 9:16 the height share would make the panel wider than the screen;
+// there it takes the width it has on a 9:16 screen instead.
+constexpr float kMostWidthOfLayer = 0.8f;
 constexpr double kSlideSeconds = 0.5;
 constexpr float kFrameRowY = 0.75f;
 constexpr float kFrameColumns[kHeroCount] = {0.2f, 0.5f, 0.8f};
@@ -47,7 +51,8 @@ HeroChangeScreen* HeroChangeScreen::create(eng::Node* layer) {
   panel->selectedHero = stored;
 
   eng::Size screen = layer->getContentSize();
-  panel->setScale(kHeightOfLayer * screen.height / panel->getContentSize().height);
+  const eng::Size image = panel->getContentSize();
+  panel->setScale(std::min(kHeightOfLayer * screen.height / image.height, kMostWidthOfLayer * screen.width / image.width));
   panel->setPosition(screen.width / 2, -screen.height / 2);
   panel->runAction(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, screen.height)));
   panel->createInitialElements();

@@ -1,5 +1,6 @@
 #include "game/hub/HeroSkillTable.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/Action.h"
@@ -12,6 +13,9 @@ namespace game {
 namespace {
 constexpr const char* kFont = "fonts/pixel.ttf";
 constexpr float kHeightOfLayer = 0.2f;
+// With its close button standing out at its right, the panel keeps to the width it has on a 9:16
+// screen, so that the button stays on narrower screens too.
+constexpr float kMostWidthOfLayer = 0.72f;
 constexpr double kSlideSeconds = 0.5;
 }  // namespace
 
@@ -27,7 +31,8 @@ HeroSkillTable* HeroSkillTable::create(eng::Node* layer, int hero, int skill) {
   table->heroType = hero;
   table->skillNumber = skill;
   eng::Size screen = layer->getContentSize();
-  table->setScale(kHeightOfLayer * screen.height / table->getContentSize().height);
+  const eng::Size image = table->getContentSize();
+  table->setScale(std::min(kHeightOfLayer * screen.height / image.height, kMostWidthOfLayer * screen.width / image.width));
   table->setPosition(screen.width / 2, -screen.height / 2);
   table->runAction(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, screen.height)));
   table->createInitialElements();

@@ -1,5 +1,6 @@
 #include "game/hud/GameOverTable.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/Action.h"
@@ -12,6 +13,10 @@ namespace {
 
 constexpr int kContentZ = 100;
 constexpr int kTitleZ = 200;
+// The panel is sized by the screen's height; on screens narrower than 9:16 that would make it
+// wider than the screen, so there it keeps the share of the width it has on a 9:16 screen.
+constexpr float kHeightShare = 0.35f;
+constexpr float kMostWidthShare = 0.94f;
 
 }  // namespace
 
@@ -27,7 +32,8 @@ GameOverTable* GameOverTable::create(eng::Node* layer, int coins, int gems) {
   table->coins = coins;
   table->gems = gems;
   eng::Size screen = layer->getContentSize();
-  table->setScale(0.35f * screen.height / table->getContentSize().height);
+  const eng::Size image = table->getContentSize();
+  table->setScale(std::min(kHeightShare * screen.height / image.height, kMostWidthShare * screen.width / image.width));
   table->setPosition(screen.width / 2, -screen.height / 2);
   table->runAction(eng::MoveBy::create(kRiseSeconds, eng::Vec2(0, screen.height)));
   table->createInitialElements();

@@ -1,5 +1,6 @@
 #include "game/hud/MoneyLabel.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/Action.h"
@@ -13,6 +14,9 @@ constexpr const char* kFont = "fonts/pixel.ttf";
 constexpr double kPulseHalfSeconds = 0.075;
 constexpr float kPulseGrowth = 1.25f;
 constexpr float kPulseShrink = 0.8f;
+// Sized by the layer's height, or on screens narrower than 9:16 by the height such a screen of
+// this width would have (as the gem counter is), so that it stays on the screen and matches it.
+constexpr float kTallestAspect = 16.0f / 9.0f;
 
 }  // namespace
 
@@ -26,7 +30,8 @@ MoneyLabel* MoneyLabel::create(eng::Node* layer) {
   label->autorelease();
   eng::Size layerSize = layer->getContentSize();
   label->setPosition(0.8f * layerSize.width, 0.958f * layerSize.height);
-  label->setScale(0.06f * layerSize.height / label->getContentSize().height);
+  const float sizingHeight = std::min(layerSize.height, kTallestAspect * layerSize.width);
+  label->setScale(0.06f * sizingHeight / label->getContentSize().height);
   if (!label->createVisualElements()) return nullptr;
   return label;
 }

@@ -18,6 +18,7 @@ namespace game {
 
 namespace {
 constexpr const char* kTitleSecondLine = "Skybound";
+constexpr float kSecondLineHeight = 0.848f;
 constexpr float kMusicVolume = 0.01f;
 constexpr int kFirstHero = 1;
 constexpr int kLastHero = 3;
@@ -82,7 +83,8 @@ void MainMenuScene::createInitialScene() {
     addChild(title, 100);
   }
   if (eng::Label* secondLine = eng::Label::createWithTTF(kTitleSecondLine, "fonts/pixel.ttf", H / 32)) {
-    secondLine->setPosition(0.5f * W, 0.86f * H);
+    // A little lower than 0.86 of the height, where the font's letters would touch the title's.
+    secondLine->setPosition(0.5f * W, kSecondLineHeight * H);
     addChild(secondLine, 100);
   }
 

@@ -76,6 +76,7 @@ void AchievementTable::createVisualElements() {
     titleY = titleFrame->getPositionY() + 0.85f * frameHeight;
     if (eng::Label* title = eng::Label::createWithTTF("Achievements", kFont, 0.7f * frameHeight)) {
       title->setPosition(titleFrame->getPositionX(), titleY);
+      fitTitleInFrame(title, titleFrame);
       addChild(title, 300);
     }
   }

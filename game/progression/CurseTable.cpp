@@ -122,6 +122,7 @@ void CurseTable::createVisualElements() {
     titleY = titleFrame->getPositionY() + 0.8f * frameHeight;
     if (eng::Label* title = eng::Label::createWithTTF("Curses & Gifts", kFont, 0.7f * frameHeight)) {
       title->setPosition(titleFrame->getPositionX(), titleY);
+      fitTitleInFrame(title, titleFrame);
       addChild(title, 300);
     }
   }

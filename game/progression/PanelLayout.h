@@ -16,4 +16,8 @@ eng::Size panelLayerSize(const eng::Node* layer);
 // that the panel with the close button standing out at its right leaves a narrow screen.
 float panelScale(eng::Size layer, eng::Size panelImage);
 
+// Scales a title label down, never up, so that it stays inside its title frame's window; both are
+// children of the same panel.
+void fitTitleInFrame(eng::Node* title, const eng::Node* titleFrame);
+
 }  // namespace game

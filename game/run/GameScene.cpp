@@ -1,5 +1,7 @@
 #include "game/run/GameScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -116,6 +118,11 @@ int interstitialChance(int best) {
   return best > 0 ? best / 10 : 0;
 }
 
+// The largest 9:16 (width : height) frame that fits on the screen.
+eng::Size frameFitting(eng::Size screen) {
+  return eng::Size(std::min(screen.width, screen.height * 9 / 16), std::min(screen.height, screen.width * 16 / 9));
+}
+
 }  // namespace
 
 eng::Scene* GameScene::createScene() { return createSceneWithLayer<GameScene>(); }
@@ -142,13 +149,22 @@ bool GameScene::init() {
   keys->onKeyPressed = [this](eng::KeyCode key) { onKeyPressed(key); };
   director().getKeyDispatcher().addListener(keys, this);
 
-  eng::Size size = getContentSize();
+  eng::Size screen = getContentSize();
+  eng::Size size = frameFitting(screen);
+  runFrame = eng::Sprite::create();
+  runFrame->setContentSize(size);
+  runFrame->setOpacity(0);  // only a frame, never drawn itself
+  runFrame->setAnchorPoint(eng::Vec2(0, 0));
+  // Whole pixels, so that the pixel art stays sharp.
+  runFrame->setPosition(std::floor((screen.width - size.width) / 2), std::floor((screen.height - size.height) / 2));
+  addChild(runFrame, kWorldZ);
+
   worldLayer = eng::Sprite::create();
   worldLayer->setContentSize(size);
   worldLayer->setOpacity(0);  // a frame for the world, never drawn itself
   worldLayer->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
   worldLayer->setPosition(size.width / 2, size.height / 2);
-  addChild(worldLayer, kWorldZ);
+  runFrame->addChild(worldLayer, kWorldZ);
 
   goldMultiplier = static_cast<float>(1 + 0.05 * upgradeLevel(0, 8));
   createInitialScene();
@@ -163,13 +179,13 @@ bool GameScene::init() {
 }
 
 void GameScene::createInitialScene() {
-  eng::Size size = getContentSize();
+  eng::Size size = frameSize();
   float W = size.width, H = size.height;
 
-  leftIsland = FloatingIsland::create(this, -1, 0, level, false);
-  currentIsland = FloatingIsland::create(this, 0, 0, level, true);
-  rightIsland = FloatingIsland::create(this, 1, 0, level, false);
-  forwardIsland = FloatingIsland::create(this, 0, 1, level, false);
+  leftIsland = FloatingIsland::create(runFrame, -1, 0, level, false);
+  currentIsland = FloatingIsland::create(runFrame, 0, 0, level, true);
+  rightIsland = FloatingIsland::create(runFrame, 1, 0, level, false);
+  forwardIsland = FloatingIsland::create(runFrame, 0, 1, level, false);
   if (!currentIsland) return;
   if (leftIsland) worldLayer->addChild(leftIsland, kIslandZ);
   worldLayer->addChild(currentIsland, kIslandZ);
@@ -178,17 +194,17 @@ void GameScene::createInitialScene() {
   eng::Vec2 c = currentIsland->getPosition();
   if (leftIsland) {
     eng::Vec2 l = leftIsland->getPosition();
-    leftBridge = Bridge::create(this, eng::Vec2((c.x + l.x) / 2, l.y + 0.05f * W));
+    leftBridge = Bridge::create(runFrame, eng::Vec2((c.x + l.x) / 2, l.y + 0.05f * W));
     if (leftBridge) worldLayer->addChild(leftBridge, kBridgeZ);
   }
   if (rightIsland) {
     eng::Vec2 r = rightIsland->getPosition();
-    rightBridge = Bridge::create(this, eng::Vec2((c.x + r.x) / 2, r.y + 0.05f * W));
+    rightBridge = Bridge::create(runFrame, eng::Vec2((c.x + r.x) / 2, r.y + 0.05f * W));
     if (rightBridge) worldLayer->addChild(rightBridge, kBridgeZ);
   }
   if (forwardIsland) {
     eng::Vec2 f = forwardIsland->getPosition();
-    forwardBridge = Bridge::create(this, eng::Vec2(f.x, (f.y + c.y) / 2 + 0.055f * W));
+    forwardBridge = Bridge::create(runFrame, eng::Vec2(f.x, (f.y + c.y) / 2 + 0.055f * W));
     if (forwardBridge) {
       float w = forwardBridge->getContentSize().width;
       forwardBridge->setScale(0.15f * W / w, 0.1f * W / w);
@@ -197,18 +213,18 @@ void GameScene::createInitialScene() {
     }
   }
 
-  hero = Hero::create(this, store().getInteger(storeKey(StoreKey::SelectedHero), 0));
+  hero = Hero::create(runFrame, store().getInteger(storeKey(StoreKey::SelectedHero), 0));
   if (!hero) return;
   hero->setPosition(c.x, c.y + 0.05f * W);
   worldLayer->addChild(hero, kHeroZ);
 
-  healthBar = DProgressBar::create(this, 1, hero->maxHealth, hero->health, eng::Vec2(0.25f * W, 0.958f * H));
-  manaBar = DProgressBar::create(this, 2, hero->maxMana, hero->mana, eng::Vec2(0.25f * W, 0.886f * H));
-  timeBar = DProgressBar::create(this, 3, kFullTime, kFullTime, eng::Vec2(0.5f * W, 0.06f * H));
-  moneyLabel = MoneyLabel::create(this);
+  healthBar = DProgressBar::create(runFrame, 1, hero->maxHealth, hero->health, eng::Vec2(0.25f * W, 0.958f * H));
+  manaBar = DProgressBar::create(runFrame, 2, hero->maxMana, hero->mana, eng::Vec2(0.25f * W, 0.886f * H));
+  timeBar = DProgressBar::create(runFrame, 3, kFullTime, kFullTime, eng::Vec2(0.5f * W, 0.06f * H));
+  moneyLabel = MoneyLabel::create(runFrame);
   for (eng::Node* node : {static_cast<eng::Node*>(healthBar), static_cast<eng::Node*>(manaBar),
                           static_cast<eng::Node*>(timeBar), static_cast<eng::Node*>(moneyLabel)})
-    if (node) addChild(node, kBarZ);
+    if (node) runFrame->addChild(node, kBarZ);
 
   heroStartPosition = hero->getPosition();
 
@@ -216,12 +232,12 @@ void GameScene::createInitialScene() {
   if (levelLabel) {
     levelLabel->setPosition(0.5f * W, 0.825f * H);
     levelLabel->setOpacity(150);
-    addChild(levelLabel, kHudZ);
+    runFrame->addChild(levelLabel, kHudZ);
   }
 
   const float buttonX[3] = {0.25f, 0.5f, 0.75f};
   for (int i = 0; i < 3; ++i)
-    skillButtons[i] = SkillButton::create(this, eng::Vec2(buttonX[i] * W, 0.18f * H), hero->heroType, i + 1,
+    skillButtons[i] = SkillButton::create(runFrame, eng::Vec2(buttonX[i] * W, 0.18f * H), hero->heroType, i + 1,
                                           static_cast<int>(hero->skillManaCost[i]),
                                           static_cast<int>(hero->skillHealthCost[i]));
   if (skillButtons[0]) {
@@ -229,12 +245,12 @@ void GameScene::createInitialScene() {
     for (SkillButton* button : skillButtons)
       if (button) {
         button->setScale(scale);
-        addChild(button, kHudZ);
+        runFrame->addChild(button, kHudZ);
       }
   }
 
-  pauseButton = ButtonSmall::create(this, eng::Vec2(0.9f * W, 0.88f * H), "Pause.png");
-  if (pauseButton) addChild(pauseButton, kHudZ);
+  pauseButton = ButtonSmall::create(runFrame, eng::Vec2(0.9f * W, 0.88f * H), "Pause.png");
+  if (pauseButton) runFrame->addChild(pauseButton, kHudZ);
 
   curseId = store().getInteger(storeKey(StoreKey::CurseID), 0);
   schedule([this](float) { countTime(); }, 0.02, "countTime");
@@ -325,13 +341,13 @@ void GameScene::runEndOfRun() {
   long roll = randomBelow(100);
   if (roll < interstitialChance(best)) director().ads().showInterstitial();
 
-  gameOverTable = GameOverTable::create(this, runCoins, runGems);
+  gameOverTable = GameOverTable::create(runFrame, runCoins, runGems);
   if (gameOverTable) {
     if (!director().ads().isReady("1")) {
       if (gameOverTable->doubleCoinsButton) gameOverTable->doubleCoinsButton->changeToCanNotBePressed();
       if (gameOverTable->doubleGemsButton) gameOverTable->doubleGemsButton->changeToCanNotBePressed();
     }
-    addChild(gameOverTable, kPanelZ);
+    runFrame->addChild(gameOverTable, kPanelZ);
   }
   store().flush();
 }
@@ -344,29 +360,29 @@ void GameScene::setCanMonsterAttackToTrue() { canMonsterAttack = true; }
 void GameScene::createNewFloatingIslands() {
   raiseCount(level);
   if (levelLabel) levelLabel->setString(number(level));
-  float W = getContentSize().width;
+  float W = frameSize().width;
   eng::Vec2 c = currentIsland->getPosition();
   if (!multipleOfHundred(level)) {
-    leftIsland = FloatingIsland::create(this, currentIsland, -1, 0, level);
+    leftIsland = FloatingIsland::create(runFrame, currentIsland, -1, 0, level);
     if (leftIsland) {
       worldLayer->addChild(leftIsland, kIslandZ);
       eng::Vec2 l = leftIsland->getPosition();
-      leftBridge = Bridge::create(this, eng::Vec2((c.x + l.x) / 2, l.y + 0.05f * W));
+      leftBridge = Bridge::create(runFrame, eng::Vec2((c.x + l.x) / 2, l.y + 0.05f * W));
       if (leftBridge) worldLayer->addChild(leftBridge, kBridgeZ);
     }
-    rightIsland = FloatingIsland::create(this, currentIsland, 1, 0, level);
+    rightIsland = FloatingIsland::create(runFrame, currentIsland, 1, 0, level);
     if (rightIsland) {
       worldLayer->addChild(rightIsland, kIslandZ);
       eng::Vec2 r = rightIsland->getPosition();
-      rightBridge = Bridge::create(this, eng::Vec2((c.x + r.x) / 2, r.y + 0.05f * W));
+      rightBridge = Bridge::create(runFrame, eng::Vec2((c.x + r.x) / 2, r.y + 0.05f * W));
       if (rightBridge) worldLayer->addChild(rightBridge, kBridgeZ);
     }
   }
-  forwardIsland = FloatingIsland::create(this, currentIsland, 0, 1, level);
+  forwardIsland = FloatingIsland::create(runFrame, currentIsland, 0, 1, level);
   if (forwardIsland) {
     worldLayer->addChild(forwardIsland, kForwardIslandZ);
     eng::Vec2 f = forwardIsland->getPosition();
-    forwardBridge = Bridge::create(this, eng::Vec2(f.x, (f.y + c.y) / 2 + 0.055f * W));
+    forwardBridge = Bridge::create(runFrame, eng::Vec2(f.x, (f.y + c.y) / 2 + 0.055f * W));
     if (forwardBridge) {
       float w = forwardBridge->getContentSize().width;
       forwardBridge->setScale(0.15f * W / w, 0.1f * W / w);
@@ -424,7 +440,7 @@ void GameScene::moveToFloatingIsland(FloatingIsland* target) {
   leftIsland = rightIsland = forwardIsland = nullptr;
   leftBridge = rightBridge = nullptr;
 
-  float W = getContentSize().width;
+  float W = frameSize().width;
   hero->jumpAnimation();
   hero->runAction(eng::MoveTo::create(0.5, eng::Vec2(target->getPositionX(), target->getPositionY() + 0.05f * W)));
   scheduleOnce([this](float) { performActionsDependantFromTileObeject(); }, 0.5, "landing");
@@ -439,15 +455,15 @@ int GameScene::drawCoinBase() {
 }
 
 eng::Vec2 GameScene::textPositionAt(const eng::Node* node) const {
-  return eng::Vec2(node->getPositionX(), node->getPositionY() + 0.055f * getContentSize().height);
+  return eng::Vec2(node->getPositionX(), node->getPositionY() + 0.055f * frameSize().height);
 }
 
 void GameScene::showCoinText(eng::Vec2 at, int amount) {
-  if (InGameText* text = InGameText::createMoneyLabel(this, at, amount)) worldLayer->addChild(text, kTextZ);
+  if (InGameText* text = InGameText::createMoneyLabel(runFrame, at, amount)) worldLayer->addChild(text, kTextZ);
 }
 
 void GameScene::showGemText() {
-  if (InGameText* text = InGameText::createGemLabel(this, textPositionAt(hero))) worldLayer->addChild(text, kTextZ);
+  if (InGameText* text = InGameText::createGemLabel(runFrame, textPositionAt(hero))) worldLayer->addChild(text, kTextZ);
 }
 
 void GameScene::performActionsDependantFromTileObeject() {
@@ -694,7 +710,7 @@ void GameScene::showFireBall() {
   eng::Size m = monster->getContentSize();
   ball->setPosition(m.width / 2, m.height / 2);
   float share = monster->monsterKind == kBossKind ? 0.25f : 0.5f;
-  ball->setScale(getContentSize().height / ball->getContentSize().height * share);
+  ball->setScale(frameSize().height / ball->getContentSize().height * share);
   monster->addChild(ball, 100);
   std::vector<std::string> frames;
   for (int i = 1; i <= 15; ++i) frames.push_back("FireBall" + std::to_string(i) + ".png");
@@ -716,9 +732,9 @@ void GameScene::payLuckyMagic(int skill) {
 void GameScene::useHeroSkill(int skill) {
   raiseCount(skillsUsed);
   auto replaceBuff = [this](int buffKind) {
-    while (eng::Node* old = getChildByName("BUFF")) old->removeFromParent();
-    buff = Buff::create(this, buffKind);
-    if (buff) addChild(buff, kHudZ);
+    while (eng::Node* old = runFrame->getChildByName("BUFF")) old->removeFromParent();
+    buff = Buff::create(runFrame, buffKind);
+    if (buff) runFrame->addChild(buff, kHudZ);
     buffRemainingWithoutIcon = 1000;
   };
   switch (hero->heroType) {
@@ -854,7 +870,7 @@ void GameScene::playEffectAnimation(const char* sound, const std::vector<std::st
   if (!effect) return;
   eng::Size h = hero->getContentSize();
   effect->setPosition(h.width / 2, h.height / 2);
-  effect->setScale(0.75f * getContentSize().height / effect->getContentSize().height);
+  effect->setScale(0.75f * frameSize().height / effect->getContentSize().height);
   hero->addChild(effect, 100);
   effect->runAction(eng::FrameAnimation::create(frames, 0.03));
   effect->runAction(eng::Sequence::make(eng::Delay::create(0.3), eng::RemoveSelf::create()));
@@ -899,14 +915,15 @@ void GameScene::onTouchCancelled(eng::Touch& touch) { onTouchEnded(touch); }
 
 void GameScene::onTouchEnded(eng::Touch& touch) {
   eng::Vec2 p = touch.getLocation();
+  eng::Vec2 inFrame = runFrame->convertToNodeSpace(p);  // where the HUD's boxes are
 
-  if (pauseButton && pauseButton->getBoundingBox().containsPoint(p)) {
+  if (pauseButton && pauseButton->getBoundingBox().containsPoint(inFrame)) {
     if (!paused) {
       audio().playEffect("Click.wav");
-      pauseTable = PauseTable::create(this, runCoins, runGems);
+      pauseTable = PauseTable::create(runFrame, runCoins, runGems);
       if (pauseTable && !pauseTable->resumeButton) pauseTable = nullptr;  // never added: the pool frees it
       if (!pauseTable) return;  // without its panel, or its Resume, a pause could never be left
-      addChild(pauseTable, kPanelZ);
+      runFrame->addChild(pauseTable, kPanelZ);
       paused = true;
       hero->isPaused = true;
       hero->pause();
@@ -982,7 +999,7 @@ void GameScene::onTouchEnded(eng::Touch& touch) {
 
   for (int i = 1; i <= 3; ++i) {
     SkillButton* button = skillButton(i);
-    if (!button || !button->isReady || !button->getBoundingBox().containsPoint(p)) continue;
+    if (!button || !button->isReady || !button->getBoundingBox().containsPoint(inFrame)) continue;
     float manaCost = hero->skillManaCost[i - 1];
     float healthCost = hero->skillHealthCost[i - 1];
     if (hero->mana >= manaCost && hero->health > healthCost) {
@@ -999,7 +1016,7 @@ void GameScene::onTouchEnded(eng::Touch& touch) {
     return;
   }
 
-  float H = getContentSize().height;
+  float H = frameSize().height;
   bool tap = std::abs(touchStart.x - touchLast.x) < 0.05f * H && std::abs(touchStart.y - touchLast.y) < 0.05f * H;
   if (!tap || !hero->canMove) return;
   eng::Vec2 w = worldLayer->convertToNodeSpace(p);
@@ -1024,6 +1041,8 @@ void GameScene::hopTo(FloatingIsland* island, int direction) {
 }
 
 // A key press is a touch on the centre of the node it stands for, so every rule of a touch applies.
+eng::Size GameScene::frameSize() const { return runFrame->getContentSize(); }
+
 eng::Vec2 GameScene::screenCentreOf(const eng::Node* node) const {
   eng::Size s = node->getContentSize();
   return convertToNodeSpace(node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2)));

@@ -70,6 +70,10 @@ class GameScene : public eng::ColorLayer {
   SkillButton* skillButton(int skill) const { return skill >= 1 && skill <= 3 ? skillButtons[skill - 1] : nullptr; }
 
   // Children (owned by the tree; plain references are cleared where the node leaves it).
+  // The run is laid out in a 9:16 frame, as large as fits and centred on the screen: on a 9:16
+  // screen it is the screen itself; on any other the whole run stays in view and in proportion.
+  // The world and the HUD are its children, and every fraction of "the screen" is one of it.
+  eng::Sprite* runFrame = nullptr;
   eng::Sprite* worldLayer = nullptr;
   Hero* hero = nullptr;
   FloatingIsland* currentIsland = nullptr;
@@ -137,6 +141,7 @@ class GameScene : public eng::ColorLayer {
   void hopTo(FloatingIsland* island, int direction);
   void pressAt(eng::Vec2 screenPoint);
   eng::Vec2 screenCentreOf(const eng::Node* node) const;
+  eng::Size frameSize() const;
   int buffRemainingWithoutIcon = 0;
 };
 

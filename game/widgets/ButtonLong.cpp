@@ -13,6 +13,9 @@ constexpr const char* kFont = "fonts/pixel.ttf";
 constexpr float kHeightFraction = 0.13f;
 // The captions of the buttons that show a rewarded ad, exactly as written.
 constexpr std::array<std::string_view, 3> kWatchAdCaptions{"Change", "2x coins", "2x gems"};
+// On a button that also says "Watch ad" in its lower quarter, the caption stands a little higher
+// so that the two lines do not run into each other.
+constexpr float kCaptionHeightOverWatchAd = 0.63f;
 
 }  // namespace
 
@@ -31,8 +34,10 @@ ButtonLong* ButtonLong::create(eng::Node* parent, eng::Vec2 position, const std:
 
   button->captionLabel = eng::Label::createWithTTF(caption, kFont, 0.5f * size.height);
   if (button->captionLabel) button->captionLabel->setPosition(0.5f * size.width, 0.5f * size.height);
-  if (std::find(kWatchAdCaptions.begin(), kWatchAdCaptions.end(), caption) != kWatchAdCaptions.end())
+  if (std::find(kWatchAdCaptions.begin(), kWatchAdCaptions.end(), caption) != kWatchAdCaptions.end()) {
     button->createWatchAdLabel();
+    if (button->captionLabel) button->captionLabel->setPositionY(kCaptionHeightOverWatchAd * size.height);
+  }
   if (button->captionLabel) button->addChild(button->captionLabel, 100);
   return button;
 }

@@ -260,9 +260,11 @@ TEST(CurseTablePanelTest, EveryNameAndDescriptionFitsItsBox) {
       EXPECT_LE(needed.height, label->getDimensions().height) << "id " << id << ": " << request.text;
     }
   }
-  // A short text after a long one is shown at the full size again.
-  panel->changeCurse(26);
-  float shrunk = panel->descriptionLabel->getFontSize();
+  // A short text after the longest one is shown at the full size again (the field is wide enough
+  // now that every description fits at the full size, so neither may end up smaller).
+  const float fullSize = 0.25f * panel->descriptionLabel->getParent()->getContentSize().height;
+  panel->changeCurse(7);
+  EXPECT_LE(panel->descriptionLabel->getFontSize(), fullSize);
   panel->changeCurse(24);
-  EXPECT_GT(panel->descriptionLabel->getFontSize(), shrunk);
+  EXPECT_FLOAT_EQ(panel->descriptionLabel->getFontSize(), fullSize);
 }

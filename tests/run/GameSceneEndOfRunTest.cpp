@@ -47,7 +47,7 @@ TEST(GameSceneEndOfRun, RunsOnceAndWritesRecordsCountersAndCoins) {
   EXPECT_EQ(run.stored(StoreKey::PlayedWithKnight), 0);
   EXPECT_TRUE(run.rt.store.keysSetSinceFlush().empty());
   ASSERT_NE(scene.gameOverTable, nullptr);
-  EXPECT_EQ(scene.gameOverTable->getParent(), &scene);
+  EXPECT_EQ(scene.gameOverTable->getParent(), scene.runFrame);
 
   // The nineteen counters share one flush.
   bool counterFlush = false;

@@ -33,7 +33,7 @@ TEST(GameSceneSkill, VitalyzeHealsAndShieldsForExactlyFiveHundredTicks) {
   EXPECT_FLOAT_EQ(scene.hero->mana, 90);
   EXPECT_NEAR(scene.hero->damageReduction, 0.35f, 1e-6);
   EXPECT_TRUE(scene.hero->vitalyzeActive);
-  EXPECT_NE(scene.getChildByName("BUFF"), nullptr);
+  EXPECT_NE(scene.runFrame->getChildByName("BUFF"), nullptr);
   EXPECT_EQ(scene.skillsUsed, 1);
   EXPECT_TRUE(run.played("Heal.wav"));
 
@@ -49,7 +49,7 @@ TEST(GameSceneSkill, VitalyzeHealsAndShieldsForExactlyFiveHundredTicks) {
   run.ticks(1);
   EXPECT_TRUE(scene.skillButton(2)->isReady);
   run.rt.advance(0.5);
-  EXPECT_EQ(scene.getChildByName("BUFF"), nullptr) << "the buff icon fades and leaves";
+  EXPECT_EQ(scene.runFrame->getChildByName("BUFF"), nullptr) << "the buff icon fades and leaves";
 }
 
 TEST(GameSceneSkill, PausingStopsTheBuffTimer) {

@@ -57,6 +57,8 @@ TEST(ButtonLongTest, WatchAdLineOnlyForTheExactAdCaptions) {
     EXPECT_FLOAT_EQ(button->watchAdLabel->getFontSize(), 0.25f * size.height);
     EXPECT_EQ(button->watchAdLabel->getPosition(), eng::Vec2(0.5f * size.width, 0.25f * size.height));
     EXPECT_EQ(button->watchAdLabel->getLocalZOrder(), 200);
+    // The caption moves up out of the "Watch ad" line's way.
+    EXPECT_EQ(button->captionLabel->getPosition(), eng::Vec2(0.5f * size.width, 0.63f * size.height));
   }
 }
 

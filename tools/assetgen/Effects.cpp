@@ -220,6 +220,103 @@ bool rays(const Args& n, const Colors& c, Canvas& cv, std::string& error) {
     return true;
 }
 
+// A crafted frame: an outline with cut corners, a raised rim lit from the top left (its inner
+// edge shadowed there and lit at the bottom right, so the window looks sunk), an optional inlay
+// line in the rim, rivets in the rim's corners, and a window filled with a soft vertical gradient
+// under a one-pixel inner shadow. B is the rim's thickness; RIVETS 0 or 1.
+// Colours: outline, rimLight, rimMid, rimDark, windowEdge, fillTop, fillBottom [, inlay].
+bool plate(const Args& n, const Colors& c, Canvas& cv, std::string& error) {
+    if (n.size() < 6 || c.size() < 7) {
+        error = "fx plate X Y W H B RIVETS outline rimL rimM rimD edge fillTop fillBottom [inlay]";
+        return false;
+    }
+    const int x0 = int(n[0]), y0 = int(n[1]), w = int(n[2]), h = int(n[3]), b = int(n[4]);
+    const bool rivets = n[5] != 0;
+    const Rgba outline = c[0], light = c[1], mid = c[2], dark = c[3], edge = c[4], top = c[5], bottom = c[6];
+    const bool inlay = c.size() > 7;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Distance from the outer edge, and whether the pixel lies on the lit (top/left) side.
+            const int dl = x, dr = w - 1 - x, dt = y, db = h - 1 - y;
+            const int d = std::min(std::min(dl, dr), std::min(dt, db));
+            // Corners cut: two pixels off each outer corner, one off the window's.
+            const bool corner = (std::min(dl, dr) + std::min(dt, db)) < 2;
+            if (corner) continue;
+            const bool outerCorner = (std::min(dl, dr) + std::min(dt, db)) == 2;
+            const bool lit = (dt == d || dl == d) && !(db == d || dr == d);
+            Rgba col;
+            if (d == 0 || outerCorner) col = outline;
+            else if (d <= b) {
+                const int depth = d - 1;  // 0 at the outer rim row
+                if (depth == 0) col = lit ? light : dark;
+                else if (depth == b - 1 && b > 2) col = lit ? dark : mix(mid, light, 0.5);
+                else col = mid;
+                if (inlay && b >= 4 && depth == b / 2) col = c[7];
+            } else if (d == b + 1) {
+                col = edge;
+            } else {
+                const int fy = y - (b + 2), fh = std::max(1, h - 2 * (b + 2) - 1);
+                col = mix(top, bottom, std::clamp(double(fy) / fh, 0.0, 1.0));
+                if (fy == 0) col = mix(col, outline, 0.45);
+                else if (x == b + 2) col = mix(col, outline, 0.25);
+            }
+            cv.set(x0 + x, y0 + y, col);
+        }
+    if (rivets && b >= 3) {
+        // Gold corner plates over the rim, each with a stud.
+        const Rgba gold = inlay ? c[7] : light;
+        const Rgba shine = mix(gold, Rgba{255, 255, 255, 255}, 0.45), shade = mix(gold, outline, 0.55);
+        const int k = b + 1;
+        for (int corner = 0; corner < 4; ++corner) {
+            const bool right = corner & 1, low = corner & 2;
+            for (int j = 0; j < k; ++j)
+                for (int i = 0; i < k; ++i) {
+                    if (i + j < 1) continue;  // keep the cut corner
+                    const int x = right ? w - 1 - i : i, y = low ? h - 1 - j : j;
+                    Rgba col = gold;
+                    if (i == 0 || j == 0) col = outline;
+                    else if (i == k - 1 || j == k - 1) col = shade;
+                    else if ((right ? i == k - 2 : i == 1) || (low ? j == k - 2 : j == 1)) col = (right || low) ? shade : shine;
+                    cv.set(x0 + x, y0 + y, col);
+                }
+            const int sx = right ? w - 1 - k / 2 - 1 : k / 2, sy = low ? h - 1 - k / 2 - 1 : k / 2;
+            cv.set(x0 + sx, y0 + sy, shine);
+            cv.set(x0 + sx + 1, y0 + sy + 1, shade);
+        }
+    }
+    return true;
+}
+
+// Blends a picture's borders into a colour (the scene's background), so that a picture smaller
+// than the screen melts into it: TOP, BOTTOM, LEFT, RIGHT are the widths of the blends in art
+// pixels. The blend moves in dithered quarter steps, as a pixel artist would shade it.
+bool fade(const Args& n, const Colors& c, Canvas& cv, std::string& error) {
+    if (n.size() < 4 || c.empty()) {
+        error = "fx fade TOP BOTTOM LEFT RIGHT colour";
+        return false;
+    }
+    static const double bayer[2][2] = {{0.125, 0.625}, {0.875, 0.375}};
+    for (int y = 0; y < cv.height(); ++y)
+        for (int x = 0; x < cv.width(); ++x) {
+            double t = 1.0;
+            auto edge = [&](double distance, double width) {
+                if (width > 0) t = std::min(t, (distance + 0.5) / width);
+            };
+            edge(y, n[0]);
+            edge(cv.height() - 1 - y, n[1]);
+            edge(x, n[2]);
+            edge(cv.width() - 1 - x, n[3]);
+            if (t >= 1.0) continue;
+            const double steps = 4.0;
+            double q = std::floor(t * steps + bayer[y & 1][x & 1]) / steps;
+            q = std::clamp(q, 0.0, 1.0);
+            Rgba px = cv.get(x, y);
+            if (px.a == 0) px = c[0];
+            cv.set(x, y, mix(c[0], px, q));
+        }
+    return true;
+}
+
 } // namespace
 
 bool runEffect(const std::string& name, const std::vector<double>& numbers, const std::vector<Rgba>& colors,
@@ -228,6 +325,7 @@ bool runEffect(const std::string& name, const std::vector<double>& numbers, cons
     static const std::map<std::string, Fn> effects = {
         {"island", island}, {"stars", stars},   {"noise", noise},
         {"fireball", fireball}, {"sparkle", sparkle}, {"rays", rays},
+        {"plate", plate}, {"fade", fade},
     };
     auto it = effects.find(name);
     if (it == effects.end()) {

@@ -23,9 +23,15 @@ class HeadlessRenderer : public Renderer {
   void drawImage(uint32_t, const Rect&, const Vec2*, Color4B) override { ++drawCallsThisFrame; }
   void drawText(uint32_t, const Vec2*, Color4B) override { ++drawCallsThisFrame; }
   void drawTriangles(uint32_t, const Vertex*, int) override { ++drawCallsThisFrame; }
-  void fillRect(const Rect&, Color4B) override { ++drawCallsThisFrame; }
+  void fillRect(const Rect&, Color4B color) override {
+    ++drawCallsThisFrame;
+    lastFillColor = color;
+  }
   void pushClip(const Rect&) override {}
   void popClip() override {}
+
+  // The colour of the last flat fill (the fade's veil is one), for tests.
+  Color4B lastFillColor{0, 0, 0, 0};
 
   // Reads width and height from a PNG file's header; false when it is not a readable PNG.
   static bool readPngSize(const std::string& path, int& width, int& height);

@@ -75,6 +75,7 @@ class SdlRenderer : public Renderer {
   size_t fontCount() const { return fonts_.size(); }
 
  private:
+  Size measureUncached(const TextRequest& request);
   SdlRenderer(SDL_Renderer* renderer, SDL_Surface* ownedSurface, Size screen, DebugLog* log);
 
   struct TextureEntry {
@@ -107,6 +108,11 @@ class SdlRenderer : public Renderer {
   uint32_t nextId_ = 1;
   std::unordered_map<uint32_t, TextureEntry> textures_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // null: the file could not be opened
+  // Sizes of texts already measured: a label made again with the same text (a floating number, a
+  // counter) costs no shaping. Cleared when it grows past kMeasureCacheLimit entries.
+  static constexpr size_t kMeasureCacheLimit = 4096;
+  std::unordered_map<std::string, Size> measured_;
+  std::string measureKey_;
   std::vector<Rect> clipStack_;  // output pixels, each inside the one below
   bool clippedAway_ = false;     // the current clip is empty: nothing is drawn
   std::vector<SDL_Vertex> vertexScratch_;  // reused every draw: no allocation per frame

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace eng {
+class Director;
+class Node;
+}  // namespace eng
+
+namespace game {
+class FloatingIsland;
+class GameScene;
+class Hero;
+}  // namespace game
+
+namespace app {
+
+// How the bot plays a run.
+enum class SimulationPolicy {
+  Idle,     // never touches an island: the step clock hops the hero forward
+  Forward,  // always the island ahead, as soon as the hero may move; no skills
+  Greedy,   // coins, chests, gems and potions first, traps last; skills when they pay off
+};
+
+// The policies by their command-line names, in the order --help lists them.
+struct SimulationPolicyName {
+  SimulationPolicy policy;
+  const char* name;
+  const char* description;
+};
+const std::vector<SimulationPolicyName>& simulationPolicies();
+bool parseSimulationPolicy(const std::string& name, SimulationPolicy& policy);
+const char* simulationPolicyName(SimulationPolicy policy);
+
+// A player's finger on the real game: it reads what the scenes show and touches the centres of the
+// nodes it picks, through the director, as a person would. It waits a reaction time before each
+// touch, and never touches during a scene change (the game would ignore it).
+class SimulationBot {
+ public:
+  static constexpr double kReactionSeconds = 0.25;
+
+  explicit SimulationBot(SimulationPolicy policy) : policy_(policy) {}
+
+  // Looks at the running scene and touches at most one thing. Call once before each frame.
+  void act(eng::Director& director);
+  // The scene changed under the bot: it waits a reaction time before touching the new one.
+  void sceneChanged() { waitFrames_ = kReactionFrames; }
+
+  SimulationPolicy policy() const { return policy_; }
+  // Taps the bot made on a run's island that did not make the hero hop (they hit something else).
+  int missedHops() const { return missedHops_; }
+
+ private:
+  static constexpr int kReactionFrames = 15;  // kReactionSeconds at 60 frames a second
+
+  void tap(eng::Director& director, const eng::Node* node);
+  void playRun(eng::Director& director, game::GameScene& run);
+  bool useSkill(eng::Director& director, game::GameScene& run);
+  game::FloatingIsland* chooseIsland(game::GameScene& run) const;
+  int islandScore(const game::GameScene& run, const game::FloatingIsland* island) const;
+
+  SimulationPolicy policy_;
+  int waitFrames_ = kReactionFrames;
+  bool couldMove_ = false;
+  int missedHops_ = 0;
+};
+
+}  // namespace app

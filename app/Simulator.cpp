@@ -1,0 +1,388 @@
+#include "app/Simulator.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/App.h"
+#include "app/AppOptions.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/backends/headless/HeadlessRenderer.h"
+#include "engine/services/FileProgressStore.h"
+#include "engine/services/Lrand48Random.h"
+#include "engine/services/NullAudioPlayer.h"
+#include "engine/services/PinnedLocalClock.h"
+#include "engine/services/RecordingBrowser.h"
+#include "engine/services/StreamLog.h"
+#include "engine/services/SystemLocalClock.h"
+#include "game/combatants/Hero.h"
+#include "game/combatants/Monster.h"
+#include "game/run/FloatingIsland.h"
+#include "game/run/GameScene.h"
+#include "game/run/Trap.h"
+#include "game/shell/AppDelegate.h"
+#include "game/shell/StoreKeys.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kMonsterKindNames[] = {"Bat",     "Skeleton", "Eye",   "Spider",  "Soldier",
+                                             "Tiger",   "Pirate",   "Ninja", "Captain", "Boss"};
+constexpr const char* kHeroNames[] = {"the save's hero", "Knight", "Mage", "Warrior"};
+// The hub and the menu must have led to a run within this much simulated time.
+constexpr double kMaxSecondsBetweenRuns = 120;
+
+// The save of a simulation: values in memory, flushes that succeed and write nothing.
+class SimulationStore : public eng::ProgressStore {
+ public:
+  explicit SimulationStore(SaveValues values) : values_(std::move(values)) {}
+  int32_t getInteger(const std::string& key, int32_t defaultValue) const override {
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second;
+  }
+  void setInteger(const std::string& key, int32_t value) override { values_[key] = value; }
+  bool flush() override { return true; }
+  const SaveValues& values() const { return values_; }
+
+ private:
+  SaveValues values_;
+};
+
+// Ads are ready or not, as the settings say; showing one does nothing and never waits.
+class SimulationAds : public eng::AdService {
+ public:
+  explicit SimulationAds(bool ready) : ready_(ready) {}
+  void initialiseAdapter(const std::string&) override {}
+  void initialiseMediator() override {}
+  bool isReady(const std::string&) override { return ready_; }
+  void show(const std::string&) override {}
+  void showInterstitial() override {}
+
+ private:
+  bool ready_;
+};
+
+// The kill counters a run keeps, by monster kind.
+std::array<int, 10> killCounters(const game::GameScene& run) {
+  return {run.batsKilled,   run.skeletonsKilled, run.eyesKilled,   run.spidersKilled,  run.warriorsKilled,
+          run.tigersKilled, run.piratesKilled,   run.ninjasKilled, run.captainsKilled, run.bossKilled};
+}
+
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* pattern, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(buffer, sizeof buffer, pattern, args);
+  va_end(args);
+  return buffer;
+}
+
+struct Spread {
+  double mean = 0, median = 0, p90 = 0, min = 0, max = 0;
+};
+
+Spread spreadOf(std::vector<double> values) {
+  Spread s;
+  if (values.empty()) return s;
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  double sum = 0;
+  for (double v : values) sum += v;
+  s.mean = sum / double(n);
+  s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  // Nearest rank: the smallest value that at least 90 % of the runs do not exceed.
+  size_t rank = static_cast<size_t>(std::ceil(0.9 * double(n)));
+  s.p90 = values[std::max<size_t>(rank, 1) - 1];
+  s.min = values.front();
+  s.max = values.back();
+  return s;
+}
+
+template <class F>
+std::vector<double> column(const std::vector<SimulatedRun>& runs, F f) {
+  std::vector<double> values;
+  values.reserve(runs.size());
+  for (const SimulatedRun& run : runs) values.push_back(static_cast<double>(f(run)));
+  return values;
+}
+
+std::string heroName(int heroType) {
+  return heroType >= 0 && heroType <= 3 ? kHeroNames[heroType] : "hero " + std::to_string(heroType);
+}
+
+}  // namespace
+
+// --- the engine and services of a simulation ------------------------------------------------------
+
+class Simulator::Services {
+ public:
+  Services(const SimulationSettings& settings, std::string assetDir, SaveValues save, eng::DebugLog& log,
+           eng::Renderer* renderer)
+      : store(std::move(save)), ads(settings.adsReady), clock(settings.start) {
+    random.seed(settings.seed);
+    eng::ServiceSet set{&store, &audio, &ads, &browser, &log, &random, &clock};
+    director = std::make_unique<eng::Director>(renderer ? *renderer : headless, set, settings.screen, std::move(assetDir));
+  }
+  ~Services() { director.reset(); }
+
+  eng::HeadlessRenderer headless;
+  SimulationStore store;
+  eng::NullAudioPlayer audio;
+  SimulationAds ads;
+  eng::RecordingBrowser browser;
+  eng::Lrand48Random random;
+  eng::PinnedLocalClock clock;
+  std::unique_ptr<eng::Director> director;
+  game::AppDelegate delegate;
+
+  // The run being watched, held so that its address cannot be taken by a later run.
+  eng::RefPtr<eng::Node> watchedRun;
+  eng::Node* lastLayer = nullptr;
+  std::array<int, 10> killsAtStart{};
+  double runStartedAt = 0;
+  bool runRecorded = false;
+};
+
+namespace {
+
+// The day's modifier is settled as the hub would find it: rolled today already, with this id.
+SaveValues prepareSave(SaveValues save, const SimulationSettings& settings) {
+  if (settings.heroType != 0) save[game::storeKey(game::StoreKey::SelectedHero)] = settings.heroType;
+  if (settings.curseId) {
+    save[game::storeKey(game::StoreKey::CurseDay)] = eng::PinnedLocalClock(settings.start).now().dayOfMonth;
+    save[game::storeKey(game::StoreKey::CurseID)] = *settings.curseId;
+  }
+  return save;
+}
+
+}  // namespace
+
+Simulator::Simulator(SimulationSettings settings, std::string assetDir, SaveValues save, eng::DebugLog& log,
+                     eng::Renderer* renderer)
+    : settings_(settings),
+      services_(std::make_unique<Services>(settings_, std::move(assetDir), prepareSave(std::move(save), settings_), log,
+                                           renderer)),
+      bot_(settings_.policy) {}
+
+Simulator::~Simulator() {
+  services_->watchedRun.reset();
+  services_.reset();
+}
+
+eng::Director& Simulator::director() { return *services_->director; }
+const SaveValues& Simulator::save() const { return services_->store.values(); }
+double Simulator::simulatedSeconds() const { return double(frames_) * kFrameSeconds; }
+
+bool Simulator::start() {
+  if (!services_->delegate.applicationDidFinishLaunching()) return false;
+  return director().getRunningScene() != nullptr;
+}
+
+void Simulator::step() {
+  bot_.act(director());
+  observe();  // a touch may have started a new scene
+  director().mainLoop(kFrameSeconds);
+  ++frames_;
+  observe();
+}
+
+void Simulator::observe() {
+  Services& s = *services_;
+  eng::Scene* scene = director().getRunningScene();
+  eng::Node* layer = scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+  if (layer != s.lastLayer) {
+    s.lastLayer = layer;
+    bot_.sceneChanged();
+    if (auto* run = dynamic_cast<game::GameScene*>(layer)) {
+      s.watchedRun = eng::RefPtr<eng::Node>(run);
+      s.killsAtStart = killCounters(*run);
+      s.runStartedAt = director().getTotalTime();
+      s.runRecorded = false;
+      lastProgress_ = s.runStartedAt;
+    }
+  }
+  auto* run = dynamic_cast<game::GameScene*>(s.watchedRun.get());
+  if (!run || s.runRecorded || !run->hero || !run->hero->isDead) return;
+
+  // The hero has just died: what stands on its island says what killed it.
+  SimulatedRun result;
+  result.heroType = run->hero->heroType;
+  result.curseId = run->curseId;
+  result.level = run->level;
+  result.coins = run->runCoins;
+  result.gems = run->runGems;
+  std::array<int, 10> kills = killCounters(*run);
+  for (size_t i = 0; i < kills.size(); ++i) result.kills[i] = kills[i] - s.killsAtStart[i];
+  const game::FloatingIsland* island = run->currentIsland;
+  if (run->hero->lastDamageWasPoison) {
+    result.cause = DeathCause::Poison;
+  } else if (island && island->kind == game::kMonsterObject && island->monster) {
+    result.cause = DeathCause::Monster;
+    result.killerKind = island->monster->monsterKind;
+  } else if (island && island->kind == game::kTrapObject && island->trap) {
+    result.cause = island->trap->trapKind == game::Trap::kLava ? DeathCause::Lava : DeathCause::Spikes;
+  }
+  result.seconds = director().getTotalTime() - s.runStartedAt;
+  runs_.push_back(result);
+  s.runRecorded = true;
+  lastProgress_ = director().getTotalTime();
+}
+
+bool Simulator::playAll(std::string& error) {
+  while (static_cast<int>(runs_.size()) < settings_.runs) {
+    step();
+    double now = director().getTotalTime();
+    auto* run = dynamic_cast<game::GameScene*>(services_->watchedRun.get());
+    bool inRun = run && !services_->runRecorded;
+    double limit = inRun ? kMaxRunSeconds : kMaxSecondsBetweenRuns;
+    if (now - lastProgress_ > limit) {
+      error = format("the game got stuck after %d runs: %s for %.0f simulated seconds", int(runs_.size()),
+                     inRun ? "a run went on" : "no run started", now - lastProgress_);
+      return false;
+    }
+  }
+  return true;
+}
+
+// --- reports -------------------------------------------------------------------------------------
+
+std::string deathCauseName(const SimulatedRun& run) {
+  switch (run.cause) {
+    case DeathCause::Monster:
+      return run.killerKind >= 0 && run.killerKind < 10 ? kMonsterKindNames[run.killerKind] : "monster";
+    case DeathCause::Spikes: return "spikes";
+    case DeathCause::Lava: return "lava";
+    case DeathCause::Poison: return "poison";
+    case DeathCause::Other: break;
+  }
+  return "other";
+}
+
+std::string formatSimulationTable(const SimulationSettings& settings, const std::vector<SimulatedRun>& runs) {
+  std::string text;
+  int hero = runs.empty() ? settings.heroType : runs.front().heroType;
+  int curse = runs.empty() ? settings.curseId.value_or(0) : runs.front().curseId;
+  text += format("%d runs of %s, policy %s, modifier %d%s, seed %ld\n", int(runs.size()), heroName(hero).c_str(),
+                 simulationPolicyName(settings.policy), curse, curse == 0 ? " (none)" : "", settings.seed);
+  if (runs.empty()) return text;
+
+  text += format("%-22s %9s %9s %9s %9s %9s\n", "", "mean", "median", "p90", "min", "max");
+  auto row = [&text](const char* name, const Spread& s) {
+    text += format("%-22s %9.1f %9.1f %9.1f %9.1f %9.1f\n", name, s.mean, s.median, s.p90, s.min, s.max);
+  };
+  row("level reached", spreadOf(column(runs, [](const SimulatedRun& r) { return r.level; })));
+  row("coins per run", spreadOf(column(runs, [](const SimulatedRun& r) { return r.coins; })));
+  row("gems per run", spreadOf(column(runs, [](const SimulatedRun& r) { return r.gems; })));
+  row("run length (minutes)", spreadOf(column(runs, [](const SimulatedRun& r) { return r.seconds / 60; })));
+
+  text += format("%-22s %9s %9s\n", "kills", "per run", "total");
+  for (size_t kind = 0; kind < 10; ++kind) {
+    long total = 0;
+    for (const SimulatedRun& r : runs) total += r.kills[kind];
+    text += format("  %-20s %9.2f %9ld\n", kMonsterKindNames[kind], double(total) / double(runs.size()), total);
+  }
+
+  // Causes in a fixed order: the monster kinds, then the traps, poison and anything else.
+  std::vector<std::pair<std::string, int>> causes;
+  for (const char* kind : kMonsterKindNames) causes.emplace_back(kind, 0);
+  for (const char* other : {"spikes", "lava", "poison", "other"}) causes.emplace_back(other, 0);
+  for (const SimulatedRun& r : runs)
+    for (auto& [name, count] : causes)
+      if (name == deathCauseName(r)) ++count;
+  text += format("%-22s %9s %9s\n", "cause of death", "runs", "share");
+  for (const auto& [name, count] : causes)
+    if (count > 0)
+      text += format("  %-20s %9d %8.1f%%\n", name.c_str(), count, 100.0 * count / double(runs.size()));
+  return text;
+}
+
+std::string simulationCsv(const std::vector<SimulatedRun>& runs) {
+  std::string text = "run,hero,modifier,level,coins,gems";
+  for (const char* kind : kMonsterKindNames) text += std::string(",kills_") + kind;
+  text += ",cause,minutes\n";
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const SimulatedRun& r = runs[i];
+    text += format("%zu,%d,%d,%d,%d,%d", i + 1, r.heroType, r.curseId, r.level, r.coins, r.gems);
+    for (int k : r.kills) text += format(",%d", k);
+    text += format(",%s,%.4f\n", deathCauseName(r).c_str(), r.seconds / 60);
+  }
+  return text;
+}
+
+// --- the command ---------------------------------------------------------------------------------
+
+int runSimulationCommand(const AppOptions& options, const AppEnvironment& environment) {
+  std::ostream& out = environment.out ? *environment.out : std::cout;
+  std::ostream& err = environment.err ? *environment.err : std::cerr;
+  auto fail = [&err](int code, const std::string& message) {
+    err << "tarnwold: " << message << "\n";
+    return code;
+  };
+
+  std::string dataDir = options.dataDir ? *options.dataDir : defaultDataDir(environment);
+  if (dataDir.empty()) return fail(kExitBadUsage, "no data directory: set HOME or give --data-dir");
+  std::ofstream csv;
+  if (options.csvFile) {
+    csv.open(*options.csvFile, std::ios::binary | std::ios::trunc);
+    if (!csv) return fail(kExitBadUsage, "cannot write the table " + *options.csvFile);
+  }
+  eng::StreamLog log(false);
+  std::string error;
+  if (options.logFile && !log.writeToFile(*options.logFile, false, &error))
+    return fail(kExitBadUsage, "cannot write the log " + *options.logFile + ": " + error);
+
+  // The save is only read: a copy in memory is what the runs change.
+  SaveValues save;
+  std::string path = dataDir + "/progress";
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(kExitBadUsage, "cannot read the save " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    eng::FileProgressStore::ParseResult parsed = eng::FileProgressStore::parse(text.str());
+    if (parsed.firstProblem)
+      err << "tarnwold: the save " << path << " has " << parsed.unreadableLines
+          << " unreadable line(s); the runs start from what could be read\n";
+    save = std::move(parsed.values);
+  }
+
+  SimulationSettings settings;
+  settings.runs = *options.simulateRuns;
+  settings.heroType = options.hero.value_or(0);
+  settings.curseId = options.curse;
+  parseSimulationPolicy(options.policy, settings.policy);
+  settings.seed = options.seed.value_or(1);
+  settings.start = options.time ? *options.time : eng::SystemLocalClock().now();
+  settings.screen = options.size.value_or(settings.screen);
+  settings.adsReady = options.adsReady;
+
+  Simulator simulator(settings, environment.assetDir, std::move(save), log);
+  if (!simulator.start()) return fail(kExitFailed, "the game could not start");
+  if (!simulator.playAll(error)) return fail(kExitFailed, error);
+
+  out << formatSimulationTable(settings, simulator.runs());
+  if (int missed = simulator.bot().missedHops())
+    err << "tarnwold: " << missed << " of the bot's taps on an island hit something else\n";
+  if (csv.is_open()) {
+    csv << simulationCsv(simulator.runs());
+    csv.flush();
+    if (!csv) return fail(kExitFailed, "cannot write the table " + *options.csvFile);
+  }
+  if (options.keep) {
+    std::unique_ptr<eng::FileProgressStore> store = eng::FileProgressStore::open(dataDir, log);
+    for (const auto& [key, value] : simulator.save()) store->setInteger(key, value);
+    if (!store->flush()) return fail(kExitFailed, "cannot write the save in " + dataDir);
+  }
+  return kExitOk;
+}
+
+}  // namespace app

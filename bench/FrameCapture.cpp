@@ -1,0 +1,242 @@
+#include "bench/FrameCapture.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/TextureCache.h"
+
+namespace bench {
+
+eng::TextBlock CapturingRenderer::renderText(const eng::TextRequest& request) {
+  eng::TextBlock block = inner_.renderText(request);
+  if (block.id) texts[block.id] = request;
+  return block;
+}
+
+void CapturingRenderer::drawImage(uint32_t id, const eng::Rect& src, const eng::Vec2 corners[4], eng::Color4B tint) {
+  if (capturing) {
+    DrawOp op{DrawOp::Kind::Image, id, src, {corners[0], corners[1], corners[2], corners[3]}, tint, {}};
+    ops.push_back(op);
+  }
+  inner_.drawImage(id, src, corners, tint);
+}
+
+void CapturingRenderer::drawText(uint32_t id, const eng::Vec2 corners[4], eng::Color4B tint) {
+  if (capturing) {
+    DrawOp op{DrawOp::Kind::Text, id, {}, {corners[0], corners[1], corners[2], corners[3]}, tint, {}};
+    ops.push_back(op);
+  }
+  inner_.drawText(id, corners, tint);
+}
+
+void CapturingRenderer::drawTriangles(uint32_t id, const eng::Vertex* vertices, int count) {
+  if (capturing) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Triangles;
+    op.id = id;
+    op.vertices.assign(vertices, vertices + std::max(0, count));
+    ops.push_back(op);
+  }
+  inner_.drawTriangles(id, vertices, count);
+}
+
+void CapturingRenderer::fillRect(const eng::Rect& rect, eng::Color4B color) {
+  if (capturing) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Fill;
+    op.rect = rect;
+    op.color = color;
+    ops.push_back(op);
+  }
+  inner_.fillRect(rect, color);
+}
+
+void CapturingRenderer::pushClip(const eng::Rect& rect) {
+  if (capturing) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::PushClip;
+    op.rect = rect;
+    ops.push_back(op);
+  }
+  inner_.pushClip(rect);
+}
+
+void CapturingRenderer::popClip() {
+  if (capturing) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::PopClip;
+    ops.push_back(op);
+  }
+  inner_.popClip();
+}
+
+// --- the plain loop ------------------------------------------------------------------------------
+
+namespace {
+
+SDL_Color sdlColor(eng::Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+SDL_Rect clipRect(const eng::Rect& r, float screenHeight) {
+  auto x0 = static_cast<int>(std::lround(r.minX())), y0 = static_cast<int>(std::lround(screenHeight - r.maxY()));
+  auto x1 = static_cast<int>(std::lround(r.maxX())), y1 = static_cast<int>(std::lround(screenHeight - r.minY()));
+  return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+}  // namespace
+
+SDL_Texture* PlainSdlFrame::imageTexture(const std::string& path, int& width, int& height) {
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (!surface) return nullptr;
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  width = surface->w;
+  height = surface->h;
+  SDL_FreeSurface(surface);
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  owned_.push_back(texture);
+  return texture;
+}
+
+PlainSdlFrame::PlainSdlFrame(SDL_Renderer* renderer, eng::Size screen, const CapturingRenderer& capture,
+                             eng::TextureCache& textures)
+    : renderer_(renderer), screen_(screen) {
+  // The same images, loaded again by their file names; the same texts, rendered again.
+  struct Loaded {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+  };
+  std::map<uint32_t, Loaded> images;
+  for (const std::string& name : textures.namesAsked()) {
+    eng::Texture* texture = textures.get(name);
+    if (!texture || !texture->getId()) continue;
+    Loaded loaded;
+    loaded.texture = imageTexture(textures.resolve(name), loaded.width, loaded.height);
+    if (loaded.texture) images[texture->getId()] = loaded;
+  }
+  std::map<uint32_t, SDL_Texture*> texts;
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  for (const auto& [id, request] : capture.texts) {
+    int size = std::max(1, static_cast<int>(std::lround(request.fontSize)));
+    TTF_Font*& font = fonts[{request.fontFile, size}];
+    if (!font) font = TTF_OpenFont(request.fontFile.c_str(), size);
+    if (!font || request.text.empty()) continue;
+    SDL_Surface* surface =
+        request.dimensions.width > 0
+            ? TTF_RenderUTF8_Blended_Wrapped(font, request.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                             static_cast<uint32_t>(request.dimensions.width))
+            : TTF_RenderUTF8_Blended(font, request.text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!surface) continue;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) continue;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    owned_.push_back(texture);
+    texts[id] = texture;
+  }
+  for (auto& [key, font] : fonts)
+    if (font) TTF_CloseFont(font);
+
+  // Every step worked out once: the plain loop only hands SDL what it needs.
+  float h = screen.height;
+  auto out = [h](eng::Vec2 p) { return SDL_FPoint{p.x, h - p.y}; };
+  std::vector<eng::Rect> clipStack{eng::Rect(0, 0, screen.width, screen.height)};
+  for (const DrawOp& op : capture.ops) {
+    Step step;
+    step.kind = op.kind;
+    switch (op.kind) {
+      case DrawOp::Kind::Image:
+      case DrawOp::Kind::Text: {
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+        if (op.kind == DrawOp::Kind::Image) {
+          auto it = images.find(op.id);
+          if (it == images.end()) continue;
+          step.texture = it->second.texture;
+          float w = float(it->second.width), th = float(it->second.height);
+          u0 = op.rect.minX() / w, v0 = op.rect.minY() / th, u1 = op.rect.maxX() / w, v1 = op.rect.maxY() / th;
+        } else {
+          auto it = texts.find(op.id);
+          if (it == texts.end()) continue;
+          step.texture = it->second;
+        }
+        SDL_Color c = sdlColor(op.color);
+        // Corners bottom-left, bottom-right, top-left, top-right, drawn as two indexed triangles.
+        step.vertices = {{out(op.corners[0]), c, {u0, v1}},
+                         {out(op.corners[1]), c, {u1, v1}},
+                         {out(op.corners[2]), c, {u0, v0}},
+                         {out(op.corners[3]), c, {u1, v0}}};
+        ++quads_;
+        break;
+      }
+      case DrawOp::Kind::Triangles:
+        if (op.id) {
+          auto it = images.find(op.id);
+          if (it == images.end()) continue;
+          step.texture = it->second.texture;
+        }
+        for (const eng::Vertex& v : op.vertices)
+          step.vertices.push_back({out(v.position), sdlColor(v.color), {v.texCoord.x, v.texCoord.y}});
+        break;
+      case DrawOp::Kind::Fill:
+        step.fill = SDL_FRect{op.rect.minX(), h - op.rect.maxY(), op.rect.size.width, op.rect.size.height};
+        step.color = sdlColor(op.color);
+        break;
+      case DrawOp::Kind::PushClip: {
+        const eng::Rect& below = clipStack.back();
+        float x0 = std::max(below.minX(), op.rect.minX()), y0 = std::max(below.minY(), op.rect.minY());
+        float x1 = std::min(below.maxX(), op.rect.maxX()), y1 = std::min(below.maxY(), op.rect.maxY());
+        clipStack.push_back(eng::Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)));
+        step.clip = clipRect(clipStack.back(), h);
+        break;
+      }
+      case DrawOp::Kind::PopClip:
+        if (clipStack.size() > 1) clipStack.pop_back();
+        step.clip = clipRect(clipStack.back(), h);
+        break;
+    }
+    steps_.push_back(std::move(step));
+  }
+}
+
+PlainSdlFrame::~PlainSdlFrame() {
+  for (SDL_Texture* texture : owned_) SDL_DestroyTexture(texture);
+}
+
+void PlainSdlFrame::draw() {
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_Rect screen{0, 0, int(screen_.width), int(screen_.height)};
+  SDL_RenderFillRect(renderer_, &screen);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(renderer_, &screen);
+  for (const Step& step : steps_) {
+    switch (step.kind) {
+      case DrawOp::Kind::Image:
+      case DrawOp::Kind::Text: {
+        static const int kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
+        SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), 4, kQuadIndices, 6);
+        break;
+      }
+      case DrawOp::Kind::Triangles:
+        SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), int(step.vertices.size()), nullptr, 0);
+        break;
+      case DrawOp::Kind::Fill:
+        SDL_SetRenderDrawColor(renderer_, step.color.r, step.color.g, step.color.b, step.color.a);
+        SDL_RenderFillRectF(renderer_, &step.fill);
+        break;
+      case DrawOp::Kind::PushClip:
+      case DrawOp::Kind::PopClip:
+        SDL_RenderSetClipRect(renderer_, &step.clip);
+        break;
+    }
+  }
+}
+
+}  // namespace bench

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Renderer.h"
+#include "engine/backends/sdl/SdlRenderer.h"
+
+namespace eng {
+class TextureCache;
+}
+
+namespace bench {
+
+// What the engine asked of its renderer in one frame, in order.
+struct DrawOp {
+  enum class Kind { Image, Text, Triangles, Fill, PushClip, PopClip };
+  Kind kind = Kind::Image;
+  uint32_t id = 0;
+  eng::Rect rect;  // the image's source pixels, or the filled or clipping rectangle
+  eng::Vec2 corners[4];
+  eng::Color4B color;
+  std::vector<eng::Vertex> vertices;
+};
+
+// The SDL renderer with a recorder in front: everything is passed on; while capturing, each draw is
+// also written down, and so is every text rendered, so that a plain loop can draw the same.
+class CapturingRenderer : public eng::Renderer {
+ public:
+  explicit CapturingRenderer(eng::SdlRenderer& inner) : inner_(inner) {}
+
+  bool capturing = false;
+  std::vector<DrawOp> ops;
+  std::map<uint32_t, eng::TextRequest> texts;  // by the text id the inner renderer gave
+
+  bool loadImage(const std::string& path, eng::ImageInfo& out) override { return inner_.loadImage(path, out); }
+  void releaseImage(uint32_t id) override { inner_.releaseImage(id); }
+  eng::Size measureText(const eng::TextRequest& request) override { return inner_.measureText(request); }
+  eng::TextBlock renderText(const eng::TextRequest& request) override;
+  void releaseText(uint32_t id) override { inner_.releaseText(id); }
+  void beginFrame(eng::Color4B clear) override { inner_.beginFrame(clear); }
+  void drawImage(uint32_t id, const eng::Rect& src, const eng::Vec2 corners[4], eng::Color4B tint) override;
+  void drawText(uint32_t id, const eng::Vec2 corners[4], eng::Color4B tint) override;
+  void drawTriangles(uint32_t id, const eng::Vertex* vertices, int count) override;
+  void fillRect(const eng::Rect& rect, eng::Color4B color) override;
+  void pushClip(const eng::Rect& rect) override;
+  void popClip() override;
+  void endFrame() override { inner_.endFrame(); }
+
+ private:
+  eng::SdlRenderer& inner_;
+};
+
+// The captured frame drawn by hand with SDL: its own textures for the same images and texts, the
+// vertices worked out once, then only SDL calls per frame. The engine's cost over this is the price
+// of the node tree.
+class PlainSdlFrame {
+ public:
+  PlainSdlFrame(SDL_Renderer* renderer, eng::Size screen, const CapturingRenderer& capture,
+                eng::TextureCache& textures);
+  ~PlainSdlFrame();
+  void draw();
+  size_t quadCount() const { return quads_; }
+
+ private:
+  struct Step {
+    DrawOp::Kind kind;
+    SDL_Texture* texture = nullptr;
+    std::vector<SDL_Vertex> vertices;
+    SDL_FRect fill{};
+    SDL_Color color{};
+    SDL_Rect clip{};
+  };
+  SDL_Texture* imageTexture(const std::string& path, int& width, int& height);
+
+  SDL_Renderer* renderer_;
+  eng::Size screen_;
+  std::vector<Step> steps_;
+  std::vector<SDL_Texture*> owned_;
+  size_t quads_ = 0;
+};
+
+}  // namespace bench
