@@ -6,6 +6,7 @@
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "game/hub/UpgradeCatalogue.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -59,7 +60,8 @@ Hero* Hero::create(eng::Node* layer, int heroType) {
   hero->heroType = heroType;
   const std::string image = hero->getImageName();
   if (!layer || image.empty() || !hero->initWithFile(image)) {
-    eng::logLine("Hero: no hero of type %d (image \"%s\")", heroType, image.c_str());
+    // A missing picture is named once by the texture cache.
+    eng::logLine("Hero: no hero of type %d (no picture)", heroType);
     delete hero;
     return nullptr;
   }
@@ -77,7 +79,9 @@ std::string Hero::getImageName() const {
   return kHeroImages[heroType - kKnight];
 }
 
-int Hero::upgradeLevel(int tab, int item) const { return progressStore->getInteger(upgradeKey(tab, item), 0); }
+int Hero::upgradeLevel(int tab, int item) const {
+  return usableUpgradeLevel(progressStore->getInteger(upgradeKey(tab, item), 0));
+}
 
 void Hero::setStats() {
   curseId = progressStore->getInteger(storeKey(StoreKey::CurseID), 0);

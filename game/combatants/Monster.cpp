@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "game/hud/DProgressBar.h"
+#include "game/hub/UpgradeCatalogue.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -67,7 +68,8 @@ Monster* Monster::create(eng::Node* island, int level) {
   monster->level = level;
   const std::string image = monster->getMonsterImageName();
   if (!island || !monster->initWithFile(image)) {
-    eng::logLine("Monster: cannot show \"%s\" on island %d", image.c_str(), level);
+    // The texture cache has named the missing picture once; this says what goes without it.
+    eng::logLine("Monster: island %d has no monster (its picture is missing)", level);
     delete monster;
     return nullptr;
   }
@@ -103,7 +105,9 @@ std::string Monster::getMonsterImageName() {
   return name;
 }
 
-int Monster::upgradeLevel(int tab, int item) const { return progressStore->getInteger(upgradeKey(tab, item), 0); }
+int Monster::upgradeLevel(int tab, int item) const {
+  return usableUpgradeLevel(progressStore->getInteger(upgradeKey(tab, item), 0));
+}
 
 void Monster::setStats() {
   const int curseId = progressStore->getInteger(storeKey(StoreKey::CurseID), 0);

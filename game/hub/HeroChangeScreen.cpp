@@ -164,7 +164,9 @@ HeroChangeScreen::TouchResult HeroChangeScreen::touch(eng::Vec2 worldLocation) {
     if (!holds(skillIcons[static_cast<size_t>(skill - 1)], location)) continue;
     click();
     HeroSkillTable* info = layer ? HeroSkillTable::create(layer, selectedHero, skill) : nullptr;
-    if (!info) {
+    if (!info || !info->closeButton) {
+      // Without its close button the information panel could never be left (it is not added, so
+      // the release pool frees it).
       eng::logLine("The skill information panel could not be built");
       return TouchResult::Nothing;
     }

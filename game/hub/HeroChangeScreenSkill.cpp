@@ -32,7 +32,7 @@ HeroChangeScreenSkill* HeroChangeScreenSkill::create(eng::Node* parent, eng::Vec
 void HeroChangeScreenSkill::createImage() {
   skillPicture = eng::Sprite::create(skillPictureFile(heroType, skillNumber));
   if (!skillPicture) {
-    eng::logLine("Skill picture %s is missing", skillPictureFile(heroType, skillNumber).c_str());
+    eng::logLine("Hero %d, skill %d: no skill picture", heroType, skillNumber);
     return;
   }
   eng::Size size = getContentSize();
@@ -51,7 +51,7 @@ void HeroChangeScreenSkill::changeSkill(int hero) {
   }
   if (!skillPicture->setTexture(skillPictureFile(heroType, skillNumber))) {
     // Better no picture than another hero's.
-    eng::logLine("Skill picture %s is missing", skillPictureFile(heroType, skillNumber).c_str());
+    eng::logLine("Hero %d, skill %d: no skill picture", heroType, skillNumber);
     removeChild(skillPicture);
     skillPicture = nullptr;
     return;

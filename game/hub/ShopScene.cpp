@@ -12,6 +12,7 @@
 #include "game/progression/AchievementTable.h"
 #include "game/progression/CurseTable.h"
 #include "game/run/GameScene.h"
+#include "game/shell/SaturatingSum.h"
 #include "game/shell/SceneFlow.h"
 #include "game/shell/StoreKeys.h"
 #include "game/widgets/ButtonLong.h"
@@ -29,6 +30,17 @@ namespace {
 constexpr int kPanelZ = 910;
 constexpr uint8_t kBestLabelOpacity = 150;
 constexpr int kGemTab = 4;
+
+// A panel without its way out (its picture missing) would keep the hub, and "Crawl", shut for
+// good: it is taken away again, with a log line, and the hub stays as it was.
+template <class Panel>
+bool dropWithoutWayOut(Panel*& panel, const eng::Node* wayOut, const char* name) {
+  if (!panel || wayOut) return false;
+  eng::logLine("Hub: the %s panel has no way to close it and is not shown", name);
+  if (panel->getParent()) panel->removeFromParent();
+  panel = nullptr;
+  return true;
+}
 }  // namespace
 
 ShopScene::ShopScene()
@@ -168,6 +180,7 @@ bool ShopScene::touchHub(eng::Vec2 location) {
 void ShopScene::openCursePanel() {
   audioPlayer.playEffect("Click.wav");
   cursePanel = CurseTable::open(this, curseId);
+  if (cursePanel && dropWithoutWayOut(cursePanel, cursePanel->closeButton, "curse")) return;
   if (!cursePanel) {
     eng::logLine("Hub: the curse panel could not be built");
     return;
@@ -194,6 +207,8 @@ void ShopScene::touchCursePanel(eng::Vec2 worldLocation) {
 void ShopScene::openAchievementsPanel() {
   audioPlayer.playEffect("Click.wav");
   achievementsPanel = AchievementTable::open(this);
+  if (achievementsPanel && dropWithoutWayOut(achievementsPanel, achievementsPanel->closeButton, "achievements"))
+    return;
   if (!achievementsPanel) {
     eng::logLine("Hub: the achievements panel could not be built");
     return;
@@ -223,6 +238,7 @@ void ShopScene::touchAchievementsPanel(eng::Vec2 worldLocation) {
 void ShopScene::openShopPanel() {
   audioPlayer.playEffect("Click.wav");
   shopPanel = ShopTable::create(this, coinBalance);
+  if (shopPanel && dropWithoutWayOut(shopPanel, shopPanel->closeButton, "upgrade shop")) return;
   if (!shopPanel) {
     eng::logLine("Hub: the upgrade shop panel could not be built");
     return;
@@ -259,7 +275,7 @@ void ShopScene::buySelectedUpgrade() {
   if (balance >= price) {
     audioPlayer.playEffect("Click.wav");
     const std::string& purchases = storeKey(StoreKey::PurchasesDone);
-    progressStore.setInteger(purchases, progressStore.getInteger(purchases, 0) + 1);
+    progressStore.setInteger(purchases, saturatingSum(progressStore.getInteger(purchases, 0), 1));
     progressStore.flush();
     if (gems) eng::logLine("Value %d - Price %d", balance, price);
     item->upgrade();
@@ -273,6 +289,7 @@ void ShopScene::buySelectedUpgrade() {
 void ShopScene::openHeroPanel() {
   audioPlayer.playEffect("Click.wav");
   heroPanel = HeroChangeScreen::create(this);
+  if (heroPanel && dropWithoutWayOut(heroPanel, heroPanel->selectButton, "hero")) return;
   if (!heroPanel) {
     eng::logLine("Hub: the hero panel could not be built");
     return;

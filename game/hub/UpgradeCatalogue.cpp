@@ -159,6 +159,11 @@ std::string upgradeDescriptionAt(const UpgradeEntry& entry, int level) {
   return entry.description;
 }
 
+int usableUpgradeLevel(int storedLevel) {
+  if (storedLevel < 0) return 0;
+  return storedLevel > kUpgradeLevelCeiling ? kUpgradeLevelCeiling : storedLevel;
+}
+
 int upgradePriceAt(const UpgradeEntry& entry, int level, int maxLevel) {
   if (level == maxLevel) return kUpgradeCappedPrice;
   const int64_t base = entry.basePrice;

@@ -42,6 +42,15 @@ int upgradeRequiredLevel(int item);
 // The description for level L (before the cap's final text is considered).
 std::string upgradeDescriptionAt(const UpgradeEntry& entry, int level);
 
+// The most levels of an upgrade a run counts: far beyond what a player can buy, low enough that
+// the run's sums and products of levels stay inside 32 bits.
+inline constexpr int kUpgradeLevelCeiling = 1000000;
+
+// A stored level as a run applies it. The save file may hold anything: a negative level counts as
+// 0 and none counts as more than kUpgradeLevelCeiling. (A level past an entry's cap is applied as
+// it stands, as the run always has.)
+int usableUpgradeLevel(int storedLevel);
+
 // The price of the level after L; kUpgradeCappedPrice when L is the cap.
 int upgradePriceAt(const UpgradeEntry& entry, int level, int maxLevel);
 

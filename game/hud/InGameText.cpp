@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/services/Format.h"
+#include "game/shell/SaturatingSum.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -56,7 +57,7 @@ InGameText* InGameText::createGemLabel(eng::Node* layer, eng::Vec2 position) {
   // Banked at once, and even when the icon cannot be shown: the gems are the player's whatever
   // happens to the run afterwards.
   const std::string& gemKey = storeKey(StoreKey::Gem);
-  store.setInteger(gemKey, store.getInteger(gemKey, 0) + gems);
+  store.setInteger(gemKey, saturatingSum(store.getInteger(gemKey, 0), gems));
   store.flush();
 
   InGameText* text = createWithIcon("Gem.png", layer, position, gems);

@@ -125,6 +125,11 @@ void MainMenuScene::handleTouchBegan(eng::Vec2 worldLocation) {
     browser.openUrl(kStudioPages.storePage);
   } else if (holds(infoButton, location)) {
     aboutPanel = AboutTable::create(this);
+    if (aboutPanel && !aboutPanel->closeButton) {
+      // Without its close button the panel could never be left, and Play would be out of reach.
+      eng::logLine("Menu: the about panel has no close button and is not shown");
+      aboutPanel = nullptr;  // never added: the release pool frees it
+    }
     if (!aboutPanel) return;
     aboutPanelOpen = true;
     addChild(aboutPanel, 900);

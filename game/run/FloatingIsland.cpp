@@ -11,6 +11,7 @@
 #include "game/run/Trap.h"
 #include "game/combatants/Hero.h"
 #include "game/combatants/Monster.h"
+#include "game/hub/UpgradeCatalogue.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -86,7 +87,8 @@ eng::Vec2 FloatingIsland::getIslandPositionFromMainIsland(FloatingIsland* mainIs
 
 void FloatingIsland::setId() {
   eng::Director& director = *eng::Director::current();
-  gemChance = static_cast<float>(gemChance + 0.05 * director.store().getInteger(upgradeKey(0, 4), 0));
+  const int explorer = usableUpgradeLevel(director.store().getInteger(upgradeKey(0, 4), 0));
+  gemChance = static_cast<float>(gemChance + 0.05 * explorer);
 
   kind = kNothing;
   if (number % 100 == 0 && number != 0) {

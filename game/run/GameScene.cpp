@@ -10,6 +10,7 @@
 #include "engine/Label.h"
 #include "engine/ProgressNode.h"
 #include "game/hub/ShopScene.h"
+#include "game/hub/UpgradeCatalogue.h"
 #include "game/run/Bridge.h"
 #include "game/run/Chest.h"
 #include "game/run/Coin.h"
@@ -29,6 +30,7 @@
 #include "game/widgets/ButtonLong.h"
 #include "game/widgets/ButtonSmall.h"
 #include "game/widgets/ValueField.h"
+#include "game/shell/SaturatingSum.h"
 #include "game/shell/SceneFlow.h"
 #include "game/shell/StoreKeys.h"
 
@@ -70,7 +72,7 @@ eng::Director& director() { return *eng::Director::current(); }
 eng::ProgressStore& store() { return director().store(); }
 eng::AudioPlayer& audio() { return director().audio(); }
 long randomBelow(long modulo) { return director().random().next() % modulo; }
-int upgradeLevel(int tab, int item) { return store().getInteger(upgradeKey(tab, item), 0); }
+int upgradeLevel(int tab, int item) { return usableUpgradeLevel(store().getInteger(upgradeKey(tab, item), 0)); }
 bool multipleOfHundred(int level) { return level % 100 == 0 && level != 0; }
 
 std::string number(int value) {
@@ -132,7 +134,7 @@ GameScene* GameScene::create() { return eng::createAutoreleased<GameScene>(); }
 
 bool GameScene::init() {
   if (!initWithColor(kSceneBackground)) return false;
-  level = 10 * upgradeLevel(4, 1);
+  level = saturatingSum(0, 10 * static_cast<int64_t>(upgradeLevel(4, 1)));
   doubleGems = upgradeLevel(4, 10) == 1;
   trapImmunity = upgradeLevel(4, 9) == 1;
 
@@ -257,17 +259,17 @@ void GameScene::createInitialScene() {
 void GameScene::setInitialAchievementVariables() {
   for (const CounterCopy& counter : kKillCounters) this->*counter.copy = store().getInteger(storeKey(counter.key), 0);
   for (const CounterCopy& counter : kOtherCounters) this->*counter.copy = store().getInteger(storeKey(counter.key), 0);
-  if (hero->heroType == kKnight) ++playedWithKnight;
-  if (hero->heroType == kMage) ++playedWithMage;
-  if (hero->heroType == kWarrior) ++playedWithWarrior;
+  if (hero->heroType == kKnight) raiseCount(playedWithKnight);
+  if (hero->heroType == kMage) raiseCount(playedWithMage);
+  if (hero->heroType == kWarrior) raiseCount(playedWithWarrior);
 }
 
 void GameScene::setAndSaveAchievementValues() {
   for (const CounterCopy& counter : kKillCounters) store().setInteger(storeKey(counter.key), this->*counter.copy);
   const std::string& moneys = storeKey(StoreKey::MoneysCollected);
-  store().setInteger(moneys, store().getInteger(moneys, 0) + runCoins);
+  store().setInteger(moneys, saturatingSum(store().getInteger(moneys, 0), runCoins));
   const std::string& gems = storeKey(StoreKey::GemsCollected);
-  store().setInteger(gems, store().getInteger(gems, 0) + runGems);
+  store().setInteger(gems, saturatingSum(store().getInteger(gems, 0), runGems));
   for (const CounterCopy& counter : kOtherCounters) store().setInteger(storeKey(counter.key), this->*counter.copy);
   store().flush();
 }
@@ -333,7 +335,7 @@ void GameScene::runEndOfRun() {
     store().flush();
   }
   const std::string& moneyKey = storeKey(StoreKey::Money);
-  store().setInteger(moneyKey, store().getInteger(moneyKey, 0) + runCoins);
+  store().setInteger(moneyKey, saturatingSum(store().getInteger(moneyKey, 0), runCoins));
   store().flush();
 
   long roll = randomBelow(100);
@@ -356,7 +358,7 @@ void GameScene::setCanMonsterAttackToTrue() { canMonsterAttack = true; }
 // The island chain
 
 void GameScene::createNewFloatingIslands() {
-  ++level;
+  raiseCount(level);
   if (levelLabel) levelLabel->setString(number(level));
   float W = frameSize().width;
   eng::Vec2 c = currentIsland->getPosition();
@@ -405,7 +407,7 @@ void GameScene::moveToFloatingIsland(FloatingIsland* target) {
   canMonsterAttack = false;
   runAction(eng::Sequence::make(eng::Delay::create(monsterAttackDelay + 0.05),
                                 eng::CallBack::create([this] { setCanMonsterAttackToTrue(); })));
-  ++steppedOnTilesCount;
+  raiseCount(steppedOnTilesCount);
   timeLeft = kFullTime;
   hero->canMove = false;
   hero->isOnTrap = false;
@@ -485,14 +487,14 @@ void GameScene::performActionsDependantFromTileObeject() {
     }
     case kCoinObject:
       if (!island->collected) {
-        int gold = static_cast<int>(static_cast<float>(drawCoinBase()) * goldMultiplier);
-        runCoins += gold;
+        int gold = storableCoins(static_cast<float>(drawCoinBase()) * goldMultiplier);
+        runCoins = saturatingSum(runCoins, gold);
         if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
         showCoinText(textPositionAt(hero), gold);
       }
       break;
     case kPotionObject:
-      ++potionsDrinked;
+      raiseCount(potionsDrinked);
       if (!island->collected && island->potion)
         hero->potionPickUp(island->potion->healthFraction, island->potion->manaFraction);
       break;
@@ -521,11 +523,11 @@ void GameScene::performActionsDependantFromTileObeject() {
       }
       break;
     case kChestObject:
-      ++chestsOpened;
+      raiseCount(chestsOpened);
       if (!island->collected) {
-        int gold = static_cast<int>(2.0f * static_cast<float>(drawCoinBase()) * goldMultiplier);
-        if (curseId == kGiftChestCoins) gold *= 2;
-        runCoins += gold;
+        int gold = storableCoins(2.0f * static_cast<float>(drawCoinBase()) * goldMultiplier);
+        if (curseId == kGiftChestCoins) gold = saturatingSum(gold, gold);
+        runCoins = saturatingSum(runCoins, gold);
         if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
         showCoinText(textPositionAt(hero), gold);
       }
@@ -535,7 +537,7 @@ void GameScene::performActionsDependantFromTileObeject() {
       return;
     case kGemObject:
       if (!island->collected) {
-        runGems += doubleGems ? 2 : 1;
+        runGems = saturatingSum(runGems, doubleGems ? 2 : 1);
         showGemText();
       }
       break;
@@ -590,8 +592,8 @@ void GameScene::heroAttack() {
       audio().playEffect("Attack.wav");
       audio().playEffect("Luck.wav");
       hero->performAttackAnimations();
-      int gold = static_cast<int>(goldMultiplier * d);
-      runCoins += gold;
+      int gold = storableCoins(goldMultiplier * d);
+      runCoins = saturatingSum(runCoins, gold);
       if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
       showCoinText(textPositionAt(hero), gold);
     } else {
@@ -635,11 +637,11 @@ void GameScene::killMonster(bool byDeflect) {
   Monster* monster = currentIsland->monster;
   stopActionByTag(kMonsterBlowTag);
   if (byDeflect) stopActionByTag(kHeroBlowTag);
-  if (int* counter = killCounterOf(monster->monsterKind)) ++*counter;
+  if (int* counter = killCounterOf(monster->monsterKind)) raiseCount(*counter);
   double bounty = 1.0;
   if (!byDeflect) {
     if (monster->monsterKind == kBossKind) {
-      runGems += doubleGems ? 2 : 1;
+      runGems = saturatingSum(runGems, doubleGems ? 2 : 1);
       showGemText();
       audio().playEffect("Gem.wav");
     }
@@ -648,9 +650,9 @@ void GameScene::killMonster(bool byDeflect) {
     bounty = upgradeLevel(4, 4) == 1 ? 1.5 : 1.0;
   }
   float base = static_cast<float>(drawCoinBase()) * goldMultiplier;
-  int gold = static_cast<int>(static_cast<double>(base) * bounty);
-  if (curseId == kGiftKillCoins) gold = static_cast<int>(gold * 1.25);
-  runCoins += gold;
+  int gold = storableCoins(static_cast<double>(base) * bounty);
+  if (curseId == kGiftKillCoins) gold = storableCoins(gold * 1.25);
+  runCoins = saturatingSum(runCoins, gold);
   if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
   showCoinText(textPositionAt(hero), gold);
   if (curseId == kGiftKillHealth) hero->health += 0.05f * hero->maxHealth;
@@ -723,12 +725,12 @@ void GameScene::payLuckyMagic(int skill) {
   if (!hero->luckyMagic) return;
   float cost = hero->skillManaCost[skill - 1];
   // The counter on the HUD catches up at the next coin event that refreshes it.
-  runCoins = static_cast<int>(static_cast<float>(runCoins) + cost);
-  showCoinText(textPositionAt(hero), static_cast<int>(cost));
+  runCoins = storableCoins(static_cast<float>(runCoins) + cost);
+  showCoinText(textPositionAt(hero), storableCoins(cost));
 }
 
 void GameScene::useHeroSkill(int skill) {
-  ++skillsUsed;
+  raiseCount(skillsUsed);
   auto replaceBuff = [this](int buffKind) {
     while (eng::Node* old = runFrame->getChildByName("BUFF")) old->removeFromParent();
     buff = Buff::create(runFrame, buffKind);
@@ -773,8 +775,8 @@ void GameScene::useHeroSkill(int skill) {
         hero->mana += hero->bodyToMindMana;
         hero->adjustValues();
         if (hero->goldEssenceFraction > 0) {
-          int gold = static_cast<int>(0.2 * hero->maxHealth * hero->goldEssenceFraction);
-          runCoins += gold;
+          int gold = storableCoins(0.2 * hero->maxHealth * hero->goldEssenceFraction);
+          runCoins = saturatingSum(runCoins, gold);
           if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
           showCoinText(textPositionAt(hero), gold);
         }
@@ -821,10 +823,10 @@ void GameScene::useTelekinesis() {
     if (!island) continue;
     switch (island->kind) {
       case kCoinObject: {
-        float gold = static_cast<float>(static_cast<int>(static_cast<float>(drawCoinBase()) * goldMultiplier *
-                                                         hero->telekinesisGoldMultiplier));
-        int paid = static_cast<int>(gold + hero->telekinesisItemGold);
-        runCoins += paid;
+        float gold = static_cast<float>(
+            storableCoins(static_cast<float>(drawCoinBase()) * goldMultiplier * hero->telekinesisGoldMultiplier));
+        int paid = storableCoins(gold + hero->telekinesisItemGold);
+        runCoins = saturatingSum(runCoins, paid);
         if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
         showCoinText(textPositionAt(island), paid);
         island->removeObject();
@@ -832,18 +834,18 @@ void GameScene::useTelekinesis() {
         break;
       }
       case kPotionObject:
-        ++potionsDrinked;
+        raiseCount(potionsDrinked);
         if (island->potion) hero->potionPickUp(island->potion->healthFraction, island->potion->manaFraction);
         island->removeObject();
         island->collected = true;
         break;
       case kChestObject: {
-        int gold = static_cast<int>(2.0f * static_cast<float>(drawCoinBase()) * goldMultiplier *
-                                    hero->telekinesisGoldMultiplier);
-        if (curseId == kGiftChestCoins) gold *= 2;
-        int paid = static_cast<int>(static_cast<float>(gold) + hero->telekinesisItemGold);
-        ++chestsOpened;
-        runCoins += paid;
+        int gold = storableCoins(2.0f * static_cast<float>(drawCoinBase()) * goldMultiplier *
+                                 hero->telekinesisGoldMultiplier);
+        if (curseId == kGiftChestCoins) gold = saturatingSum(gold, gold);
+        int paid = storableCoins(static_cast<float>(gold) + hero->telekinesisItemGold);
+        raiseCount(chestsOpened);
+        runCoins = saturatingSum(runCoins, paid);
         if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
         showCoinText(textPositionAt(island), paid);
         island->removeObject();
@@ -851,7 +853,7 @@ void GameScene::useTelekinesis() {
         break;
       }
       case kGemObject:
-        runGems += doubleGems ? 2 : 1;
+        runGems = saturatingSum(runGems, doubleGems ? 2 : 1);
         showGemText();
         island->removeObject();
         island->collected = true;
@@ -919,7 +921,8 @@ void GameScene::onTouchEnded(eng::Touch& touch) {
     if (!paused) {
       audio().playEffect("Click.wav");
       pauseTable = PauseTable::create(runFrame, runCoins, runGems);
-      if (!pauseTable) return;  // without its panel a pause could never be left
+      if (pauseTable && !pauseTable->resumeButton) pauseTable = nullptr;  // never added: the pool frees it
+      if (!pauseTable) return;  // without its panel, or its Resume, a pause could never be left
       runFrame->addChild(pauseTable, kPanelZ);
       paused = true;
       hero->isPaused = true;
@@ -949,7 +952,12 @@ void GameScene::onTouchEnded(eng::Touch& touch) {
   }
 
   if (hero->isDead) {
-    if (!gameOverTable) return;
+    if (!gameOverTable) {
+      // The run is over and saved but its panel could not be built (its picture is missing):
+      // without this the run could never be left.
+      if (gameOver) changeScene<ShopScene>();
+      return;
+    }
     eng::Vec2 q = gameOverTable->convertToNodeSpace(p);
     auto inside = [&q](const eng::Node* node) { return node && node->getBoundingBox().containsPoint(q); };
     if (inside(gameOverTable->doubleCoinsButton)) {
@@ -962,9 +970,9 @@ void GameScene::onTouchEnded(eng::Touch& touch) {
       if (director().ads().isReady("1")) director().ads().show("1");
       button->useButton();
       const std::string& moneyKey = storeKey(StoreKey::Money);
-      store().setInteger(moneyKey, store().getInteger(moneyKey, 0) + runCoins);
+      store().setInteger(moneyKey, saturatingSum(store().getInteger(moneyKey, 0), runCoins));
       store().flush();
-      runCoins = 2 * runCoins;
+      runCoins = saturatingSum(runCoins, runCoins);
       if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
       if (gameOverTable->coinsField) gameOverTable->coinsField->valueLabel->setString(number(runCoins));
     } else if (inside(gameOverTable->doubleGemsButton)) {
@@ -976,10 +984,10 @@ void GameScene::onTouchEnded(eng::Touch& touch) {
       audio().playEffect("Click.wav");
       if (director().ads().isReady("1")) director().ads().show("1");
       const std::string& gemKey = storeKey(StoreKey::Gem);
-      store().setInteger(gemKey, store().getInteger(gemKey, 0) + runGems);
+      store().setInteger(gemKey, saturatingSum(store().getInteger(gemKey, 0), runGems));
       store().flush();
       button->useButton();
-      runGems = 2 * runGems;
+      runGems = saturatingSum(runGems, runGems);
       if (gameOverTable->gemsField) gameOverTable->gemsField->valueLabel->setString(number(runGems));
     } else if (inside(gameOverTable->restartButton)) {
       changeScene<GameScene>();

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/Director.h"
+#include "game/hub/UpgradeCatalogue.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -46,7 +47,7 @@ Potion* Potion::create(eng::Sprite* island) {
 std::string Potion::getPotionImageName() {
   eng::Director& director = *eng::Director::current();
   eng::ProgressStore& store = director.store();
-  int essence = store.getInteger(upgradeKey(0, 9), 0);
+  int essence = usableUpgradeLevel(store.getInteger(upgradeKey(0, 9), 0));
   double m = store.getInteger(upgradeKey(4, 7), 0) == 1 ? 1.5 : 1.0;
   int curse = store.getInteger(storeKey(StoreKey::CurseID), 0);
   long r = director.random().next() % 100;

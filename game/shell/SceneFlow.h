@@ -23,11 +23,19 @@ eng::Scene* createSceneWithLayer() {
 }
 
 // Replaces the running scene with a fresh T scene through the standard fade.
+// A scene whose layer cannot be built (a picture it cannot do without is missing) would be an
+// empty screen with no way out: the game stays where it is instead, with a log line.
 template <class T>
 void changeScene() {
   eng::Director* director = eng::Director::current();
   if (!director) return;
-  if (eng::Scene* scene = T::createScene()) director->replaceScene(scene, kSceneFadeSeconds, kSceneFlowColor);
+  eng::Scene* scene = T::createScene();
+  if (!scene) return;
+  if (scene->getChildrenCount() == 0) {
+    eng::logLine("The next scene could not be built; the game stays on this one");
+    return;  // the empty scene was never retained: the release pool frees it
+  }
+  director->replaceScene(scene, kSceneFadeSeconds, kSceneFlowColor);
 }
 
 }  // namespace game

@@ -258,7 +258,7 @@ TEST(MonsterCreateTest, MissingPictureGivesNoMonster) {
   eng::Node* island = eng::Node::create();
   island->setContentSize(eng::Size(256, 256));
   EXPECT_EQ(Monster::create(island, 37), nullptr);
-  EXPECT_EQ(rt.log.count("Monster: cannot show"), 1u);
+  EXPECT_EQ(rt.log.count("has no monster"), 1u);
 }
 
 // --- damage intake -------------------------------------------------------------------------------
