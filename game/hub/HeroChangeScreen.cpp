@@ -102,7 +102,8 @@ void HeroChangeScreen::createInitialElements() {
     plate->setAnchorPoint(eng::Vec2(0.5f, 0));
     plate->setPosition(0.5f * w, h);
     addChild(plate, 200);
-    const float plateHeight = plate->getBoundingBox().size.height;
+    // The title's size and rise follow the plate image's own height, as on the other panels.
+    const float plateHeight = plate->getContentSize().height;
     if (eng::Label* title = eng::Label::createWithTTF("Select hero", kFont, 0.5f * plateHeight)) {
       title->setPosition(0.5f * w, h + 0.6f * plateHeight);
       addChild(title, 300);

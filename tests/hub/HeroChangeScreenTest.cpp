@@ -80,6 +80,22 @@ TEST(HeroChangeScreenTest, RisesWithTheStoredHeroPickedAndItsFourSkills) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Select hero"), texts.end());
 }
 
+TEST(HeroChangeScreenTest, TheTitleIsSizedAndRaisedByThePlatesOwnHeight) {
+  OpenHeroPanel open;
+  ASSERT_NE(open.panel, nullptr);
+  eng::Sprite* plate = eng::Sprite::create("TextFrame.png");
+  ASSERT_NE(plate, nullptr);
+  const float plateHeight = plate->getContentSize().height;  // the image's own height, not as drawn
+  const eng::Label* title = nullptr;
+  for (eng::Node* child : open.panel->getChildren())
+    if (auto* label = dynamic_cast<eng::Label*>(child); label && label->getString() == "Select hero") title = label;
+  ASSERT_NE(title, nullptr);
+  const float h = open.panel->getContentSize().height;
+  EXPECT_FLOAT_EQ(title->getFontSize(), 0.5f * plateHeight);
+  EXPECT_FLOAT_EQ(title->getPositionY(), h + 0.6f * plateHeight);
+  EXPECT_FLOAT_EQ(title->getPositionX(), 0.5f * open.panel->getContentSize().width);
+}
+
 TEST(HeroChangeScreenTest, PickingTheMageAndPressingSelectStoresTwo) {
   OpenHeroPanel open(1);
   const size_t flushes = open.stage.rt.store.flushCount();
