@@ -677,10 +677,9 @@ void GameScene::monsterAttack() {
     hero->deflectPending = false;
     monster->performAttackAnimations();
     monster->dealDamage(static_cast<float>(static_cast<int>(monster->damage + hero->deflectBonusDamage)));
-    if (monster->isDead) {
-      killMonster(true);
-      return;
-    }
+    // The monster still draws and schedules its next blow after a deflect kill: the delay it
+    // leaves is the one the next hop waits for, and the blow itself finds no fight and returns.
+    if (monster->isDead) killMonster(true);
   } else if (!paused) {
     audio().playEffect("Attack.wav");
     monster->performAttackAnimations();

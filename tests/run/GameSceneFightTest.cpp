@@ -176,10 +176,16 @@ TEST(GameSceneFight, ADeflectKillPaysNoGemAndIgnoresTheBounty) {
   ASSERT_EQ(boss->monsterKind, 9);
   boss->health = 5;
   boss->damage = 10;
+  boss->attackDelay = 7;  // its first blow is already on its way with the delay drawn at the landing
   run.scene->hero->deflectPending = true;
   run.rt.random.push({});
   untilMonsterBlow(run);
   EXPECT_TRUE(boss->isDead);
+  // Like any blow that leaves the hero alive, the deflected one draws the monster's next delay and
+  // schedules its next blow (which finds the fight over); the next hop waits for that delay.
+  EXPECT_GE(run.scene->monsterAttackDelay, 7 * 0.9f);
+  EXPECT_LE(run.scene->monsterAttackDelay, 7 * 1.098f);
+  EXPECT_NE(run.scene->getActionByTag(game::GameScene::kMonsterBlowTag), nullptr);
   EXPECT_EQ(run.scene->monstersKilled, 1);
   EXPECT_EQ(run.scene->bossKilled, 1);
   EXPECT_EQ(run.scene->runGems, 0);
