@@ -65,17 +65,25 @@ class RefPtr {
   T* object_ = nullptr;
 };
 
-// Allocates T, runs its init(args...), and hands it to the release pool; null when init fails.
-template <class T, class... Args>
-T* createAutoreleased(Args&&... args) {
-  T* object = new (std::nothrow) T();
-  if (!object) return nullptr;
-  if (!object->init(std::forward<Args>(args)...)) {
+// The last step of a create(...) factory, for a freshly allocated object whose initialisation has
+// run: on success hands it to the release pool and returns it, on failure deletes it and returns
+// null. The caller checks the allocation itself before initialising.
+template <class T>
+T* autoreleaseIfInitialised(T* object, bool initialised) {
+  if (!initialised) {
     delete object;
     return nullptr;
   }
   object->autorelease();
   return object;
+}
+
+// Allocates T, runs its init(args...), and hands it to the release pool; null when init fails.
+template <class T, class... Args>
+T* createAutoreleased(Args&&... args) {
+  T* object = new (std::nothrow) T();
+  if (!object) return nullptr;
+  return autoreleaseIfInitialised(object, object->init(std::forward<Args>(args)...));
 }
 
 }  // namespace eng

@@ -59,13 +59,11 @@ Hero* Hero::create(eng::Node* layer, int heroType) {
   hero->sceneLayer = layer;
   hero->heroType = heroType;
   const std::string image = hero->getImageName();
-  if (!layer || image.empty() || !hero->initWithFile(image)) {
+  if (!eng::autoreleaseIfInitialised(hero, layer && !image.empty() && hero->initWithFile(image))) {
     // A missing picture is named once by the texture cache.
     eng::logLine("Hero: no hero of type %d (no picture)", heroType);
-    delete hero;
     return nullptr;
   }
-  hero->autorelease();
   const float imageHeight = hero->getContentSize().height;
   hero->setScale(0.055f * layer->getContentSize().height / imageHeight);
   hero->setStats();

@@ -67,13 +67,11 @@ Monster* Monster::create(eng::Node* island, int level) {
   if (!monster) return nullptr;
   monster->level = level;
   const std::string image = monster->getMonsterImageName();
-  if (!island || !monster->initWithFile(image)) {
+  if (!eng::autoreleaseIfInitialised(monster, island && monster->initWithFile(image))) {
     // The texture cache has named the missing picture once; this says what goes without it.
     eng::logLine("Monster: island %d has no monster (its picture is missing)", level);
-    delete monster;
     return nullptr;
   }
-  monster->autorelease();
   monster->setStats();
   monster->island = island;
 

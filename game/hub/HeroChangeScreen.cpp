@@ -36,11 +36,7 @@ void click() { eng::Director::current()->audio().playEffect("Click.wav"); }
 HeroChangeScreen* HeroChangeScreen::create(eng::Node* layer) {
   auto* panel = new (std::nothrow) HeroChangeScreen();
   if (!panel) return nullptr;
-  if (!layer || !panel->initWithFile("GameOverTable.png")) {
-    delete panel;
-    return nullptr;
-  }
-  panel->autorelease();
+  if (!eng::autoreleaseIfInitialised(panel, layer && panel->initWithFile("GameOverTable.png"))) return nullptr;
   panel->layer = layer;
   int stored = eng::Director::current()->store().getInteger(storeKey(StoreKey::SelectedHero), 1);
   if (stored < 1 || stored > kHeroCount) {

@@ -16,11 +16,7 @@ constexpr float kPictureFraction = 0.95f;
 HeroChangeScreenSkill* HeroChangeScreenSkill::create(eng::Node* parent, eng::Vec2 position, int hero, int skill) {
   auto* icon = new (std::nothrow) HeroChangeScreenSkill();
   if (!icon) return nullptr;
-  if (!parent || !icon->initWithFile("SkillButton.png")) {
-    delete icon;
-    return nullptr;
-  }
-  icon->autorelease();
+  if (!eng::autoreleaseIfInitialised(icon, parent && icon->initWithFile("SkillButton.png"))) return nullptr;
   icon->heroType = hero;
   icon->skillNumber = skill;
   icon->setPosition(position);

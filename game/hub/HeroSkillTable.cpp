@@ -22,11 +22,7 @@ constexpr double kSlideSeconds = 0.5;
 HeroSkillTable* HeroSkillTable::create(eng::Node* layer, int hero, int skill) {
   auto* table = new (std::nothrow) HeroSkillTable();
   if (!table) return nullptr;
-  if (!layer || !table->initWithFile("SkillTable.png")) {
-    delete table;
-    return nullptr;
-  }
-  table->autorelease();
+  if (!eng::autoreleaseIfInitialised(table, layer && table->initWithFile("SkillTable.png"))) return nullptr;
   table->layer = layer;
   table->heroType = hero;
   table->skillNumber = skill;

@@ -17,11 +17,7 @@ PickableLabel* PickableLabel::create(eng::Node* layer, eng::Vec2 position, int c
   if (!layer) return nullptr;
   auto* counter = new (std::nothrow) PickableLabel();
   if (!counter) return nullptr;
-  if (!counter->initWithFile("Frame.png")) {
-    delete counter;
-    return nullptr;
-  }
-  counter->autorelease();
+  if (!eng::autoreleaseIfInitialised(counter, counter->initWithFile("Frame.png"))) return nullptr;
   counter->counterKind = counterKind;
   const eng::Size frame = counter->getContentSize();
   // Sized by the layer's height, or on screens narrower than 9:16 by the height such a screen of this

@@ -41,11 +41,7 @@ eng::Label* centredLabel(eng::Node* parent, const char* text, float size, int z)
 ShopTable* ShopTable::create(eng::Node* layer, int coins) {
   auto* table = new (std::nothrow) ShopTable();
   if (!table) return nullptr;
-  if (!layer || !table->initWithFile("BigTable.png")) {
-    delete table;
-    return nullptr;
-  }
-  table->autorelease();
+  if (!eng::autoreleaseIfInitialised(table, layer && table->initWithFile("BigTable.png"))) return nullptr;
   table->parentLayer = layer;
   table->coinBalanceCopy = coins;
   eng::ProgressStore& store = eng::Director::current()->store();

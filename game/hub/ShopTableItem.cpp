@@ -32,11 +32,7 @@ void addPictureBehind(eng::Sprite* entry, const std::string& image) {
 ShopTableItem* ShopTableItem::create(ShopTable* table, eng::Vec2 position, int tab, int entry, int bestLevel) {
   auto* item = new (std::nothrow) ShopTableItem();
   if (!item) return nullptr;
-  if (!table || !item->initWithFile("SkillButton.png")) {
-    delete item;
-    return nullptr;
-  }
-  item->autorelease();
+  if (!eng::autoreleaseIfInitialised(item, table && item->initWithFile("SkillButton.png"))) return nullptr;
   item->parentTable = table;
   item->tabIndex = tab;
   item->itemIndex = entry;

@@ -29,11 +29,7 @@ constexpr std::array<TabIcon, kUpgradeTabs> kTabIcons{{
 ShopTableTab* ShopTableTab::create(ShopTable* table, eng::Vec2 position, int tab) {
   auto* button = new (std::nothrow) ShopTableTab();
   if (!button) return nullptr;
-  if (!table || !button->initWithFile("Tab.png")) {
-    delete button;
-    return nullptr;
-  }
-  button->autorelease();
+  if (!eng::autoreleaseIfInitialised(button, table && button->initWithFile("Tab.png"))) return nullptr;
   button->tabIndex = tab;
   button->setPosition(position);
   button->setScale(kHeightOfTable * table->getContentSize().height / button->getContentSize().height);

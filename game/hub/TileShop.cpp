@@ -22,11 +22,7 @@ TileShop* TileShop::create(eng::Node* layer, eng::Vec2 position, int tileKind) {
   auto* tile = new (std::nothrow) TileShop();
   if (!tile) return nullptr;
   tile->tileKind = tileKind;
-  if (!tile->initWithFile(tile->getTileName())) {
-    delete tile;
-    return nullptr;
-  }
-  tile->autorelease();
+  if (!eng::autoreleaseIfInitialised(tile, tile->initWithFile(tile->getTileName()))) return nullptr;
   const eng::Size hub = layer->getContentSize();
   const float sizingWidth = std::min(hub.width, kWidestAspect * hub.height);
   tile->setScale(0.25f * sizingWidth / tile->getContentSize().width);

@@ -18,11 +18,7 @@ Buff* Buff::create(eng::Node* layer, int buffKind) {
   auto* buff = new (std::nothrow) Buff();
   if (!buff) return nullptr;
   buff->buffKind = buffKind;
-  if (!layer || !buff->initWithFile(buff->getImageName())) {
-    delete buff;
-    return nullptr;
-  }
-  buff->autorelease();
+  if (!eng::autoreleaseIfInitialised(buff, layer && buff->initWithFile(buff->getImageName()))) return nullptr;
   buff->layer = layer;
   buff->setName(kNodeName);
   buff->duration = kDuration;

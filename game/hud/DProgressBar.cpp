@@ -27,11 +27,7 @@ std::string integerText(float value) { return eng::formatString("%d", static_cas
 DProgressBar* DProgressBar::create(eng::Node* reference, int kind, float maximum, float value, eng::Vec2 position) {
   auto* bar = new (std::nothrow) DProgressBar();
   if (!bar) return nullptr;
-  if (!reference || !bar->initWithFile(kFrameImage)) {
-    delete bar;
-    return nullptr;
-  }
-  bar->autorelease();
+  if (!eng::autoreleaseIfInitialised(bar, reference && bar->initWithFile(kFrameImage))) return nullptr;
   bar->barKind = kind;
 
   float referenceHeight = reference->getContentSize().height;

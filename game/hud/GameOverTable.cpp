@@ -23,11 +23,7 @@ constexpr float kMostWidthShare = 0.94f;
 GameOverTable* GameOverTable::create(eng::Node* layer, int coins, int gems) {
   auto* table = new (std::nothrow) GameOverTable();
   if (!table) return nullptr;
-  if (!layer || !table->initWithFile("GameOverTable.png")) {
-    delete table;
-    return nullptr;
-  }
-  table->autorelease();
+  if (!eng::autoreleaseIfInitialised(table, layer && table->initWithFile("GameOverTable.png"))) return nullptr;
   table->layer = layer;
   table->coins = coins;
   table->gems = gems;

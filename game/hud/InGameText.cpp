@@ -24,11 +24,7 @@ constexpr int kDoubleGemItem = 10;
 InGameText* InGameText::createWithIcon(const char* iconImage, eng::Node* layer, eng::Vec2 position, int count) {
   auto* text = new (std::nothrow) InGameText();
   if (!text) return nullptr;
-  if (!layer || !text->initWithFile(iconImage)) {
-    delete text;
-    return nullptr;
-  }
-  text->autorelease();
+  if (!eng::autoreleaseIfInitialised(text, layer && text->initWithFile(iconImage))) return nullptr;
   eng::Size icon = text->getContentSize();
   text->setPosition(position);
   text->setScale(kWidthFraction * layer->getContentSize().width / icon.width);

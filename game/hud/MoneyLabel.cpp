@@ -23,11 +23,7 @@ constexpr float kTallestAspect = 16.0f / 9.0f;
 MoneyLabel* MoneyLabel::create(eng::Node* layer) {
   auto* label = new (std::nothrow) MoneyLabel();
   if (!label) return nullptr;
-  if (!layer || !label->initWithFile("Frame.png")) {
-    delete label;
-    return nullptr;
-  }
-  label->autorelease();
+  if (!eng::autoreleaseIfInitialised(label, layer && label->initWithFile("Frame.png"))) return nullptr;
   eng::Size layerSize = layer->getContentSize();
   label->setPosition(0.8f * layerSize.width, 0.958f * layerSize.height);
   const float sizingHeight = std::min(layerSize.height, kTallestAspect * layerSize.width);

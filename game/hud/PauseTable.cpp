@@ -18,11 +18,7 @@ constexpr int kTitleZ = 200;
 PauseTable* PauseTable::create(eng::Node* layer, int coins, int gems) {
   auto* table = new (std::nothrow) PauseTable();
   if (!table) return nullptr;
-  if (!layer || !table->init()) {
-    delete table;
-    return nullptr;
-  }
-  table->autorelease();
+  if (!eng::autoreleaseIfInitialised(table, layer && table->init())) return nullptr;
   table->layer = layer;
   table->coins = coins;
   table->gems = gems;

@@ -23,11 +23,7 @@ SkillButton* SkillButton::create(eng::Node* layer, eng::Vec2 position, int heroT
                                  int healthCost) {
   auto* button = new (std::nothrow) SkillButton();
   if (!button) return nullptr;
-  if (!layer || !button->initWithFile("SkillButton.png")) {
-    delete button;
-    return nullptr;
-  }
-  button->autorelease();
+  if (!eng::autoreleaseIfInitialised(button, layer && button->initWithFile("SkillButton.png"))) return nullptr;
   button->layer = layer;
   button->heroType = heroType;
   button->skillNumber = skillNumber;

@@ -28,11 +28,7 @@ AboutTable* AboutTable::create(eng::Node* layer) {
   if (!layer) return nullptr;
   auto* table = new (std::nothrow) AboutTable();
   if (!table) return nullptr;
-  if (!table->initWithFile("BigTable.png")) {
-    delete table;
-    return nullptr;
-  }
-  table->autorelease();
+  if (!eng::autoreleaseIfInitialised(table, table->initWithFile("BigTable.png"))) return nullptr;
   table->parentLayer = layer;
   eng::Size layerSize = layer->getContentSize();
   const float sizingHeight = std::min(layerSize.height, kTallestAspect * layerSize.width);

@@ -13,11 +13,7 @@ AboutTableButton::AboutTableButton() : audioPlayer(eng::Director::current()->aud
 AboutTableButton* AboutTableButton::create(const std::string& name) {
   auto* button = new (std::nothrow) AboutTableButton();
   if (!button) return nullptr;
-  if (!button->initWithImages("NameField.png", "", "")) {
-    delete button;
-    return nullptr;
-  }
-  button->autorelease();
+  if (!eng::autoreleaseIfInitialised(button, button->initWithImages("NameField.png", "", ""))) return nullptr;
   button->addEvents(name);
   button->createLabel(name);
   return button;

@@ -8,11 +8,7 @@ ButtonAttached* ButtonAttached::create(eng::Node* layer, eng::Vec2 position, con
   if (!layer) return nullptr;
   auto* button = new (std::nothrow) ButtonAttached();
   if (!button) return nullptr;
-  if (!button->initWithFile("ButtonPanelMid.png")) {
-    delete button;
-    return nullptr;
-  }
-  button->autorelease();
+  if (!eng::autoreleaseIfInitialised(button, button->initWithFile("ButtonPanelMid.png"))) return nullptr;
   eng::Size panel = button->getContentSize();
   button->setScale(0.066f * layer->getContentSize().height / panel.height);
   button->setAnchorPoint(eng::Vec2(0, 0.5f));

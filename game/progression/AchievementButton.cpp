@@ -33,11 +33,7 @@ AchievementButton* AchievementButton::create(eng::Node* layer, eng::Vec2 positio
   row->collectedLevel = row->progressStore ? row->progressStore->getInteger(achievementRewardKey(index), 0) : 0;
   row->achievementLevel = row->getLevel();
   row->neededCount = row->getNeededCount(row->achievementLevel);
-  if (!row->initWithFile("AchievementBackground.png")) {
-    delete row;
-    return nullptr;
-  }
-  row->autorelease();
+  if (!eng::autoreleaseIfInitialised(row, row->initWithFile("AchievementBackground.png"))) return nullptr;
   row->setPosition(position);
   row->createVisualElements();
   return row;

@@ -9,11 +9,7 @@ AchievementImage::AchievementImage() = default;
 AchievementImage* AchievementImage::create(int index) {
   auto* image = new (std::nothrow) AchievementImage();
   if (!image) return nullptr;
-  if (!image->initWithFile("ButtonUISmall.png")) {
-    delete image;
-    return nullptr;
-  }
-  image->autorelease();
+  if (!eng::autoreleaseIfInitialised(image, image->initWithFile("ButtonUISmall.png"))) return nullptr;
   image->achievementIndex = index;
 
   if (eng::Sprite* picture = eng::Sprite::create(image->getImage())) {

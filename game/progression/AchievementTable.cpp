@@ -40,11 +40,7 @@ AchievementTable::AchievementTable() = default;
 AchievementTable* AchievementTable::create(eng::Node* layer) {
   auto* panel = new (std::nothrow) AchievementTable();
   if (!panel) return nullptr;
-  if (!panel->initWithFile("BigTable.png")) {
-    delete panel;
-    return nullptr;
-  }
-  panel->autorelease();
+  if (!eng::autoreleaseIfInitialised(panel, panel->initWithFile("BigTable.png"))) return nullptr;
   panel->parentLayer = layer;
 
   eng::Size screen = panelLayerSize(layer);

@@ -80,11 +80,7 @@ CurseTable::CurseTable() = default;
 CurseTable* CurseTable::create(eng::Node* layer, int curseId) {
   auto* panel = new (std::nothrow) CurseTable();
   if (!panel) return nullptr;
-  if (!panel->initWithFile("BigTable.png")) {
-    delete panel;
-    return nullptr;
-  }
-  panel->autorelease();
+  if (!eng::autoreleaseIfInitialised(panel, panel->initWithFile("BigTable.png"))) return nullptr;
   panel->parentLayer = layer;
   panel->curseId = curseId;
 

@@ -10,11 +10,7 @@ namespace game {
 Bridge* Bridge::create(eng::Node* layer, eng::Vec2 position) {
   Bridge* bridge = new (std::nothrow) Bridge();
   if (!bridge) return nullptr;
-  if (!bridge->initWithFile("Bridge.png")) {
-    delete bridge;
-    return nullptr;
-  }
-  bridge->autorelease();
+  if (!eng::autoreleaseIfInitialised(bridge, bridge->initWithFile("Bridge.png"))) return nullptr;
   eng::Size image = bridge->getContentSize();
   bridge->setPosition(position);
   bridge->setScale(0.1f * layer->getContentSize().width / image.width);

@@ -36,11 +36,7 @@ constexpr ContentBand kContentBands[] = {
 FloatingIsland* FloatingIsland::createFromImage(eng::Node* layer, int number) {
   FloatingIsland* island = new (std::nothrow) FloatingIsland();
   if (!island) return nullptr;
-  if (!island->initWithFile("Tile.png")) {
-    delete island;
-    return nullptr;
-  }
-  island->autorelease();
+  if (!eng::autoreleaseIfInitialised(island, island->initWithFile("Tile.png"))) return nullptr;
   island->sceneLayer = layer;
   island->number = number;
   island->setScale(0.25f * layer->getContentSize().width / island->getContentSize().width);

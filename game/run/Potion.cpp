@@ -33,11 +33,7 @@ constexpr int kManaGiftCurse = 14;    // potions heal half as much, mana twice
 Potion* Potion::create(eng::Sprite* island) {
   Potion* potion = new (std::nothrow) Potion();
   if (!potion) return nullptr;
-  if (!potion->initWithFile(potion->getPotionImageName())) {
-    delete potion;
-    return nullptr;
-  }
-  potion->autorelease();
+  if (!eng::autoreleaseIfInitialised(potion, potion->initWithFile(potion->getPotionImageName()))) return nullptr;
   float w = island->getContentSize().width;
   potion->setPosition(0.5f * w, 0.75f * w);
   potion->setScale(0.225f * w / potion->getContentSize().width);

@@ -10,11 +10,7 @@ namespace game {
 Trap* Trap::create(eng::Sprite* island) {
   Trap* trap = new (std::nothrow) Trap();
   if (!trap) return nullptr;
-  if (!trap->initWithFile(trap->getTrapImageName())) {
-    delete trap;
-    return nullptr;
-  }
-  trap->autorelease();
+  if (!eng::autoreleaseIfInitialised(trap, trap->initWithFile(trap->getTrapImageName()))) return nullptr;
   float w = island->getContentSize().width;
   trap->setPosition(0.5f * w, 0.75f * w);
   trap->setScale(0.225f * w / trap->getContentSize().width);

@@ -22,11 +22,7 @@ constexpr float kCaptionHeightOverWatchAd = 0.63f;
 ButtonLong* ButtonLong::create(eng::Node* parent, eng::Vec2 position, const std::string& caption) {
   auto* button = new (std::nothrow) ButtonLong();
   if (!button) return nullptr;
-  if (!parent || !button->initWithFile("Button.png")) {
-    delete button;
-    return nullptr;
-  }
-  button->autorelease();
+  if (!eng::autoreleaseIfInitialised(button, parent && button->initWithFile("Button.png"))) return nullptr;
   eng::Size size = button->getContentSize();
   button->setScale(kHeightFraction * parent->getContentSize().height / size.height);
   button->setPosition(position);

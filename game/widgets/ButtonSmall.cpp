@@ -7,11 +7,7 @@ namespace game {
 ButtonSmall* ButtonSmall::create(eng::Node* layer, eng::Vec2 position, const std::string& iconImage) {
   auto* button = new (std::nothrow) ButtonSmall();
   if (!button) return nullptr;
-  if (!layer || !button->initWithFile("ButtonSmall.png")) {
-    delete button;
-    return nullptr;
-  }
-  button->autorelease();
+  if (!eng::autoreleaseIfInitialised(button, layer && button->initWithFile("ButtonSmall.png"))) return nullptr;
   eng::Size size = button->getContentSize();
   button->setScale(0.06f * layer->getContentSize().height / size.height);
   button->setPosition(position);

@@ -7,11 +7,7 @@ namespace game {
 SmallField* SmallField::create(eng::Node* parent, const std::string& iconImage, eng::Vec2 position) {
   auto* field = new (std::nothrow) SmallField();
   if (!field) return nullptr;
-  if (!parent || !field->initWithFile("ButtonUISmall.png")) {
-    delete field;
-    return nullptr;
-  }
-  field->autorelease();
+  if (!eng::autoreleaseIfInitialised(field, parent && field->initWithFile("ButtonUISmall.png"))) return nullptr;
   eng::Size size = field->getContentSize();
   field->setScale(0.2f * parent->getContentSize().height / size.height);
   field->setPosition(position);

@@ -9,11 +9,7 @@ namespace game {
 ValueField* ValueField::create(eng::Node* parent, eng::Vec2 position, int value) {
   auto* field = new (std::nothrow) ValueField();
   if (!field) return nullptr;
-  if (!parent || !field->initWithFile("ButtonUIBig.png")) {
-    delete field;
-    return nullptr;
-  }
-  field->autorelease();
+  if (!eng::autoreleaseIfInitialised(field, parent && field->initWithFile("ButtonUIBig.png"))) return nullptr;
   eng::Size size = field->getContentSize();
   field->setScale(0.35f * 0.5f * parent->getContentSize().height / size.height);
   field->setPosition(position);
