@@ -734,7 +734,7 @@ void GameScene::useHeroSkill(int skill) {
     while (eng::Node* old = runFrame->getChildByName("BUFF")) old->removeFromParent();
     buff = Buff::create(runFrame, buffKind);
     if (buff) runFrame->addChild(buff, kHudZ);
-    buffRemainingWithoutIcon = 1000;
+    buffRemainingWithoutIcon = Buff::kDuration;
   };
   switch (hero->heroType) {
     case kKnight:
@@ -793,16 +793,9 @@ void GameScene::useHeroSkill(int skill) {
 }
 
 void GameScene::advanceBuff(bool vitalyze) {
-  int remaining;
-  if (buff) {
-    buff->remaining -= 2;
-    remaining = buff->remaining;
-    if (buff->timerOverlay)
-      buff->timerOverlay->setPercentage(static_cast<float>(buff->remaining) / static_cast<float>(buff->duration) * 100);
-  } else {
-    remaining = buffRemainingWithoutIcon -= 2;
-  }
-  if (remaining > 0) return;
+  // The icon runs its own timer and fades out when it ends; without an icon the run counts alone.
+  const bool ended = buff ? buff->advanceTimer() : (buffRemainingWithoutIcon -= Buff::kTickUnits) <= 0;
+  if (!ended) return;
   if (vitalyze) {
     hero->damageReduction -= 0.1f;
     if (SkillButton* button = skillButton(2)) button->cooldownRunning = true;
@@ -811,7 +804,6 @@ void GameScene::advanceBuff(bool vitalyze) {
     if (SkillButton* button = skillButton(3)) button->cooldownRunning = true;
     hero->animalSpiritActive = false;
   }
-  if (buff) buff->runAction(eng::Sequence::make(eng::FadeTo::create(0.5, 0), eng::RemoveSelf::create()));
   buff = nullptr;  // it leaves the tree on its own
 }
 
