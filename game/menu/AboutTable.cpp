@@ -7,6 +7,7 @@
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "game/menu/AboutTableButton.h"
+#include "game/widgets/PanelLayout.h"
 #include "game/menu/WebAddresses.h"
 
 namespace game {
@@ -43,27 +44,7 @@ void AboutTable::createVisualElements() {
   const float w = getContentSize().width;
   const float h = getContentSize().height;
 
-  float titleY = h;
-  if (eng::Sprite* frame = eng::Sprite::create("TextFrame.png")) {
-    eng::Size frameSize = frame->getContentSize();
-    frame->setAnchorPoint(eng::Vec2(0.5f, 0));
-    frame->setPosition(0.5f * w, h);
-    frame->setScale(0.8f * w / frameSize.width);
-    addChild(frame, 200);
-    titleY = frame->getPositionY() + 0.85f * frameSize.height;
-    if (eng::Label* title = makeLabel("About", 0.7f * frameSize.height)) {
-      title->setPosition(frame->getPositionX(), titleY);
-      addChild(title, 300);
-    }
-  }
-
-  closeButton = eng::Sprite::create("ButtonClose.png");
-  if (closeButton) {
-    closeButton->setAnchorPoint(eng::Vec2(0, 0.5f));
-    closeButton->setPosition(0.88f * w, titleY);
-    closeButton->setScale(0.25f * h / closeButton->getContentSize().height);
-    addChild(closeButton, 400);
-  }
+  closeButton = addPanelHeading(this, "About", 0.85f);
 
   creditList = eng::ScrollView::create();
   if (!creditList) return;

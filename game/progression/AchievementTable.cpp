@@ -9,7 +9,7 @@
 #include "engine/Label.h"
 #include "engine/ScrollView.h"
 #include "game/progression/AchievementButton.h"
-#include "game/progression/PanelLayout.h"
+#include "game/widgets/PanelLayout.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -62,27 +62,7 @@ void AchievementTable::createVisualElements() {
   const float w = size.width;
   const float h = size.height;
 
-  float titleY = h;
-  if (eng::Sprite* titleFrame = eng::Sprite::create("TextFrame.png")) {
-    titleFrame->setAnchorPoint(eng::Vec2(0.5f, 0));
-    titleFrame->setPosition(0.5f * w, h);
-    titleFrame->setScale(0.8f * w / titleFrame->getContentSize().width);
-    addChild(titleFrame, 200);
-    float frameHeight = titleFrame->getContentSize().height;
-    titleY = titleFrame->getPositionY() + 0.85f * frameHeight;
-    if (eng::Label* title = eng::Label::createWithTTF("Achievements", kFont, 0.7f * frameHeight)) {
-      title->setPosition(titleFrame->getPositionX(), titleY);
-      fitTitleInFrame(title, titleFrame);
-      addChild(title, 300);
-    }
-  }
-  closeButton = eng::Sprite::create("ButtonClose.png");
-  if (closeButton) {
-    closeButton->setAnchorPoint(eng::Vec2(0, 0.5f));
-    closeButton->setPosition(0.88f * w, titleY);
-    closeButton->setScale(0.25f * h / closeButton->getContentSize().height);
-    addChild(closeButton, 400);
-  }
+  closeButton = addPanelHeading(this, "Achievements", 0.85f);
 
   achievementList = eng::ScrollView::create();
   if (achievementList) {

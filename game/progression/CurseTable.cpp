@@ -6,7 +6,7 @@
 #include "engine/services/Format.h"
 #include "game/progression/CurseCatalogue.h"
 #include "game/progression/TextFit.h"
-#include "game/progression/PanelLayout.h"
+#include "game/widgets/PanelLayout.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -107,28 +107,7 @@ void CurseTable::createVisualElements() {
   const float w = size.width;
   const float h = size.height;
 
-  // Title frame on the top edge, the title, and the close button at its right.
-  float titleY = h;
-  if (eng::Sprite* titleFrame = eng::Sprite::create("TextFrame.png")) {
-    titleFrame->setAnchorPoint(eng::Vec2(0.5f, 0));
-    titleFrame->setPosition(0.5f * w, h);
-    scaleToWidth(titleFrame, 0.8f * w);
-    addChild(titleFrame, 200);
-    float frameHeight = titleFrame->getContentSize().height;
-    titleY = titleFrame->getPositionY() + 0.8f * frameHeight;
-    if (eng::Label* title = eng::Label::createWithTTF("Curses & Gifts", kFont, 0.7f * frameHeight)) {
-      title->setPosition(titleFrame->getPositionX(), titleY);
-      fitTitleInFrame(title, titleFrame);
-      addChild(title, 300);
-    }
-  }
-  closeButton = eng::Sprite::create("ButtonClose.png");
-  if (closeButton) {
-    closeButton->setAnchorPoint(eng::Vec2(0, 0.5f));
-    closeButton->setPosition(0.88f * w, titleY);
-    scaleToHeight(closeButton, 0.25f * h);
-    addChild(closeButton, 400);
-  }
+  closeButton = addPanelHeading(this, "Curses & Gifts", 0.8f);
 
   // The picture in its frame, drawn behind the frame.
   pictureFrame_ = eng::Sprite::create("SkillButton.png");

@@ -1,9 +1,11 @@
-#include "game/progression/PanelLayout.h"
+#include "game/widgets/PanelLayout.h"
 
 #include <algorithm>
 
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/Node.h"
+#include "engine/Sprite.h"
 
 namespace game {
 
@@ -33,6 +35,33 @@ void fitTitleInFrame(eng::Node* title, const eng::Node* titleFrame) {
   const float room = kTitleWidthShare * titleFrame->getBoundingBox().size.width;
   const float width = title->getContentSize().width;
   if (width > room) title->setScale(room / width);
+}
+
+eng::Sprite* addPanelHeading(eng::Node* panel, const std::string& title, float titleLift) {
+  const float w = panel->getContentSize().width;
+  const float h = panel->getContentSize().height;
+  float titleY = h;
+  if (eng::Sprite* titleFrame = eng::Sprite::create("TextFrame.png")) {
+    const float frameHeight = titleFrame->getContentSize().height;
+    titleFrame->setAnchorPoint(eng::Vec2(0.5f, 0));
+    titleFrame->setPosition(0.5f * w, h);
+    titleFrame->setScale(0.8f * w / titleFrame->getContentSize().width);
+    panel->addChild(titleFrame, 200);
+    titleY = h + titleLift * frameHeight;
+    if (eng::Label* label = eng::Label::createWithTTF(title, "fonts/pixel.ttf", 0.7f * frameHeight)) {
+      label->setPosition(titleFrame->getPositionX(), titleY);
+      fitTitleInFrame(label, titleFrame);
+      panel->addChild(label, 300);
+    }
+  }
+  eng::Sprite* closeButton = eng::Sprite::create("ButtonClose.png");
+  if (closeButton) {
+    closeButton->setAnchorPoint(eng::Vec2(0, 0.5f));
+    closeButton->setPosition(0.88f * w, titleY);
+    closeButton->setScale(0.25f * h / closeButton->getContentSize().height);
+    panel->addChild(closeButton, 400);
+  }
+  return closeButton;
 }
 
 }  // namespace game

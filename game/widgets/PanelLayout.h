@@ -1,12 +1,15 @@
 #pragma once
 
+#include <string>
+
 #include "engine/Types.h"
 
 namespace eng {
 class Node;
-}
+class Sprite;
+}  // namespace eng
 
-// What the two hub panels share in their placement.
+// What the hub's and the menu's panels share in their placement.
 namespace game {
 
 // The content size of the layer a panel is shown on (the screen when there is none).
@@ -19,5 +22,11 @@ float panelScale(eng::Size layer, eng::Size panelImage);
 // Scales a title label down, never up, so that it stays inside its title frame's window; both are
 // children of the same panel.
 void fitTitleInFrame(eng::Node* title, const eng::Node* titleFrame);
+
+// A panel's heading: the title frame "TextFrame.png" standing on the panel's top edge at 0.8 of its
+// width, the title (0.7 frame heights, kept inside the frame) titleLift frame heights above the edge,
+// and the close button "ButtonClose.png" level with the title at 0.88 of the width, 0.25 of the
+// panel's height tall. Returns the close button, null when its picture is missing.
+eng::Sprite* addPanelHeading(eng::Node* panel, const std::string& title, float titleLift);
 
 }  // namespace game
