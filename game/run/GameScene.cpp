@@ -192,26 +192,9 @@ void GameScene::createInitialScene() {
   if (rightIsland) worldLayer->addChild(rightIsland, kIslandZ);
   if (forwardIsland) worldLayer->addChild(forwardIsland, kForwardIslandZ);
   eng::Vec2 c = currentIsland->getPosition();
-  if (leftIsland) {
-    eng::Vec2 l = leftIsland->getPosition();
-    leftBridge = Bridge::create(runFrame, eng::Vec2((c.x + l.x) / 2, l.y + 0.05f * W));
-    if (leftBridge) worldLayer->addChild(leftBridge, kBridgeZ);
-  }
-  if (rightIsland) {
-    eng::Vec2 r = rightIsland->getPosition();
-    rightBridge = Bridge::create(runFrame, eng::Vec2((c.x + r.x) / 2, r.y + 0.05f * W));
-    if (rightBridge) worldLayer->addChild(rightBridge, kBridgeZ);
-  }
-  if (forwardIsland) {
-    eng::Vec2 f = forwardIsland->getPosition();
-    forwardBridge = Bridge::create(runFrame, eng::Vec2(f.x, (f.y + c.y) / 2 + 0.055f * W));
-    if (forwardBridge) {
-      float w = forwardBridge->getContentSize().width;
-      forwardBridge->setScale(0.15f * W / w, 0.1f * W / w);
-      forwardBridge->setRotation(90);
-      worldLayer->addChild(forwardBridge, kBridgeZ);
-    }
-  }
+  if (leftIsland) leftBridge = sideBridgeTo(leftIsland);
+  if (rightIsland) rightBridge = sideBridgeTo(rightIsland);
+  if (forwardIsland) forwardBridge = forwardBridgeTo(forwardIsland);
 
   hero = Hero::create(runFrame, store().getInteger(storeKey(StoreKey::SelectedHero), 0));
   if (!hero) return;
@@ -360,36 +343,45 @@ void GameScene::setCanMonsterAttackToTrue() { canMonsterAttack = true; }
 void GameScene::createNewFloatingIslands() {
   raiseCount(level);
   if (levelLabel) levelLabel->setString(number(level));
-  float W = frameSize().width;
-  eng::Vec2 c = currentIsland->getPosition();
   if (!multipleOfHundred(level)) {
     leftIsland = FloatingIsland::create(runFrame, currentIsland, -1, 0, level);
     if (leftIsland) {
       worldLayer->addChild(leftIsland, kIslandZ);
-      eng::Vec2 l = leftIsland->getPosition();
-      leftBridge = Bridge::create(runFrame, eng::Vec2((c.x + l.x) / 2, l.y + 0.05f * W));
-      if (leftBridge) worldLayer->addChild(leftBridge, kBridgeZ);
+      leftBridge = sideBridgeTo(leftIsland);
     }
     rightIsland = FloatingIsland::create(runFrame, currentIsland, 1, 0, level);
     if (rightIsland) {
       worldLayer->addChild(rightIsland, kIslandZ);
-      eng::Vec2 r = rightIsland->getPosition();
-      rightBridge = Bridge::create(runFrame, eng::Vec2((c.x + r.x) / 2, r.y + 0.05f * W));
-      if (rightBridge) worldLayer->addChild(rightBridge, kBridgeZ);
+      rightBridge = sideBridgeTo(rightIsland);
     }
   }
   forwardIsland = FloatingIsland::create(runFrame, currentIsland, 0, 1, level);
   if (forwardIsland) {
     worldLayer->addChild(forwardIsland, kForwardIslandZ);
-    eng::Vec2 f = forwardIsland->getPosition();
-    forwardBridge = Bridge::create(runFrame, eng::Vec2(f.x, (f.y + c.y) / 2 + 0.055f * W));
-    if (forwardBridge) {
-      float w = forwardBridge->getContentSize().width;
-      forwardBridge->setScale(0.15f * W / w, 0.1f * W / w);
-      forwardBridge->setRotation(90);
-      worldLayer->addChild(forwardBridge, kBridgeZ);
-    }
+    forwardBridge = forwardBridgeTo(forwardIsland);
   }
+}
+
+Bridge* GameScene::sideBridgeTo(const FloatingIsland* island) {
+  // Halfway between the current island and the side one, a little above their centres.
+  float W = frameSize().width;
+  eng::Vec2 c = currentIsland->getPosition(), s = island->getPosition();
+  Bridge* bridge = Bridge::create(runFrame, eng::Vec2((c.x + s.x) / 2, s.y + 0.05f * W));
+  if (bridge) worldLayer->addChild(bridge, kBridgeZ);
+  return bridge;
+}
+
+Bridge* GameScene::forwardBridgeTo(const FloatingIsland* island) {
+  // Halfway up to the island ahead, turned a quarter and stretched to span the gap.
+  float W = frameSize().width;
+  eng::Vec2 c = currentIsland->getPosition(), f = island->getPosition();
+  Bridge* bridge = Bridge::create(runFrame, eng::Vec2(f.x, (f.y + c.y) / 2 + 0.055f * W));
+  if (!bridge) return nullptr;
+  float w = bridge->getContentSize().width;
+  bridge->setScale(0.15f * W / w, 0.1f * W / w);
+  bridge->setRotation(90);
+  worldLayer->addChild(bridge, kBridgeZ);
+  return bridge;
 }
 
 void GameScene::sinkIsland(FloatingIsland*& island) {

@@ -46,6 +46,9 @@ class GameScene : public eng::ColorLayer {
 
   // The island chain.
   void createNewFloatingIslands();
+  // The bridge from the current island to a side island or to the one ahead, added to the world.
+  Bridge* sideBridgeTo(const FloatingIsland* island);
+  Bridge* forwardBridgeTo(const FloatingIsland* island);
   void moveToFloatingIsland(FloatingIsland* target);
   // The landing, half a second after each hop.
   void performActionsDependantFromTileObeject();
