@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web version of the game into build/web (installing what is missing) and serves it.
-# Usage: scripts/web.sh [--build-only] [--port N]
+# Usage: scripts/web.sh [--build-only] [--port N] [--browser-tests]
+#   --browser-tests also installs what tests/web needs (playwright-core from npm), quietly and only
+#   when it is missing or its lock file changed.
 # The site is plain static files: the page, the script, the wasm, the packed assets, the manifest,
 # the icons and the service worker; any web server can host build/web as it is.
 set -euo pipefail
@@ -8,6 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/web"
 port=8000
 serve=1
+browser_tests=0
 while (($#)); do
   case "$1" in
     --build-only) serve=0 ;;
@@ -16,8 +19,9 @@ while (($#)); do
       port=$2; shift ;;
     --port=*) port=${1#--port=}; [[ "$port" =~ ^[0-9]+$ ]] || { echo "--port needs a number" >&2; exit 2; } ;;
     --web) ;;
-    -h|--help) sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "unknown option for the web build: $1 (--build-only, --port N)" >&2; exit 2 ;;
+    --browser-tests) browser_tests=1 ;;
+    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "unknown option for the web build: $1 (--build-only, --port N, --browser-tests)" >&2; exit 2 ;;
   esac
   shift
 done
@@ -41,6 +45,14 @@ if ! cmake --build "$build" -j "$jobs" >"$log" 2>&1; then
   exit 1
 fi
 /usr/bin/python3 "$root/web/package.py" --build "$build" --web "$root/web"
+
+if ((browser_tests)); then
+  tests="$root/tests/web"
+  if [[ ! -d "$tests/node_modules/playwright-core" || "$tests/package-lock.json" -nt "$tests/node_modules/.package-lock.json" ]]; then
+    echo "Installing the browser tests' npm packages in $tests/node_modules"
+    npm ci --prefix "$tests" --no-audit --no-fund --loglevel=error >/dev/null
+  fi
+fi
 
 if ((serve)); then
   echo "Serving the web build at http://127.0.0.1:$port/ (Ctrl+C stops)"
