@@ -71,6 +71,8 @@
     set(value) {
       ready = !!value;
       if (ready) {
+        // Milliseconds from the start of the page's load: the start-up figure of the measurements.
+        Module.firstFrameMs = performance.now();
         setProgress(1);
         loading.classList.add('hidden');
       }

@@ -10,8 +10,9 @@ const PREFIX = 'tarnwold-';
 self.addEventListener('install', (event) => {
   event.waitUntil(
     caches.open(CACHE)
-      // Fresh copies, never the HTTP cache's, so one cache holds one build.
-      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' }))))
+      // Checked with the server, never taken unchecked from the HTTP cache, so one cache holds one
+      // build; what the page has just downloaded comes back as a short "not modified".
+      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' }))))
       .then(() => self.skipWaiting()));
 });
 

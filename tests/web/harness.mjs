@@ -35,37 +35,48 @@ export function requireSite() {
   }
 }
 
-// A static server of the site on a free port of 127.0.0.1, counting what it sends.
+// A static server of the site on a free port of 127.0.0.1, as a plain web server would be: it
+// answers a conditional request for an unchanged file with "not modified", and counts every byte
+// it sends (headers too).
 export async function serveSite(dir = siteDir) {
   const served = [];
+  const sockets = new Set();
+  let bytesSent = 0;
   const server = createServer(async (req, res) => {
     try {
       const url = new URL(req.url, 'http://127.0.0.1');
       let rel = decodeURIComponent(url.pathname);
       if (rel.endsWith('/')) rel += 'index.html';
       const file = path.resolve(dir, '.' + rel);
-      if (!file.startsWith(path.resolve(dir) + path.sep) || req.method !== 'GET' || !(await stat(file)).isFile()) {
-        throw new Error('not served');
+      const info = file.startsWith(path.resolve(dir) + path.sep) && req.method === 'GET' ? await stat(file) : null;
+      if (!info || !info.isFile()) throw new Error('not served');
+      const etag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+      const headers = { ETag: etag, 'Cache-Control': 'no-cache', 'Content-Type': MIME[path.extname(file)] || 'application/octet-stream' };
+      if (req.headers['if-none-match'] === etag) {
+        res.writeHead(304, headers);
+        res.end();
+        served.push({ path: rel, bytes: 0, status: 304 });
+        return;
       }
       const body = await readFile(file);
-      res.writeHead(200, {
-        'Content-Type': MIME[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': body.length,
-        'Cache-Control': 'no-cache',
-      });
+      res.writeHead(200, { ...headers, 'Content-Length': body.length });
       res.end(body);
-      served.push({ path: rel, bytes: body.length });
+      served.push({ path: rel, bytes: body.length, status: 200 });
     } catch {
       res.writeHead(404, { 'Content-Type': 'text/plain' });
       res.end('not found');
     }
   });
+  server.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => { bytesSent += s.bytesWritten; sockets.delete(s); });
+  });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const sockets = new Set();
-  server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     served,
+    // Everything written to the browser so far, on open and closed connections alike.
+    bytesSent: () => bytesSent + [...sockets].reduce((sum, s) => sum + s.bytesWritten, 0),
     close: () => new Promise((resolve) => { for (const s of sockets) s.destroy(); server.close(resolve); }),
   };
 }
