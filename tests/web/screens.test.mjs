@@ -17,11 +17,16 @@ async function shoot(game, name) {
   return png;
 }
 
-test('phone screenshots of the menu, the hub, every shop tab, a fight, the pause and game over', { timeout: 300_000 }, async () => {
+async function openPhone() {
   mkdirSync(shotsDir, { recursive: true });
   const context = await env.browser.newContext(PHONE);
   const game = await GamePage.open(context, env.base, { trace: '', seed: 11, time: '2026-12-23T10:00:00' });
   await game.waitForScene('MainMenuScene');
+  return { context, game };
+}
+
+test('phone screenshots of the menu, the hub and every shop tab, each tab on the screen', { timeout: 200_000 }, async () => {
+  const { context, game } = await openPhone();
   await game.pause(800);
   await shoot(game, 'menu');
 
@@ -43,9 +48,13 @@ test('phone screenshots of the menu, the hub, every shop tab, a fight, the pause
     assert.notDeepEqual(shot, previous, `tab ${i + 1} is on the screen and answers a tap`);
     previous = shot;
   }
+  assert.deepEqual(game.errors, []);
+  await context.close();
+});
 
-  await game.reload();
-  from = game.mark();
+test('phone screenshots of a run, a fight, the pause panel and game over', { timeout: 300_000 }, async () => {
+  const { context, game } = await openPhone();
+  let from = game.mark();
   await game.tap(...MENU_PLAY);
   await game.waitForScene('ShopScene', from);
   await game.pause(1200);
