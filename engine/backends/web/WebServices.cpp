@@ -20,6 +20,11 @@ void tarnwold_open_url(const char* url);
 
 namespace eng {
 
+namespace {
+// Blocked (site data turned off) and full read the same to the player: one line for either.
+constexpr const char* kStorageUnusable = "the browser's local storage is blocked or full";
+}  // namespace
+
 // --- audio ---------------------------------------------------------------------------------------
 
 WebAudioPlayer::WebAudioPlayer(std::string assetRoot, DebugLog& log) : assetRoot_(std::move(assetRoot)), log_(log) {
@@ -68,7 +73,7 @@ std::unique_ptr<WebProgressStore> WebProgressStore::open(DebugLog& log, std::str
 void WebProgressStore::load() {
   char* stored = tarnwold_storage_read(key_.c_str());
   if (stored == reinterpret_cast<char*>(-1)) {
-    reportFailure("the browser's local storage is blocked");
+    reportFailure(kStorageUnusable);
     return;
   }
   if (!stored) return;  // the first visit
@@ -134,7 +139,7 @@ bool WebProgressStore::flush() {
     // Read once more: it may have been fixed or removed meanwhile; otherwise try to keep it again.
     char* stored = tarnwold_storage_read(key_.c_str());
     if (stored == reinterpret_cast<char*>(-1)) {
-      reportFailure("the browser's local storage is blocked");
+      reportFailure(kStorageUnusable);
       return false;
     }
     std::string text = stored ? std::string(stored) : std::string();
@@ -147,7 +152,7 @@ bool WebProgressStore::flush() {
   }
   std::string text = ProgressText::serialize(values_);
   if (tarnwold_storage_write(key_.c_str(), text.c_str()) != 1) {
-    reportFailure("the browser's local storage is blocked or full");
+    reportFailure(kStorageUnusable);
     return false;
   }
   changedSinceFlush_ = false;
