@@ -50,17 +50,18 @@ export function gameOverButton(screen, name) {
 }
 
 // The upgrade shop: a square panel in the middle of the hub, its five tabs on its right edge at
-// fixed heights, each 0.18 of the panel's height. The panel takes 0.44 of the hub's height, less on
-// screens too narrow for it and its tabs.
+// fixed heights, each 0.18 of the panel's height, and its close button beside the title. The panel
+// takes 0.44 of the hub's height, or less where that would push what stands out on its right
+// (a tab, or the close button) closer than 0.015 of the width to the screen's edge.
 export const SHOP_TAB_HEIGHTS = [0.9, 0.725, 0.55, 0.375, 0.2];
 export function shopTabs(screen) {
   const panel = pngSize('BigTable.png');
   const tab = pngSize('Tab.png');
+  const close = pngSize('ButtonClose.png');
   const tabWidth = (tab.width * 0.18 * panel.height) / tab.height;  // in the panel image's pixels
-  const byHeight = (0.44 * screen.height) / panel.height;
-  // Narrow screens: the panel and its tabs within the width, its left edge mirrored on the right.
-  const byWidth = screen.width / (panel.width + 2 * tabWidth);
-  const scale = Math.min(byHeight, byWidth);
+  const closeRight = 0.88 * panel.width + (close.width * 0.25 * panel.height) / close.height;
+  const fromCentre = Math.max(panel.width + tabWidth, closeRight) - panel.width / 2;
+  const scale = Math.min((0.44 * screen.height) / panel.height, ((0.5 - 0.015) * screen.width) / fromCentre);
   const box = { x: 0, y: 0, width: screen.width, height: screen.height };
   return SHOP_TAB_HEIGHTS.map((h) => {
     const [x, y] = onPanel(box, panel, scale, 1 + tabWidth / 2 / panel.width, h);
