@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/TextWrap.h"
+
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
@@ -24,6 +26,17 @@ int ceilPixels(int units, int unitsPerEm, int pixelSize) {
 }
 
 }  // namespace
+
+int wholePixelSize(float fontSize) { return std::max(1, static_cast<int>(std::lround(fontSize))); }
+
+Size measureText(const PixelFont& font, const TextRequest& request) {
+  int px = wholePixelSize(request.fontSize);
+  float ratio = request.fontSize / float(px);
+  WrappedText lines = wrapText(request.text, request.dimensions.width / ratio,
+                               [&](const std::string& s) { return font.lineWidth(s, px); });
+  int height = font.metrics(px).lineSkip * int(lines.lines.size());
+  return Size(float(lines.width) * ratio, float(height) * ratio);
+}
 
 std::vector<uint32_t> decodeUtf8(std::string_view text) {
   std::vector<uint32_t> out;

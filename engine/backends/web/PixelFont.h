@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Renderer.h"
+
 namespace eng {
 
 // The game's TrueType font read with stb_truetype, measured the way the desktop's SDL_ttf measures
@@ -37,6 +39,12 @@ class PixelFont {
   explicit PixelFont(std::unique_ptr<Face> face);
   std::unique_ptr<Face> face_;
 };
+
+// Fonts are opened at whole pixel sizes, as on the desktop.
+int wholePixelSize(float fontSize);
+// The size a text request takes in this font: laid out and wrapped at the whole pixel size, then
+// brought back to the size asked for, exactly as the desktop's renderer measures.
+Size measureText(const PixelFont& font, const TextRequest& request);
 
 // The code points of UTF-8 text; a malformed byte stands for itself (as Latin-1 would read it).
 std::vector<uint32_t> decodeUtf8(std::string_view text);

@@ -44,9 +44,6 @@ void main() { gl_FragColor = texture2D(image, vTexCoord) * vColor; }
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
-// Fonts are opened at whole pixel sizes, as on the desktop.
-int pixelSize(float fontSize) { return std::max(1, static_cast<int>(std::lround(fontSize))); }
-
 GLuint compile(GLenum kind, const char* source) {
   GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
@@ -212,13 +209,7 @@ Size WebRenderer::measureUncached(const TextRequest& request) {
     HeadlessRenderer estimate;
     return estimate.measureText(request);
   }
-  // Laid out at the font's whole pixel size, then brought back to the size asked for.
-  int px = pixelSize(request.fontSize);
-  float ratio = request.fontSize / float(px);
-  WrappedText lines =
-      wrapText(request.text, request.dimensions.width / ratio, [&](const std::string& s) { return f->lineWidth(s, px); });
-  int height = f->metrics(px).lineSkip * int(lines.lines.size());
-  return Size(float(lines.width) * ratio, float(height) * ratio);
+  return eng::measureText(*f, request);
 }
 
 TextBlock WebRenderer::renderText(const TextRequest& request) {
@@ -231,7 +222,7 @@ TextBlock WebRenderer::renderText(const TextRequest& request) {
   }
   // Rasterised at the output's own scale so that text stays sharp on a dense screen.
   float outputScale = letterbox_.scale > 0 ? letterbox_.scale : 1;
-  int px = pixelSize(request.fontSize * outputScale);
+  int px = wholePixelSize(request.fontSize * outputScale);
   PixelFont::Metrics metrics = f->metrics(px);
   bool boxed = request.dimensions.width > 0 && request.dimensions.height > 0;
   WrappedText lines = wrapText(request.text, boxed ? request.dimensions.width * outputScale : 0,
