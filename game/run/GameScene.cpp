@@ -461,6 +461,9 @@ void GameScene::showGemText() {
 void GameScene::performActionsDependantFromTileObeject() {
   FloatingIsland* island = currentIsland;
   if (!island) return;
+  // A hero who died in the air (poison, the forced hop's trap) lands on a finished run: the records
+  // are written, so the landing pays, counts and builds nothing.
+  if (hero->isDead) return;
   int kind = island->kind;
   if (kind == kMonsterObject && !island->monster) kind = kNothing;  // a monster whose picture is missing
 
