@@ -72,7 +72,7 @@ eng::Director& director() { return *eng::Director::current(); }
 eng::ProgressStore& store() { return director().store(); }
 eng::AudioPlayer& audio() { return director().audio(); }
 long randomBelow(long modulo) { return director().random().next() % modulo; }
-int upgradeLevel(int tab, int item) { return usableUpgradeLevel(store().getInteger(upgradeKey(tab, item), 0)); }
+int upgradeLevel(int tab, int item) { return usableUpgradeLevel(store(), tab, item); }
 bool multipleOfHundred(int level) { return level % 100 == 0 && level != 0; }
 
 std::string number(int value) {
@@ -134,6 +134,7 @@ GameScene* GameScene::create() { return eng::createAutoreleased<GameScene>(); }
 
 bool GameScene::init() {
   if (!initWithColor(kSceneBackground)) return false;
+  reportUpgradesAboveCap(store());
   level = saturatingSum(0, 10 * static_cast<int64_t>(upgradeLevel(4, 1)));
   doubleGems = upgradeLevel(4, 10) == 1;
   trapImmunity = upgradeLevel(4, 9) == 1;
