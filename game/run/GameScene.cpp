@@ -612,7 +612,7 @@ void GameScene::heroAttack() {
     hero->mana += hero->manaOnHit;
     hero->health += hero->healthOnHit;
     hero->adjustValues();
-    monster->createInGameTextLabel(number(static_cast<int>(d)), critical ? kYellow : kWhite);
+    monster->createInGameTextLabel(number(saturatingInt(d)), critical ? kYellow : kWhite);
   }
 
   if (monster->isDead && !paused) {
