@@ -384,6 +384,7 @@ void AppRun::screenshot(const std::string& file, int line) {
 
 int AppRun::runHeadless() {
   stopRequested = 0;
+  if (!player_) err_ << kProgramName << ": headless with no --script: running until interrupted (Ctrl+C)\n";
   auto previousInt = std::signal(SIGINT, requestStop);
   auto previousTerm = std::signal(SIGTERM, requestStop);
   // Virtual time only: frames follow each other as fast as they can be computed. Nothing is drawn
