@@ -167,6 +167,8 @@ AppRun::~AppRun() {
 int AppRun::run() {
   if (int code = setUp(); code != kExitOk) return code;
   if (!startGame()) return fail(kExitFailed, "the game could not start");
+  if (options_.headless && !player_)
+    err_ << kProgramName << ": headless with no --script: running until interrupted (Ctrl+C)\n";
   int code = platform_->run(*this);
   if (!writeRecording()) code = kExitFailed;
   if (code == kExitOk && failed_) code = kExitFailed;

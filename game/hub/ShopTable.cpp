@@ -12,6 +12,7 @@
 #include "game/hub/ShopTableTab.h"
 #include "game/hub/UpgradeCatalogue.h"
 #include "game/widgets/ButtonLong.h"
+#include "game/widgets/PanelVeil.h"
 
 namespace game {
 
@@ -72,6 +73,7 @@ void ShopTable::keepWithinWidth(float hubWidth) {
 }
 
 void ShopTable::createVisualElements() {
+  PanelVeil::create(this);
   const float w = getContentSize().width;
   const float h = getContentSize().height;
 
