@@ -7,19 +7,28 @@ import { mkdtempSync, readFileSync, writeFileSync, existsSync, rmSync } from 'no
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { GamePage, DESKTOP, root, parseSave, siteAndBrowser } from './harness.mjs';
+import { gameOverButton } from './layout.mjs';
 
 const env = siteAndBrowser(before, after);
 const SEED = 7;
 const TIME = '2026-12-23T10:00:00';
 const SIZE = '540x960';
 
-// From tests/app/WholeRunEndToEndTest.cpp: a run played by keys, and the same run by taps on the
-// buttons and islands the keys stand for.
+// From tests/app/WholeRunEndToEndTest.cpp: a run played by keys, the same run by taps on the
+// buttons and islands the keys stand for, and a whole run with a skill, a pause, "2x coins" (the
+// ad stand-in) asked for twice and "Restart".
+const doubleCoins = () => {
+  const [x, y] = gameOverButton({ width: 540, height: 960 }, 'doubleCoins');
+  return `tap ${Number(x.toPrecision(6))} ${Number(y.toPrecision(6))}\n`;
+};
 const SCRIPTS = {
   taps: 'tap 0.5 0.15\nwait 1.2\ntap 0.5 0.15\nwait 1.5\ntap 0.5 0.604\nwait 1.2\n' +
         'tap 0.2 0.458\nwait 1.2\ntap 0.8 0.458\nwait 1.2\nwait 900\nquit\n',
   keys: 'key Return\nwait 1.2\nkey Return\nwait 1.5\nkey Up\nwait 1.2\nkey Left\nwait 1.2\n' +
         'key Right\nwait 1.2\nwait 900\nquit\n',
+  wholeRun: () => 'key Return\nwait 1.2\nkey Return\nwait 1.5\nkey Up\nwait 1.2\nkey Left\nwait 1.2\n' +
+        'key 1\nwait 0.5\nkey P\nwait 1.2\nkey P\nwait 1.2\nwait 900\n' +
+        doubleCoins() + 'wait 0.2\n' + doubleCoins() + 'wait 0.2\nkey Return\nwait 1.5\nquit\n',
 };
 
 // Keys allowed to differ between the builds, each with the reason. None so far.
@@ -45,8 +54,9 @@ function playNative(script) {
   }
 }
 
-for (const [name, script] of Object.entries(SCRIPTS)) {
-  test(`the script of a run by ${name} reaches the same save in the browser as in the native app`, { timeout: 180_000 }, async () => {
+for (const [name, made] of Object.entries(SCRIPTS)) {
+  test(`the script "${name}" reaches the same save in the browser as in the native app`, { timeout: 180_000 }, async () => {
+    const script = typeof made === 'function' ? made() : made;
     const native = playNative(script);
     assert.ok(native['com.Ostrevik.Tarnwold.Highscore'] > 3, 'the native run got somewhere');
 
