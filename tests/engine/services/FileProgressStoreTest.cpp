@@ -98,7 +98,8 @@ std::string megabyteLine() { return std::string(1 << 20, 'x') + "=5\n"; }
 const std::vector<FileCase>& fileCases() {
   static const std::vector<FileCase> cases = {
       {"empty", "", {}, "the file is empty"},
-      {"truncated mid-line", "a=1\nb=2\nc=12", {{"a", 1}, {"b", 2}}, "line 3: the file ends in the middle"},
+      {"truncated mid-line", "a=1\nb=2\nc=", {{"a", 1}, {"b", 2}}, "line 3: the file ends in the middle"},
+      {"truncated inside a key", "a=1\nb=2\ncom.Ostre", {{"a", 1}, {"b", 2}}, "line 3: the file ends in the middle"},
       {"binary garbage", "a=1\n\x89PNG\r\n\x1a\n\x01\x02garbage\xff\xfe=3\nz=9\n",
        {{"a", 1}, {"z", 9}}, "line 2: the line has no '='"},
       {"NUL bytes", std::string("a=1\nb=2\0\nc=3\n", 13), {{"a", 1}, {"c", 3}}, "line 2: the line holds a NUL byte"},
@@ -121,6 +122,8 @@ const std::vector<FileCase>& fileCases() {
        "line 3: the key a repeats the one of line 1"},
       {"only a header", "# nothing yet\n", {}, nullptr},
       {"escaped key", "with%3Dequals=1\n", {{"with=equals", 1}}, nullptr},
+      {"edited by hand: no newline after the last line", "a=1\nc=12", {{"a", 1}, {"c", 12}}, nullptr},
+      {"edited by hand: a comment last, no newline", "a=1\n# the end", {{"a", 1}}, nullptr},
   };
   return cases;
 }
@@ -161,13 +164,13 @@ TEST_F(FileProgressStoreTest, UnreadableFilesAreMovedAsideAndEveryReadableValueI
 
 TEST_F(FileProgressStoreTest, AnEarlierUnreadableFileIsNeverOverwritten) {
   writeWholeFile(temp_.path() / "progress.unreadable-1", "the first bad save");
-  writeWholeFile(progressFile(), "Money=12");
+  writeWholeFile(progressFile(), "Money=");
   EXPECT_EQ(open()->getInteger("Money", -1), -1);
   writeWholeFile(progressFile(), "Gem=1\n\x01\x02\x03\n");
   EXPECT_EQ(open()->getInteger("Gem", -1), 1);
 
   EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-1"), "the first bad save");
-  EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-2"), "Money=12");
+  EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-2"), "Money=");
   EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-3"), "Gem=1\n\x01\x02\x03\n");
   EXPECT_EQ(log_.count("moved it aside to " + (temp_.path() / "progress.unreadable-3").string()), 1u)
       << joinLines(log_.lines());
