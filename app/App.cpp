@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -17,9 +19,12 @@
 
 #include "app/AdCard.h"
 #include "app/AppOptions.h"
+#include "app/DataDirLock.h"
 #include "app/DemoScene.h"
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
+#include "app/RegularFileReader.h"
+#include "app/SaveFileGuard.h"
 #include "app/Simulator.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -58,8 +63,8 @@ constexpr double kMaxCatchUpSeconds = 0.25;
 
 // A signal can do no more than set a flag; it is the one piece of state outside a run, and each
 // headless run clears it and puts the previous handlers back at its end.
-volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void requestStop(int) { stopRequested = 1; }
+volatile std::sig_atomic_t stopRequested = 0;  // the signal's number
+extern "C" void requestStop(int signal) { stopRequested = signal; }
 
 std::string executableDir() {
   std::error_code ec;
@@ -67,33 +72,25 @@ std::string executableDir() {
   return ec ? std::string(".") : exe.parent_path().string();
 }
 
-std::string readWholeFile(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  if (!ok) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  ok = !in.bad();
-  return text.str();
-}
+enum class DataDirAccess { Writable, ReadOnly, Unusable };
 
-// Makes sure the progress file's folder exists and can be written.
-bool prepareDataDir(const std::string& dir, std::string& error) {
+// Makes sure the progress file's folder exists; a folder that cannot be written is still read.
+DataDirAccess prepareDataDir(const std::string& dir, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
     error = "cannot create the data directory " + dir + ": " + ec.message();
-    return false;
+    return DataDirAccess::Unusable;
   }
   if (!std::filesystem::is_directory(dir, ec)) {
     error = "the data directory " + dir + " is not a directory";
-    return false;
+    return DataDirAccess::Unusable;
   }
   if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    error = "the data directory " + dir + " cannot be written to";
-    return false;
+    error = "the data directory " + dir + " cannot be written to (" + std::strerror(errno) + ")";
+    return DataDirAccess::ReadOnly;
   }
-  return true;
+  return DataDirAccess::Writable;
 }
 
 // The trace's name of a scene: the class of the layer that is its first child.
@@ -130,7 +127,9 @@ class AppRun : public eng::WindowListener {
     return code;
   }
   int setUp();
+  std::string outputClash() const;
   bool startGame();
+  void saveAtExit();
   int runHeadless();
   int runWindowed();
   void deliverDueInput();
@@ -148,6 +147,7 @@ class AppRun : public eng::WindowListener {
   std::ostream& err_;
   eng::Size screen_ = kDefaultScreen;
   std::string dataDir_;
+  std::string readOnlyDataDir_;  // why progress is not saved this session, when it is not
   long seed_ = kHeadlessDefaultSeed;
   eng::LocalTime startTime_;
   std::optional<InputScript> script_;
@@ -156,6 +156,7 @@ class AppRun : public eng::WindowListener {
   // Services, then what draws, then the director that uses them all (destroyed first).
   eng::StreamLog log_{true};
   eng::TraceLog trace_{false};
+  std::unique_ptr<DataDirLock> dataDirLock_;  // held until the last save is written
   std::unique_ptr<eng::FileProgressStore> store_;
   std::unique_ptr<eng::SdlAudioPlayer> audio_;
   std::unique_ptr<eng::TracingAudioPlayer> tracedAudio_;
@@ -191,6 +192,7 @@ int AppRun::run() {
   if (int code = setUp(); code != kExitOk) return code;
   if (!startGame()) return fail(kExitFailed, "the game could not start");
   int code = options_.headless ? runHeadless() : runWindowed();
+  saveAtExit();
   if (!writeRecording()) code = kExitFailed;
   if (code == kExitOk && failed_) code = kExitFailed;
   return code;
@@ -199,17 +201,27 @@ int AppRun::run() {
 int AppRun::setUp() {
   // Everything the arguments name is checked before anything is written.
   if (options_.scriptFile) {
-    bool ok = false;
-    std::string text = readWholeFile(*options_.scriptFile, ok);
-    if (!ok) return fail(kExitBadUsage, "cannot read the script " + *options_.scriptFile);
-    ScriptParse parsed = parseInputScript(text);
+    FileRead read = readRegularFile(*options_.scriptFile, kMaxScriptBytes);
+    if (!read.error.empty()) return fail(kExitBadUsage, "cannot read the script " + *options_.scriptFile + ": " + read.error);
+    ScriptParse parsed = parseInputScript(read.text);
     if (!parsed.error.empty()) return fail(kExitBadUsage, "script " + *options_.scriptFile + ", " + parsed.error);
     script_ = std::move(parsed.script);
   }
   dataDir_ = options_.dataDir ? *options_.dataDir : defaultDataDir(environment_);
   if (dataDir_.empty()) return fail(kExitBadUsage, "no data directory: set HOME or give --data-dir");
   std::string error;
-  if (!prepareDataDir(dataDir_, error)) return fail(kExitBadUsage, error);
+  const DataDirAccess access = prepareDataDir(dataDir_, error);
+  if (access == DataDirAccess::Unusable) return fail(kExitBadUsage, error);
+  if (access == DataDirAccess::ReadOnly) readOnlyDataDir_ = error;
+  if (std::string clash = outputClash(); !clash.empty()) return fail(kExitBadUsage, clash);
+  if (access == DataDirAccess::Writable) {
+    DataDirLock::Attempt lock = DataDirLock::acquire(dataDir_);
+    if (lock.outcome == DataDirLock::Outcome::HeldElsewhere)
+      return fail(kExitBadUsage, "the game is already running with the data directory " + dataDir_ +
+                                     "; close it first, or give another --data-dir");
+    if (lock.outcome == DataDirLock::Outcome::Failed) return fail(kExitBadUsage, lock.error);
+    dataDirLock_ = std::move(lock.lock);
+  }
   if (options_.recordFile) {
     recordFile_.open(*options_.recordFile, std::ios::binary | std::ios::trunc);
     if (!recordFile_) return fail(kExitBadUsage, "cannot write the recording " + *options_.recordFile);
@@ -241,7 +253,10 @@ int AppRun::setUp() {
   }
 
   // The services.
-  store_ = eng::FileProgressStore::open(dataDir_, log_);
+  if (!readOnlyDataDir_.empty())
+    log_.write("Progress: " + readOnlyDataDir_ + "; the game runs from the save as it is, but progress will not be saved");
+  store_ = eng::FileProgressStore::open(dataDir_, log_, readOnlyDataDir_.empty() ? eng::FileProgressStore::Access::ReadWrite
+                                                                                : eng::FileProgressStore::Access::ReadOnly);
   audio_ = eng::SdlAudioPlayer::create(environment_.assetDir, log_,
                                        options_.headless ? eng::SdlAudioPlayer::Output::Silent
                                                          : eng::SdlAudioPlayer::Output::Device);
@@ -276,6 +291,32 @@ int AppRun::setUp() {
   if (script_) player_.emplace(*script_);
   if (options_.recordFile) recorder_.emplace(screen_, recordingHeader());
   return kExitOk;
+}
+
+// The outputs named on the command line and in the script, none of which may be the save.
+std::string AppRun::outputClash() const {
+  std::vector<std::pair<const char*, std::string>> outputs;
+  if (options_.recordFile) outputs.emplace_back("--record", *options_.recordFile);
+  if (options_.traceFile) outputs.emplace_back("--trace", *options_.traceFile);
+  if (options_.logFile) outputs.emplace_back("--log", *options_.logFile);
+  if (script_)
+    for (const ScriptEvent& event : script_->events)
+      if (event.kind == ScriptEvent::Kind::Screenshot) outputs.emplace_back("screenshot", event.file);
+  for (const auto& [option, file] : outputs)
+    if (std::string clash = outputClashWithSave(file, dataDir_); !clash.empty())
+      return std::string(option) + ": " + clash + "; name another file";
+  return std::string();
+}
+
+// Values kept in memory after failed saves (or not yet saved) get one more try as the game ends.
+void AppRun::saveAtExit() {
+  if (!store_ || store_->readOnly() || !store_->hasUnsavedValues()) return;
+  if (store_->flush()) {
+    log_.write("Progress: saved at exit to " + store_->path());
+  } else {
+    log_.write("Progress: the last save at exit failed as well; what was earned since the last save that landed "
+               "is not in " + store_->path());
+  }
 }
 
 std::string AppRun::recordingHeader() const {
@@ -353,6 +394,9 @@ void AppRun::deliver(const ScriptEvent& event) {
     case ScriptEvent::Kind::Quit:
       quit_ = true;
       break;
+    case ScriptEvent::Kind::Tap:
+    case ScriptEvent::Kind::Drag:
+      break;  // the player hands out their touches instead
   }
 }
 
@@ -395,6 +439,12 @@ int AppRun::runHeadless() {
   }
   std::signal(SIGINT, previousInt);
   std::signal(SIGTERM, previousTerm);
+  // Stopped from outside before its script ended: the script's work was not done.
+  if (stopRequested && player_ && !player_->finished()) {
+    fail(128 + stopRequested, std::string("stopped by ") + (stopRequested == SIGINT ? "SIGINT" : "SIGTERM") +
+                                  " before the script ended");
+    return 128 + stopRequested;
+  }
   return kExitOk;
 }
 
@@ -495,6 +545,8 @@ int runApp(const std::vector<std::string>& args, const AppEnvironment& environme
 }
 
 int runApp(int argc, char** argv) {
+  // Past a file size limit a write fails with EFBIG and is reported, instead of killing the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
   return runApp(args, processEnvironment());
 }

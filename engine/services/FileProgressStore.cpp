@@ -255,22 +255,24 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-FileProgressStore::FileProgressStore(std::string dataDir, DebugLog& log)
+FileProgressStore::FileProgressStore(std::string dataDir, DebugLog& log, Access access)
     : dataDir_(std::move(dataDir)),
       path_((std::filesystem::path(dataDir_) / kFileName).string()),
       savePath_(path_),
       saveDir_(dataDir_),
-      log_(log) {}
+      log_(log),
+      access_(access) {}
 
-std::unique_ptr<FileProgressStore> FileProgressStore::open(const std::string& dataDir, DebugLog& log) {
-  std::unique_ptr<FileProgressStore> store(new FileProgressStore(dataDir, log));
+std::unique_ptr<FileProgressStore> FileProgressStore::open(const std::string& dataDir, DebugLog& log,
+                                                           Access access) {
+  std::unique_ptr<FileProgressStore> store(new FileProgressStore(dataDir, log, access));
   std::string failure;
-  if (!store->createDirectory(failure)) {
+  if (access == Access::ReadWrite && !store->createDirectory(failure)) {
     log.write("Progress: " + failure + "; progress is kept in memory and every save will try again");
     return store;
   }
   store->followLink();
-  store->removeLeftoverTempFiles();
+  if (access == Access::ReadWrite) store->removeLeftoverTempFiles();
   store->load();
   return store;
 }
@@ -377,6 +379,11 @@ void FileProgressStore::load() {
   if (problem->line > 0) description += "line " + std::to_string(problem->line) + ": ";
   description += problem->what;
   if (parsed.unreadableLines > 1) description += " (" + std::to_string(parsed.unreadableLines) + " unreadable lines)";
+  if (access_ == Access::ReadOnly) {
+    log_.write(description + "; the game starts from the " + std::to_string(values_.size()) +
+               " value(s) read from it and leaves it as it is");
+    return;
+  }
   unreadableFileInPlace_ = true;
   changedSinceFlush_ = true;  // the values read are saved as the new file
   std::string keptAs;
@@ -538,6 +545,7 @@ void FileProgressStore::setInteger(const std::string& key, int32_t value) {
 
 bool FileProgressStore::flush() {
   if (!changedSinceFlush_ && !unreadableFileInPlace_) return true;
+  if (access_ == Access::ReadOnly) return false;
   std::string failure;
   if (unreadableFileInPlace_) {
     std::string keptAs;
