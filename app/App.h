@@ -23,6 +23,7 @@ AppEnvironment processEnvironment();
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;      // the run went wrong (a screenshot could not be written)
 inline constexpr int kExitBadUsage = 2;    // the arguments, the script or the files named are unusable
+inline constexpr int kExitStoppedBySignal = 128;  // + the signal's number: stopped before its script ended
 
 // The whole program: arguments after the program's name. Everything a run sets up lives inside it.
 int runApp(const std::vector<std::string>& args, const AppEnvironment& environment);

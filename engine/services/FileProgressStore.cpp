@@ -255,24 +255,29 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-FileProgressStore::FileProgressStore(std::string dataDir, DebugLog& log, Access access)
+FileProgressStore::FileProgressStore(std::string dataDir, DebugLog& log)
     : dataDir_(std::move(dataDir)),
       path_((std::filesystem::path(dataDir_) / kFileName).string()),
       savePath_(path_),
       saveDir_(dataDir_),
-      log_(log),
-      access_(access) {}
+      log_(log) {}
 
-std::unique_ptr<FileProgressStore> FileProgressStore::open(const std::string& dataDir, DebugLog& log,
-                                                           Access access) {
-  std::unique_ptr<FileProgressStore> store(new FileProgressStore(dataDir, log, access));
+std::unique_ptr<FileProgressStore> FileProgressStore::open(const std::string& dataDir, DebugLog& log) {
+  std::unique_ptr<FileProgressStore> store(new FileProgressStore(dataDir, log));
   std::string failure;
-  if (access == Access::ReadWrite && !store->createDirectory(failure)) {
+  if (!store->createDirectory(failure)) {
     log.write("Progress: " + failure + "; progress is kept in memory and every save will try again");
     return store;
   }
   store->followLink();
-  if (access == Access::ReadWrite) store->removeLeftoverTempFiles();
+  const int writable = ::access(store->saveDir_.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+  if (writable == EROFS || writable == EACCES || writable == EPERM) {
+    store->readOnly_ = true;
+    log.write("Progress: the data directory " + store->saveDir_ + " cannot be written to (" + reason(writable) +
+              "); the game runs from the save as it is, but progress will not be saved");
+  } else {
+    store->removeLeftoverTempFiles();
+  }
   store->load();
   return store;
 }
@@ -379,7 +384,7 @@ void FileProgressStore::load() {
   if (problem->line > 0) description += "line " + std::to_string(problem->line) + ": ";
   description += problem->what;
   if (parsed.unreadableLines > 1) description += " (" + std::to_string(parsed.unreadableLines) + " unreadable lines)";
-  if (access_ == Access::ReadOnly) {
+  if (readOnly_) {
     log_.write(description + "; the game starts from the " + std::to_string(values_.size()) +
                " value(s) read from it and leaves it as it is");
     return;
@@ -545,7 +550,7 @@ void FileProgressStore::setInteger(const std::string& key, int32_t value) {
 
 bool FileProgressStore::flush() {
   if (!changedSinceFlush_ && !unreadableFileInPlace_) return true;
-  if (access_ == Access::ReadOnly) return false;
+  if (readOnly_) return false;
   std::string failure;
   if (unreadableFileInPlace_) {
     std::string keptAs;

@@ -68,15 +68,13 @@ class FileProgressStore : public ProgressStore {
     int repeatedKeys = 0;
   };
 
-  // ReadOnly: for a data directory that cannot be written. The save is read as usual, but nothing
-  // is written, moved or removed, and flush fails without trying (the caller says so once).
-  enum class Access { ReadWrite, ReadOnly };
-
   // Opens `<dataDir>/progress`, creating the directory (and its parents) when missing. Always
   // returns a store: when the directory or the file is unusable the store logs it and starts from
-  // what it could read, and every flush tries again. `log` must outlive the store.
-  static std::unique_ptr<FileProgressStore> open(const std::string& dataDir, DebugLog& log,
-                                                 Access access = Access::ReadWrite);
+  // what it could read, and every flush tries again. A directory that cannot be written (a
+  // read-only file system) is read from, and one log line says that progress will not be saved:
+  // nothing there is written, moved or removed, and flush fails without trying. `log` must
+  // outlive the store.
+  static std::unique_ptr<FileProgressStore> open(const std::string& dataDir, DebugLog& log);
 
   // The file's text to values; never fails, reports instead.
   static ParseResult parse(std::string_view text);
@@ -91,12 +89,12 @@ class FileProgressStore : public ProgressStore {
 
   // Values set since the last save that landed (a failed save keeps them here).
   bool hasUnsavedValues() const { return changedSinceFlush_ || unreadableFileInPlace_; }
-  bool readOnly() const { return access_ == Access::ReadOnly; }
+  bool readOnly() const { return readOnly_; }
   const std::string& path() const { return path_; }
   const Values& values() const { return values_; }
 
  private:
-  FileProgressStore(std::string dataDir, DebugLog& log, Access access);
+  FileProgressStore(std::string dataDir, DebugLog& log);
 
   enum class CopyResult { Copied, NameTaken, Failed };
 
@@ -118,7 +116,7 @@ class FileProgressStore : public ProgressStore {
   std::string savePath_;  // the file read and replaced: path_, or the regular file a link there names
   std::string saveDir_;   // the directory of savePath_, where temporary and unreadable files go
   DebugLog& log_;
-  Access access_;
+  bool readOnly_ = false;
   Values values_;
   mutable std::set<std::string> used_;  // keys the game has asked for or set
   bool changedSinceFlush_ = false;
