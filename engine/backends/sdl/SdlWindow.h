@@ -77,6 +77,8 @@ class SdlWindow {
   SDL_Renderer* sdlRenderer_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
   bool videoStarted_ = false;
+  bool fullscreen_ = false;
+  SDL_Rect windowed_{};  // where the window was before fullscreen, to go back to
   bool mouseDown_ = false;
   bool minimised_ = false;
   bool vsync_ = false;
