@@ -1,5 +1,7 @@
 #include "engine/backends/sdl/SdlWindow.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 
 #include "engine/Services.h"
@@ -67,6 +69,14 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, DebugLog* l
   window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window->window_) return fail("cannot open a window");
+  if (!options.iconFile.empty()) {
+    if (SDL_Surface* icon = IMG_Load(options.iconFile.c_str())) {
+      SDL_SetWindowIcon(window->window_, icon);
+      SDL_FreeSurface(icon);
+    } else if (log) {
+      log->write("The window has no icon: cannot read " + options.iconFile + ": " + IMG_GetError());
+    }
+  }
   window->sdlRenderer_ =
       SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!window->sdlRenderer_) window->sdlRenderer_ = SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_SOFTWARE);

@@ -39,6 +39,7 @@ class SdlWindow {
     std::string title;
     Size screen{540, 960};  // the director's screen; the window starts at this size
     ContextBits context;
+    std::string iconFile;  // a PNG for the window's icon; none when empty or unreadable
   };
 
   // The default screen: 540x960, or the largest 9:16 size that fits the usable display area.
