@@ -79,7 +79,7 @@ std::string Hero::getImageName() const {
 }
 
 int Hero::upgradeLevel(int tab, int item) const {
-  return usableUpgradeLevel(progressStore->getInteger(upgradeKey(tab, item), 0));
+  return usableUpgradeLevel(*progressStore, tab, item);
 }
 
 void Hero::setStats() {

@@ -105,7 +105,7 @@ std::string Monster::getMonsterImageName() {
 }
 
 int Monster::upgradeLevel(int tab, int item) const {
-  return usableUpgradeLevel(progressStore->getInteger(upgradeKey(tab, item), 0));
+  return usableUpgradeLevel(*progressStore, tab, item);
 }
 
 void Monster::setStats() {
