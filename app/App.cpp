@@ -46,6 +46,7 @@ namespace {
 constexpr const char* kProgramName = "tarnwold";
 constexpr const char* kDataFolderName = "tarnwold";
 constexpr const char* kFontFile = "fonts/pixel.ttf";
+constexpr const char* kWindowIconFile = "Icon64.png";
 
 std::string executableDir() {
   std::error_code ec;
@@ -218,6 +219,7 @@ int AppRun::setUp() {
   PlatformSettings settings;
   settings.title = game::kGameName;
   settings.log = &log_;
+  settings.iconFile = environment_.assetDir + "/" + kWindowIconFile;
   platform_ = createPlatform(options_, settings, &error);
   if (!platform_) return fail(kExitFailed, error);
   screen_ = platform_->screen();
@@ -417,10 +419,21 @@ std::string defaultDataDir(const AppEnvironment& environment) {
   return {};
 }
 
+std::string assetDirFor(const std::string& executableDir) {
+  // A build tree has its assets beside the program; an installed game (bin/tarnwold) finds them in
+  // the prefix's share/tarnwold/assets.
+  std::error_code ec;
+  std::filesystem::path beside = std::filesystem::path(executableDir) / "assets";
+  std::filesystem::path installed =
+      (std::filesystem::path(executableDir) / ".." / "share" / kDataFolderName / "assets").lexically_normal();
+  if (!std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(installed, ec)) return installed.string();
+  return beside.string();
+}
+
 AppEnvironment processEnvironment() {
   AppEnvironment environment;
   const char* assets = std::getenv("TARNWOLD_ASSETS");
-  environment.assetDir = assets && *assets ? assets : executableDir() + "/assets";
+  environment.assetDir = assets && *assets ? assets : assetDirFor(executableDir());
   if (const char* xdg = std::getenv("XDG_DATA_HOME")) environment.xdgDataHome = xdg;
   if (const char* home = std::getenv("HOME"); home && *home) {
     environment.home = home;

@@ -15,9 +15,13 @@ struct AppEnvironment {
   std::ostream* err = nullptr;  // one-line errors (std::cerr when null)
 };
 
-// The environment of this process: TARNWOLD_ASSETS or the "assets" folder beside the executable,
-// XDG_DATA_HOME and HOME.
+// The environment of this process: TARNWOLD_ASSETS or the asset folder found from the executable's
+// folder (below), XDG_DATA_HOME and HOME.
 AppEnvironment processEnvironment();
+
+// The "assets" folder beside the executable, or, when there is none, an installed game's
+// <prefix>/share/tarnwold/assets for an executable in <prefix>/bin.
+std::string assetDirFor(const std::string& executableDir);
 
 // Exit codes.
 inline constexpr int kExitOk = 0;

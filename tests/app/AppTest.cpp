@@ -257,6 +257,19 @@ TEST(AppTest, AScreenshotThatCannotBeWrittenWholeFailsTheRun) {
       << run.err;
 }
 
+// Without a script nothing ends a headless run but a signal: it says so, and SIGINT ends it cleanly.
+TEST(AppTest, HeadlessWithoutAScriptSaysItRunsUntilInterruptedAndEndsCleanlyOnSigint) {
+  TempDirectory dir;
+  std::string command = "cd " + quoted(dir.path().string()) + " && HOME=" + quoted(dir.path().string()) +
+                        " timeout --preserve-status -s INT 2 " + quoted(TARNWOLD_APP_PATH) +
+                        " --headless --data-dir data 2>stderr.txt >/dev/null";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string err = readWholeFile(dir.path() / "stderr.txt");
+  EXPECT_NE(err.find("running until interrupted"), std::string::npos) << err;
+}
+
 TEST(AppTest, HelpNamesEveryOptionAndScriptLine) {
   TempDirectory dir;
   InProcessResult run = runInProcess({"--help"}, dir.path());
