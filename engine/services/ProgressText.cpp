@@ -64,8 +64,6 @@ std::optional<std::string> decodeValue(std::string_view text, int32_t& value) {
   return std::nullopt;
 }
 
-bool isBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
-
 enum class LineKind { Blank, Comment, Entry, Unreadable };
 
 // One line without its '\n': an entry (key, value), a blank or comment line, or why it is unreadable.
@@ -152,21 +150,18 @@ ProgressText::ParseResult ProgressText::parse(std::string_view text) {
   while (start < text.size()) {
     ++lineNumber;
     const size_t newline = text.find('\n', start);
-    if (newline == std::string_view::npos) {
-      // Every line the store writes ends in '\n': one without it is a save cut short, and its
-      // value may be cut short too ("Money=12" of "Money=1234").
-      if (!isBlank(text.substr(start))) noteProblem(lineNumber, "the file ends in the middle of this line");
-      break;
-    }
-    const std::string_view line = text.substr(start, newline - start);
-    start = newline + 1;
+    // The store's own saves end every line in '\n', but a save edited by hand often lacks the last
+    // one: a last line without it counts when it reads whole, and is the end of a cut file otherwise.
+    const bool lastLineUnended = newline == std::string_view::npos;
+    const std::string_view line = text.substr(start, lastLineUnended ? std::string_view::npos : newline - start);
+    start = lastLineUnended ? text.size() : newline + 1;
     int32_t value = 0;
     switch (readLine(line, key, value, problem)) {
       case LineKind::Blank:
       case LineKind::Comment:
         break;
       case LineKind::Unreadable:
-        noteProblem(lineNumber, problem);
+        noteProblem(lineNumber, lastLineUnended ? "the file ends in the middle of this line (" + problem + ")" : problem);
         break;
       case LineKind::Entry: {
         auto [earlier, isNew] = lineOfKey.try_emplace(key, lineNumber);

@@ -18,8 +18,8 @@ namespace eng {
 // not a '#' at the start of the line); every other byte is written as %XX (two hex digits).
 //
 // Text that cannot be read whole: a line that is not one of the above, a line longer than
-// kMaxLineBytes, a last line without its '\n', empty text. Of a key given twice the last value
-// counts. The file store and the browser's store both read and write through this.
+// kMaxLineBytes, empty text. A last line without its '\n' counts when it reads whole (a save edited
+// by hand) and is the end of a cut save otherwise. Of a key given twice the last value counts. The file store and the browser's store both read and write through this.
 struct ProgressText {
   using Values = std::map<std::string, int32_t>;
 
