@@ -107,3 +107,8 @@ target_link_options(tarnwold PRIVATE
   --exclude-file=*.stamp)
 set_target_properties(tarnwold PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${TARNWOLD_WEB_ASSET_STAMP};${TARNWOLD_WEB_JS_LIBRARY};${TARNWOLD_WEB_PRE_JS}")
+
+# The frame-time measurement (the busiest run frame on this renderer and on a minimal WebGL page).
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/web/CMakeLists.txt)
+  add_subdirectory(bench/web)
+endif()
