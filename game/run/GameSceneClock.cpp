@@ -40,7 +40,7 @@ void GameScene::countTime() {
 
   if (hero->telekinesisPending && hero->canMove) {
     hero->telekinesisPending = false;
-    if (SkillButton* button = skillButton(3)) button->cooldownRunning = true;
+    startCooldown(3);
     useTelekinesis();
     payLuckyMagic(3);
   }

@@ -37,28 +37,26 @@ void GameScene::heroAttack() {
     if (hero->fireBlastPending) {
       d = d * hero->fireBlastMultiplier + hero->fireBlastBonusDamage;
       hero->fireBlastPending = false;
-      if (SkillButton* button = skillButton(1)) button->cooldownRunning = true;
+      startCooldown(1);
       payLuckyMagic(1);
       audio().playEffect("FireBall.wav");
       showFireBall();
     } else if (hero->healingSlashPending) {
       audio().playEffect("Attack.wav");
-      if (SkillButton* button = skillButton(1)) button->cooldownRunning = true;
+      startCooldown(1);
       hero->healingSlashPending = false;
       createHealingAnimation();
       hero->health += d * hero->healingSlashFraction;
       hero->adjustValues();
     } else if (hero->bountyStrikePending) {
       d = d * hero->bountyStrikeMultiplier;
-      if (SkillButton* button = skillButton(1)) button->cooldownRunning = true;
+      startCooldown(1);
       hero->bountyStrikePending = false;
       audio().playEffect("Attack.wav");
       audio().playEffect("Luck.wav");
       hero->performAttackAnimations();
       int gold = storableCoins(goldMultiplier * d);
-      runCoins = saturatingSum(runCoins, gold);
-      if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
-      showCoinText(textPositionAt(hero), gold);
+      payCoins(gold, textPositionAt(hero));
     } else {
       audio().playEffect("Attack.wav");
       hero->performAttackAnimations();
@@ -104,8 +102,7 @@ void GameScene::killMonster(bool byDeflect) {
   double bounty = 1.0;
   if (!byDeflect) {
     if (monster->monsterKind == kBossKind) {
-      runGems = saturatingSum(runGems, doubleGems ? 2 : 1);
-      showGemText();
+      payGem();
       audio().playEffect("Gem.wav");
     }
     if (hero->heroType == kWarrior && hero->angerEnabled) hero->angerPending = true;
@@ -115,9 +112,7 @@ void GameScene::killMonster(bool byDeflect) {
   float base = static_cast<float>(drawCoinBase()) * goldMultiplier;
   int gold = storableCoins(static_cast<double>(base) * bounty);
   if (curseId == kGiftKillCoins) gold = storableCoins(gold * 1.25);
-  runCoins = saturatingSum(runCoins, gold);
-  if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
-  showCoinText(textPositionAt(hero), gold);
+  payCoins(gold, textPositionAt(hero));
   if (curseId == kGiftKillHealth) hero->health += 0.05f * hero->maxHealth;
   if (curseId == kGiftKillMana) hero->mana += 5;
   hero->adjustValues();
@@ -136,7 +131,7 @@ void GameScene::monsterAttack() {
   if (hero->deflectPending && !paused) {
     audio().playEffect("Attack.wav");
     audio().playEffect("Shield.wav");
-    if (SkillButton* button = skillButton(3)) button->cooldownRunning = true;
+    startCooldown(3);
     hero->deflectPending = false;
     monster->performAttackAnimations();
     monster->dealDamage(static_cast<float>(static_cast<int>(monster->damage + hero->deflectBonusDamage)));
@@ -154,14 +149,7 @@ void GameScene::monsterAttack() {
     }
   }
 
-  if (!hero->isDead) {
-    long t = randomBelow(100);
-    monsterAttackDelay = static_cast<float>(monster->attackDelay * (0.9 + t * 0.2 / 100));
-    eng::Action* next = eng::Sequence::make(eng::Delay::create(monsterAttackDelay),
-                                            eng::CallBack::create([this] { monsterAttack(); }));
-    next->setTag(kMonsterBlowTag);
-    runAction(next);
-  }
+  if (!hero->isDead) scheduleMonsterBlow(monster);
 }
 
 void GameScene::showFireBall() {
