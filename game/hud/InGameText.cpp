@@ -32,6 +32,8 @@ InGameText* InGameText::createWithIcon(const char* iconImage, eng::Node* layer, 
   // The number stands to the left of the icon.
   if (eng::Label* label = eng::Label::createWithTTF(eng::formatString("%d", count), kFont, icon.height)) {
     label->setAnchorPoint(eng::Vec2(1, 0.5f));
+    label->setOutline(kOutline);
+
     label->setPosition(-0.1f * icon.width, 0.475f * icon.height);
     text->addChild(label, 100);
   }

@@ -224,9 +224,12 @@ TEST(AppTest, HelpNamesEveryOptionAndScriptLine) {
   EXPECT_EQ(run.code, 0);
   for (const char* item : {"--headless", "--size WxH", "--data-dir DIR", "--seed N", "--time YYYY-MM-DDTHH:MM:SS",
                            "--script FILE", "--record FILE", "--trace FILE", "--log FILE", "--ads ready|none",
-                           "--demo", "--help", "--version", "wait SECONDS", "tap X Y", "drag X1 Y1 X2 Y2 SECONDS",
+                           "--demo", "-h, --help", "--version", "wait SECONDS", "tap X Y", "drag X1 Y1 X2 Y2 SECONDS",
                            "screenshot FILE.png", "key NAME", "quit"})
     EXPECT_NE(run.out.find("  " + std::string(item) + " "), std::string::npos) << item;
+  InProcessResult shortHelp = runInProcess({"-h"}, dir.path());
+  EXPECT_EQ(shortHelp.code, 0);
+  EXPECT_EQ(shortHelp.out, run.out);
   InProcessResult version = runInProcess({"--version"}, dir.path());
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out.rfind("Tarnwold ", 0), 0u) << version.out;

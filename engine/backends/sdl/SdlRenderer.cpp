@@ -254,7 +254,9 @@ TextBlock SdlRenderer::renderText(const TextRequest& request) {
   if (request.vAlign == TextVAlign::Bottom) top = height - l.height;
   for (size_t i = 0; i < l.lines.size(); ++i) {
     if (l.lines[i].empty()) continue;
-    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, l.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+    // Solid: every pixel is on or off, so the pixel font is as crisp as the art beside it (no grey
+    // fringes); the glyphs' sizes and advances are the same as the measured ones.
+    SDL_Surface* glyphs = TTF_RenderUTF8_Solid(f, l.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
     if (!glyphs) continue;
     int left = 0;
     if (request.hAlign == TextHAlign::Center) left = (width - l.lineWidths[i]) / 2;
