@@ -28,6 +28,7 @@ class Monster;
 class ButtonLong;
 class ValueField;
 class Trap;
+struct RunCurseEffect;
 
 // One run: the hero, the chain of islands, the HUD and the clock that drives every timed rule.
 class GameScene : public eng::ColorLayer {
@@ -142,6 +143,8 @@ class GameScene : public eng::ColorLayer {
   void landOnTrap(const Trap* trap);
   void scheduleMonsterBlow(const Monster* monster);
   void startCooldown(int skill);
+  // What the day's curse or gift does to the run's own rules.
+  const RunCurseEffect& dayModifier() const;
   int* killCounterOf(int monsterKind);
   void killMonster(bool byDeflect);
   void showCoinText(eng::Vec2 at, int amount);

@@ -111,10 +111,10 @@ void GameScene::killMonster(bool byDeflect) {
   }
   float base = static_cast<float>(drawCoinBase()) * goldMultiplier;
   int gold = storableCoins(static_cast<double>(base) * bounty);
-  if (curseId == kGiftKillCoins) gold = storableCoins(gold * 1.25);
+  if (dayModifier().killCoinsFactor != 1) gold = storableCoins(gold * dayModifier().killCoinsFactor);
   payCoins(gold, textPositionAt(hero));
-  if (curseId == kGiftKillHealth) hero->health += 0.05f * hero->maxHealth;
-  if (curseId == kGiftKillMana) hero->mana += 5;
+  hero->health += dayModifier().killHealthShareOfMaxHealth * hero->maxHealth;
+  hero->mana += dayModifier().killMana;
   hero->adjustValues();
   ++monstersKilled;
   hero->canMove = true;
@@ -142,7 +142,7 @@ void GameScene::monsterAttack() {
     audio().playEffect("Attack.wav");
     monster->performAttackAnimations();
     hero->dealDamage(monster->damage, false);
-    if ((monster->monsterKind == kSpiderKind || curseId == kCursePoisonBlows) && hero->canBePoisoned) {
+    if ((monster->monsterKind == kSpiderKind || dayModifier().everyBlowPoisons) && hero->canBePoisoned) {
       if (hero->poisonTicks == 0) audio().playEffect("SpiderPoison.wav");
       hero->poisonTicks = 20;
       hero->setColor(kPoisonGreen);

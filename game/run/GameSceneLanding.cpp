@@ -49,7 +49,7 @@ void GameScene::payGem() {
 int GameScene::islandGold(int kind, float goldFactor) {
   if (kind == kChestObject) {
     int gold = storableCoins(2.0f * static_cast<float>(drawCoinBase()) * goldMultiplier * goldFactor);
-    return curseId == kGiftChestCoins ? saturatingSum(gold, gold) : gold;
+    return dayModifier().doubleChestCoins ? saturatingSum(gold, gold) : gold;
   }
   return storableCoins(static_cast<float>(drawCoinBase()) * goldMultiplier * goldFactor);
 }
@@ -97,7 +97,7 @@ void GameScene::landOnTrap(const Trap* trap) {
   switch (trap->trapKind) {
     case Trap::kSpike: {
       float spike = static_cast<float>(level / 5 + 10);
-      if (curseId == kGiftSoftTraps) spike = static_cast<float>(spike * 0.5);
+      if (dayModifier().softTraps) spike = static_cast<float>(spike * 0.5);
       hero->dealDamage(spike, false);
       break;
     }
