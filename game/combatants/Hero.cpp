@@ -6,6 +6,7 @@
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "game/hub/SkillCatalogue.h"
 #include "game/hub/UpgradeCatalogue.h"
 #include "game/progression/CurseCatalogue.h"
 #include "game/shell/StoreKeys.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr const char* kFont = "fonts/pixel.ttf";
 constexpr double kRegenerationIntervalSeconds = 1.0;
 constexpr const char* kRegenerationKey = "regenerationAndDegeneration";
-
-const char* const kHeroImages[] = {"Knight.png", "Mage.png", "Warrior.png"};
 
 long randomBelow(long modulo) { return eng::Director::current()->random().next() % modulo; }
 
@@ -47,8 +46,7 @@ Hero* Hero::create(eng::Node* layer, int heroType) {
 }
 
 std::string Hero::getImageName() const {
-  if (heroType < kKnight || heroType > kWarrior) return "";
-  return kHeroImages[heroType - kKnight];
+  return heroPictureFile(heroType);
 }
 
 int Hero::upgradeLevel(int tab, int item) const {

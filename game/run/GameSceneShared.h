@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Director.h"
+#include "game/combatants/Hero.h"
 #include "game/combatants/Monster.h"
 #include "game/hub/UpgradeCatalogue.h"
 #include "game/progression/CurseCatalogue.h"
@@ -16,11 +17,12 @@
 
 namespace game::runscene {
 
-inline constexpr int kKnight = 1;
-inline constexpr int kMage = 2;
-inline constexpr int kWarrior = 3;
-inline constexpr int kSpiderKind = 3;
-inline constexpr int kBossKind = 9;
+// The hero types and monster kinds, as their classes name them.
+inline constexpr int kKnight = Hero::kKnight;
+inline constexpr int kMage = Hero::kMage;
+inline constexpr int kWarrior = Hero::kWarrior;
+inline constexpr int kSpiderKind = Monster::kSpider;
+inline constexpr int kBossKind = Monster::kBoss;
 
 inline constexpr int kWorldZ = 0;
 inline constexpr int kIslandZ = 100;
