@@ -8,6 +8,7 @@
 
 #include "engine/Services.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
+#include "engine/backends/sdl/PngFile.h"
 
 namespace eng {
 
@@ -392,8 +393,8 @@ bool SdlRenderer::saveScreenshot(const std::string& path, std::string* error) {
     return false;
   }
   bool ok = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0 &&
-            IMG_SavePNG(shot, path.c_str()) == 0;
-  if (!ok && error) *error = SDL_GetError();
+            savePngFile(shot, path, error);
+  if (!ok && error && error->empty()) *error = SDL_GetError();
   SDL_FreeSurface(shot);
   return ok;
 }
