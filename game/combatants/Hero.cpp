@@ -49,33 +49,30 @@ std::string Hero::getImageName() const {
   return heroPictureFile(heroType);
 }
 
-int Hero::upgradeLevel(int tab, int item) const {
-  return usableUpgradeLevel(*progressStore, tab, item);
-}
-
 void Hero::setStats() {
+  const UpgradeLevels upgrades(*progressStore);
   curseId = progressStore->getInteger(storeKey(StoreKey::CurseID), 0);
 
-  maxHealth = 100 + 10 * upgradeLevel(0, 1);
-  maxMana = 100 + upgradeLevel(0, 6);
-  damage = 10 + upgradeLevel(0, 2);
-  healthOnHit = upgradeLevel(0, 7);
-  criticalChance = 0.02 + 0.002 * upgradeLevel(0, 5);
-  criticalMultiplier = 2 + 0.05 * upgradeLevel(0, 3);
-  attackDelay = 1 - 0.005 * upgradeLevel(0, 10);
+  maxHealth = upgrades.value(Upgrade::BodyBlessing);
+  maxMana = upgrades.value(Upgrade::MindBlessing);
+  damage = upgrades.value(Upgrade::Might);
+  healthOnHit = upgrades.value(Upgrade::BatSpirit);
+  criticalChance = upgrades.value(Upgrade::Predator);
+  criticalMultiplier = upgrades.value(Upgrade::DeathWhisper);
+  attackDelay = upgrades.value(Upgrade::WindHaste);
   healthRegeneration = 0;
   vitalyzeBossBonus = 0;
   damageReduction = 0;
   manaRegeneration = 0;
 
   switch (heroType) {
-    case kKnight: setKnightStats(); break;
-    case kMage: setMageStats(); break;
-    case kWarrior: setWarriorStats(); break;
+    case kKnight: setKnightStats(upgrades); break;
+    case kMage: setMageStats(upgrades); break;
+    case kWarrior: setWarriorStats(upgrades); break;
     default: break;
   }
 
-  if (upgradeLevel(4, 5) == 1) canBePoisoned = false;
+  if (upgrades.owned(Upgrade::PoisonImmunity)) canBePoisoned = false;
 
   applyCurse();
 
@@ -84,47 +81,48 @@ void Hero::setStats() {
   logStats();
 }
 
-void Hero::setKnightStats() {
-  skillManaCost = {static_cast<float>(15 - upgradeLevel(1, 7)), 10, static_cast<float>(20 - upgradeLevel(1, 9))};
+void Hero::setKnightStats(const UpgradeLevels& upgrades) {
+  skillManaCost = {static_cast<float>(upgrades.value(Upgrade::StrikingMaster)), 10,
+                   static_cast<float>(upgrades.value(Upgrade::ShieldMaster))};
   skillHealthCost = {0, 0, 0};
-  vitalyzeHealFraction = 0.1 + 0.01 * upgradeLevel(1, 8);
-  damageReduction = 0.25 + 0.01 * upgradeLevel(1, 6);
-  healthRegeneration = 0.15 * upgradeLevel(1, 1);
-  bountyStrikeMultiplier = 1.25 + 0.02 * upgradeLevel(1, 2);
-  vitalyzeBossBonus = 2 * upgradeLevel(1, 3);
-  deflectBonusDamage = 2 * upgradeLevel(1, 4);
-  highHealthDamageBonus = upgradeLevel(1, 5) == 1;
-  highHealthRegeneration = upgradeLevel(1, 10) == 1;
+  vitalyzeHealFraction = upgrades.value(Upgrade::AncientHealing);
+  damageReduction = upgrades.value(Upgrade::ShieldOfFaith);
+  healthRegeneration = upgrades.value(Upgrade::NatureTemplar);
+  bountyStrikeMultiplier = upgrades.value(Upgrade::MasterOfCombat);
+  vitalyzeBossBonus = upgrades.value(Upgrade::Legend);
+  deflectBonusDamage = upgrades.value(Upgrade::IronShield);
+  highHealthDamageBonus = upgrades.owned(Upgrade::Hero);
+  highHealthRegeneration = upgrades.owned(Upgrade::AncientProtection);
 }
 
-void Hero::setMageStats() {
-  skillManaCost = {30, static_cast<float>(25 - upgradeLevel(2, 8)), 50};
+void Hero::setMageStats(const UpgradeLevels& upgrades) {
+  skillManaCost = {30, static_cast<float>(upgrades.value(Upgrade::ElementalHeal)), 50};
   skillHealthCost = {0, 0, 0};
   healFraction = 0.25;
-  manaRegeneration = 1 + 0.1 * upgradeLevel(2, 6);
-  healthOnCast = upgradeLevel(2, 1);
-  fireBlastMultiplier = 2 + 0.02 * upgradeLevel(2, 2);
-  fireBlastBonusDamage = 2 * upgradeLevel(2, 7);
-  healBonus = 2 * upgradeLevel(2, 3);
-  telekinesisGoldMultiplier = 1 + 0.02 * upgradeLevel(2, 4);
-  telekinesisItemGold = 3 * upgradeLevel(2, 9);
-  fullManaRegeneration = upgradeLevel(2, 5) == 1;
-  luckyMagic = upgradeLevel(2, 10) == 1;
+  manaRegeneration = upgrades.value(Upgrade::NatureWisdom);
+  healthOnCast = upgrades.value(Upgrade::NatureMagic);
+  fireBlastMultiplier = upgrades.value(Upgrade::Prominence);
+  fireBlastBonusDamage = upgrades.value(Upgrade::FireBlaze);
+  healBonus = upgrades.value(Upgrade::GreaterHeal);
+  telekinesisGoldMultiplier = upgrades.value(Upgrade::ImprovedTelekinesis);
+  telekinesisItemGold = upgrades.value(Upgrade::Alchemist);
+  fullManaRegeneration = upgrades.owned(Upgrade::ManaAddict);
+  luckyMagic = upgrades.owned(Upgrade::LuckyMagic);
 }
 
 // The skill-2 health cost and the frenzy threshold are taken from maxHealth before the day's curse.
-void Hero::setWarriorStats() {
-  skillManaCost = {static_cast<float>(20 - upgradeLevel(3, 7)), 0, 20};
+void Hero::setWarriorStats(const UpgradeLevels& upgrades) {
+  skillManaCost = {static_cast<float>(upgrades.value(Upgrade::HolyMastery)), 0, 20};
   skillHealthCost = {0, static_cast<float>(0.2 * maxHealth), 0};
-  frenzyMultiplier = 1.25 + 0.01 * upgradeLevel(3, 1);
-  frenzyThreshold = maxHealth * (0.25 + 0.01 * upgradeLevel(3, 6));
-  healingSlashFraction = 1 + 0.02 * upgradeLevel(3, 2);
-  goldEssenceFraction = 0.1 * upgradeLevel(3, 3);
-  wolfHealOnHit = 2 * upgradeLevel(3, 4);
-  wolfAttackDelay = 0.8 - 0.02 * upgradeLevel(3, 9);
-  bodyToMindMana = 20 + upgradeLevel(3, 8);
-  angerEnabled = upgradeLevel(3, 5) == 1;
-  killingSlash = upgradeLevel(3, 10) == 1;
+  frenzyMultiplier = upgrades.value(Upgrade::FinalFrenzy);
+  frenzyThreshold = maxHealth * upgrades.value(Upgrade::Guts);
+  healingSlashFraction = upgrades.value(Upgrade::SacredSlash);
+  goldEssenceFraction = upgrades.value(Upgrade::GoldEssence);
+  wolfHealOnHit = upgrades.value(Upgrade::SpiritOfDireWolf);
+  wolfAttackDelay = upgrades.value(Upgrade::FeralWolfSpirit);
+  bodyToMindMana = upgrades.value(Upgrade::ManaWell);
+  angerEnabled = upgrades.owned(Upgrade::Anger);
+  killingSlash = upgrades.owned(Upgrade::KillingSlash);
 }
 
 void Hero::applyCurse() {

@@ -8,6 +8,8 @@
 
 namespace game {
 
+class UpgradeLevels;
+
 // The player's combatant in a run. Its statistics are derived once at creation from the permanent
 // upgrades and the day's curse; afterwards only the pools (health, mana) and the few values skills
 // change move. The run, the fights, the skills and the HUD read and write the fields directly.
@@ -121,10 +123,9 @@ class Hero : public eng::Sprite {
   Hero();
 
  private:
-  int upgradeLevel(int tab, int item) const;
-  void setKnightStats();
-  void setMageStats();
-  void setWarriorStats();
+  void setKnightStats(const UpgradeLevels& upgrades);
+  void setMageStats(const UpgradeLevels& upgrades);
+  void setWarriorStats(const UpgradeLevels& upgrades);
   void applyCurse();
   void logStats() const;
   eng::Size layerSize() const;

@@ -89,10 +89,6 @@ std::string Monster::getMonsterImageName() {
   return name;
 }
 
-int Monster::upgradeLevel(int tab, int item) const {
-  return usableUpgradeLevel(*progressStore, tab, item);
-}
-
 void Monster::setStats() {
   const int curseId = progressStore->getInteger(storeKey(StoreKey::CurseID), 0);
 
@@ -100,9 +96,10 @@ void Monster::setStats() {
   damage = level / 10 + 10;
   attackDelay = 1.0;
 
-  damage -= upgradeLevel(4, 6);
-  if (upgradeLevel(4, 2) == 1) attackDelay = 1.1;
-  if (upgradeLevel(4, 3) == 1) maxHealth = maxHealth * 0.9;
+  const UpgradeLevels upgrades(*progressStore);
+  damage -= upgrades.value(Upgrade::EternalCurse);
+  if (upgrades.owned(Upgrade::AgingCurse)) attackDelay = 1.1;
+  if (upgrades.owned(Upgrade::WeaknessCurse)) maxHealth = maxHealth * 0.9;
 
   const MonsterKindInfo& kind = kMonsterKinds[monsterKind];
   damage = damage * kind.damageFactor;

@@ -54,7 +54,6 @@ class Monster : public eng::Sprite {
   Monster();
 
  private:
-  int upgradeLevel(int tab, int item) const;
   eng::Size islandSize() const;
 };
 

@@ -19,103 +19,101 @@ constexpr UpgradeCurrency kGems = UpgradeCurrency::Gems;
 constexpr int kNone = kUpgradeNoCap;
 
 // clang-format off
-constexpr std::array<std::array<UpgradeEntry, kUpgradesPerTab>, kUpgradeTabs> kCatalogue{{
+constexpr std::array<UpgradeEntry, kUpgradeCount> kCatalogue{{
   // Tab 0: all heroes, coins.
-  {{
-    {"Body blessing", Integer, "Increase all heroes maximum health %d -> %d", 100, 10, kNone, nullptr, kCoins, 100},
-    {"Might", Integer, "Increase all heroes damage %d -> %d", 10, 1, kNone, nullptr, kCoins, 100},
-    {"Death whisper", Integer, "Increase all heroes critical damage %d %% -> %d %%", 100, 5, kNone, nullptr, kCoins, 150},
-    {"Explorer", Real, "Increase diamonds appear rate %.2f -> %.2f", 1.0, 0.05, 100,
-     "Diamonds appear rate is increased to 6 % for all heroes", kCoins, 200},
-    {"Predator", Real, "Increase all heroes critical hit chance %0.1f %% -> %0.1f %%", 2.0, 0.2, 100,
-     "All heroes critical hit chance increased to 22 %", kCoins, 250},
-    {"Mind blessing", Integer, "Increase all heroes maximum mana %d -> %d", 100, 1, kNone, nullptr, kCoins, 300},
-    {"Bat spirit", Integer, "All heroes restore %d -> %d health after killing enemy", 0, 1, kNone, nullptr, kCoins, 300},
-    {"Treasure hunter", Integer, "All heroes gain increased gold value %d %% -> %d %%", 100, 5, kNone, nullptr, kCoins, 500},
-    {"Body essence", Integer, "Increase potions effectiveness %d %% -> %d %%", 100, 1, 100,
-     "Potion effectiveness increased to 200 %", kCoins, 750},
-    {"Wind haste", Integer, "Increase all heroes attack speed %d %% -> %d %%", 0, 1, 100,
-     "All heroes attack speed increased by 100 %", kCoins, 900},
-  }},
+  {Upgrade::BodyBlessing, "Body blessing", Integer, "Increase all heroes maximum health %d -> %d", 100, 10, kNone, nullptr, kCoins, 100, kShown},
+  {Upgrade::Might, "Might", Integer, "Increase all heroes damage %d -> %d", 10, 1, kNone, nullptr, kCoins, 100, kShown},
+  {Upgrade::DeathWhisper, "Death whisper", Integer, "Increase all heroes critical damage %d %% -> %d %%", 100, 5, kNone, nullptr, kCoins, 150, applied(2, 0.05)},
+  {Upgrade::Explorer, "Explorer", Real, "Increase diamonds appear rate %.2f -> %.2f", 1.0, 0.05, 100,
+     "Diamonds appear rate is increased to 6 % for all heroes", kCoins, 200, kShown},
+  {Upgrade::Predator, "Predator", Real, "Increase all heroes critical hit chance %0.1f %% -> %0.1f %%", 2.0, 0.2, 100,
+     "All heroes critical hit chance increased to 22 %", kCoins, 250, applied(0.02, 0.002)},
+  {Upgrade::MindBlessing, "Mind blessing", Integer, "Increase all heroes maximum mana %d -> %d", 100, 1, kNone, nullptr, kCoins, 300, kShown},
+  {Upgrade::BatSpirit, "Bat spirit", Integer, "All heroes restore %d -> %d health after killing enemy", 0, 1, kNone, nullptr, kCoins, 300, kShown},
+  {Upgrade::TreasureHunter, "Treasure hunter", Integer, "All heroes gain increased gold value %d %% -> %d %%", 100, 5, kNone, nullptr, kCoins, 500, applied(1, 0.05)},
+  {Upgrade::BodyEssence, "Body essence", Integer, "Increase potions effectiveness %d %% -> %d %%", 100, 1, 100,
+     "Potion effectiveness increased to 200 %", kCoins, 750, applied(0.5, 0.005)},
+  {Upgrade::WindHaste, "Wind haste", Integer, "Increase all heroes attack speed %d %% -> %d %%", 0, 1, 100,
+     "All heroes attack speed increased by 100 %", kCoins, 900, applied(1, -0.005)},
   // Tab 1: the Knight, coins.
-  {{
-    {"Nature templar", Real, "Regenerate %0.2f -> %0.2f health every second", 0, 0.15, kNone, nullptr, kCoins, 100},
-    {"Master of combat", Integer, "Increase Bounty strike damage %d %% -> %d %%", 25, 2, kNone, nullptr, kCoins, 100},
-    {"Legend", Integer, "While vitalyze damage reduction is active deal %d -> %d additional damage to bosses", 0, 2,
-     kNone, nullptr, kCoins, 150},
-    {"Iron shield", Integer, "Deflected attack deals additional %d -> %d damage", 0, 2, kNone, nullptr, kCoins, 200},
-    {"Hero", Fixed, "While above 75 % health knight attacks deal 25 % more damage", 0, 0, 1, nullptr, kCoins, 1000},
-    {"Shield of faith", Integer, "Increase damage reduction %d %% -> %d %%", 25, 1, 10,
-     "Damage reduction increased to 35 %", kCoins, 300},
-    {"Striking master", Integer, "Reduce bounty strike mana cost %d -> %d", 15, -1, 10,
-     "Bounty strike cost reduced to 5", kCoins, 300},
-    {"Ancient healing", Integer, "Increase vitalyze health restoration %d %% -> %d %%", 10, 1, 10,
-     "Vitalyze restore 20 % of maximum health", kCoins, 500},
-    {"Shield master", Integer, "Reduce deflect attack mana cost %d -> %d", 20, -1, 10,
-     "Deflect attack cost reduced to 10", kCoins, 750},
-    {"Ancient protection", Fixed, "While above 75 % health regenerate 2 % of maximum health every second", 0, 0, 1,
-     nullptr, kCoins, 10000},
-  }},
+  {Upgrade::NatureTemplar, "Nature templar", Real, "Regenerate %0.2f -> %0.2f health every second", 0, 0.15, kNone, nullptr, kCoins, 100, kShown},
+  {Upgrade::MasterOfCombat, "Master of combat", Integer, "Increase Bounty strike damage %d %% -> %d %%", 25, 2, kNone, nullptr, kCoins, 100, applied(1.25, 0.02)},
+  {Upgrade::Legend, "Legend", Integer, "While vitalyze damage reduction is active deal %d -> %d additional damage to bosses", 0, 2,
+     kNone, nullptr, kCoins, 150, kShown},
+  {Upgrade::IronShield, "Iron shield", Integer, "Deflected attack deals additional %d -> %d damage", 0, 2, kNone, nullptr, kCoins, 200, kShown},
+  {Upgrade::Hero, "Hero", Fixed, "While above 75 % health knight attacks deal 25 % more damage", 0, 0, 1, nullptr, kCoins, 1000, kShown},
+  {Upgrade::ShieldOfFaith, "Shield of faith", Integer, "Increase damage reduction %d %% -> %d %%", 25, 1, 10,
+     "Damage reduction increased to 35 %", kCoins, 300, applied(0.25, 0.01)},
+  {Upgrade::StrikingMaster, "Striking master", Integer, "Reduce bounty strike mana cost %d -> %d", 15, -1, 10,
+     "Bounty strike cost reduced to 5", kCoins, 300, kShown},
+  {Upgrade::AncientHealing, "Ancient healing", Integer, "Increase vitalyze health restoration %d %% -> %d %%", 10, 1, 10,
+     "Vitalyze restore 20 % of maximum health", kCoins, 500, applied(0.1, 0.01)},
+  {Upgrade::ShieldMaster, "Shield master", Integer, "Reduce deflect attack mana cost %d -> %d", 20, -1, 10,
+     "Deflect attack cost reduced to 10", kCoins, 750, kShown},
+  {Upgrade::AncientProtection, "Ancient protection", Fixed, "While above 75 % health regenerate 2 % of maximum health every second", 0, 0, 1,
+     nullptr, kCoins, 10000, kShown},
   // Tab 2: the Mage, coins.
-  {{
-    {"Nature magic", Integer, "After casting skill restore %d -> %d health", 0, 1, kNone, nullptr, kCoins, 100},
-    {"Prominence", Integer, "Increase fire blast damage %d %% -> %d %%", 100, 2, kNone, nullptr, kCoins, 100},
-    {"Greater heal", Integer, "Heal restores additional %d -> %d healths", 0, 2, kNone, nullptr, kCoins, 150},
-    {"Improved telekinesis", Integer, "All items picked with telekinesis has their gold value increased %d -> %d", 100,
-     2, kNone, nullptr, kCoins, 200},
-    {"Mana addict", Fixed, "While mana is full regenerate 2 % of maximum health every second", 0, 0, 1, nullptr, kCoins,
-     1000},
-    {"Nature wisdom", Real, "Increase mana regeneration %0.1f -> %0.1f", 1.0, 0.1, 10,
-     "Mana regeneration increased to 2 mana per second", kCoins, 300},
-    // Capped, but it keeps showing the formatted text at the cap.
-    {"Fire blaze", Integer, "Fire blast deal additional %d -> %d damage", 0, 2, 10, nullptr, kCoins, 300},
-    {"Elemental heal", Integer, "Reduce heal mana cost %d -> %d", 25, -1, 10,
-     "After castin heal reduce all incoming damage by 10 % for 10 seconds", kCoins, 500},
-    {"Alchemist", Integer, "Gain additional %d -> %d gold after picking item with telekinesis", 0, 3, 10,
-     "Gain additional 30 gold for every items picked with telekinesis", kCoins, 750},
-    {"Lucky magic", Fixed, "After casting magic gain amount of gold equal to a mana spend", 0, 0, 1, nullptr, kCoins,
-     10000},
-  }},
+  {Upgrade::NatureMagic, "Nature magic", Integer, "After casting skill restore %d -> %d health", 0, 1, kNone, nullptr, kCoins, 100, kShown},
+  {Upgrade::Prominence, "Prominence", Integer, "Increase fire blast damage %d %% -> %d %%", 100, 2, kNone, nullptr, kCoins, 100, applied(2, 0.02)},
+  {Upgrade::GreaterHeal, "Greater heal", Integer, "Heal restores additional %d -> %d healths", 0, 2, kNone, nullptr, kCoins, 150, kShown},
+  {Upgrade::ImprovedTelekinesis, "Improved telekinesis", Integer, "All items picked with telekinesis has their gold value increased %d -> %d", 100,
+     2, kNone, nullptr, kCoins, 200, applied(1, 0.02)},
+  {Upgrade::ManaAddict, "Mana addict", Fixed, "While mana is full regenerate 2 % of maximum health every second", 0, 0, 1, nullptr, kCoins,
+     1000, kShown},
+  {Upgrade::NatureWisdom, "Nature wisdom", Real, "Increase mana regeneration %0.1f -> %0.1f", 1.0, 0.1, 10,
+     "Mana regeneration increased to 2 mana per second", kCoins, 300, kShown},
+  // Capped, but it keeps showing the formatted text at the cap.
+  {Upgrade::FireBlaze, "Fire blaze", Integer, "Fire blast deal additional %d -> %d damage", 0, 2, 10, nullptr, kCoins, 300, kShown},
+  {Upgrade::ElementalHeal, "Elemental heal", Integer, "Reduce heal mana cost %d -> %d", 25, -1, 10,
+     "After castin heal reduce all incoming damage by 10 % for 10 seconds", kCoins, 500, kShown},
+  {Upgrade::Alchemist, "Alchemist", Integer, "Gain additional %d -> %d gold after picking item with telekinesis", 0, 3, 10,
+     "Gain additional 30 gold for every items picked with telekinesis", kCoins, 750, kShown},
+  {Upgrade::LuckyMagic, "Lucky magic", Fixed, "After casting magic gain amount of gold equal to a mana spend", 0, 0, 1, nullptr, kCoins,
+     10000, kShown},
   // Tab 3: the Warrior, coins.
-  {{
-    {"Final frenzy", Integer, "Increase frenzy damage %d %% -> %d %%", 25, 1, kNone, nullptr, kCoins, 100},
-    {"Sacred slash", Integer, "Increase healing slash health restoration %d %% -> %d %%", 100, 2, kNone, nullptr,
-     kCoins, 100},
-    {"Gold essence", Integer, "Gain amount of coins equal to a %d %% -> %d %% health sacrificed", 0, 10, kNone, nullptr,
-     kCoins, 150},
-    {"Spirit of dire wolf", Integer, "While wolf spirit active on hit restore %d -> %d health", 0, 2, kNone, nullptr,
-     kCoins, 200},
-    {"Anger", Fixed, "After killing enemy next attack deal 25 % increased damage", 0, 0, 1, nullptr, kCoins, 1000},
-    {"Guts", Integer, "Frenzy effect applies from %d %% -> %d %% of maximum health", 25, 1, 10,
-     "Frenzy effect applies from 35 % of maximum health", kCoins, 300},
-    {"Holy mastery", Integer, "Reduce healing slash mana cost %d -> %d", 20, -1, 10,
-     "Healing slash cost reduced to 10", kCoins, 300},
-    {"Mana well", Integer, "Body to mind restore %d -> %d mana", 20, 1, 10, "Body to mind restores 30 mana", kCoins,
-     500},
-    {"Feral wolf spirit", Integer, "Animal spirit increase attack speed by %d %% -> %d %%", 20, 2, 10,
-     "Animal spirit increase attack speed by 40 %", kCoins, 750},
-    {"Killing slash", Fixed, "If monster is below 50 % health increase damage by 25 %", 0, 0, 1, nullptr, kCoins,
-     10000},
-  }},
+  {Upgrade::FinalFrenzy, "Final frenzy", Integer, "Increase frenzy damage %d %% -> %d %%", 25, 1, kNone, nullptr, kCoins, 100, applied(1.25, 0.01)},
+  {Upgrade::SacredSlash, "Sacred slash", Integer, "Increase healing slash health restoration %d %% -> %d %%", 100, 2, kNone, nullptr,
+     kCoins, 100, applied(1, 0.02)},
+  {Upgrade::GoldEssence, "Gold essence", Integer, "Gain amount of coins equal to a %d %% -> %d %% health sacrificed", 0, 10, kNone, nullptr,
+     kCoins, 150, applied(0, 0.1)},
+  {Upgrade::SpiritOfDireWolf, "Spirit of dire wolf", Integer, "While wolf spirit active on hit restore %d -> %d health", 0, 2, kNone, nullptr,
+     kCoins, 200, kShown},
+  {Upgrade::Anger, "Anger", Fixed, "After killing enemy next attack deal 25 % increased damage", 0, 0, 1, nullptr, kCoins, 1000, kShown},
+  {Upgrade::Guts, "Guts", Integer, "Frenzy effect applies from %d %% -> %d %% of maximum health", 25, 1, 10,
+     "Frenzy effect applies from 35 % of maximum health", kCoins, 300, applied(0.25, 0.01)},
+  {Upgrade::HolyMastery, "Holy mastery", Integer, "Reduce healing slash mana cost %d -> %d", 20, -1, 10,
+     "Healing slash cost reduced to 10", kCoins, 300, kShown},
+  {Upgrade::ManaWell, "Mana well", Integer, "Body to mind restore %d -> %d mana", 20, 1, 10, "Body to mind restores 30 mana", kCoins,
+     500, kShown},
+  {Upgrade::FeralWolfSpirit, "Feral wolf spirit", Integer, "Animal spirit increase attack speed by %d %% -> %d %%", 20, 2, 10,
+     "Animal spirit increase attack speed by 40 %", kCoins, 750, applied(0.8, -0.02)},
+  {Upgrade::KillingSlash, "Killing slash", Fixed, "If monster is below 50 % health increase damage by 25 %", 0, 0, 1, nullptr, kCoins,
+     10000, kShown},
   // Tab 4: runs and monsters, gems.
-  {{
-    {"Adventurer", Integer, "Set starting dungeon level to %d -> %d", 0, 10, kNone, nullptr, kGems, 5},
-    {"Aging curse", Fixed, "Decrease all monsters attack speed by 10 %", 0, 0, 1, nullptr, kGems, 10},
-    {"Weakness curse", Fixed, "Decrease monsters maximum health by 10 %", 0, 0, 1, nullptr, kGems, 15},
-    {"Bounty hunter", Fixed, "Increase monsters gold drop amount by 50 %", 0, 0, 1, nullptr, kGems, 20},
-    {"Poison immunity", Fixed, "Give all heroes poison immunity", 0, 0, 1, nullptr, kGems, 25},
-    {"Eternal curse", Integer, "Decrease all monsters damage by %d -> %d", 0, 1, kNone, nullptr, kGems, 10},
-    {"Potion expertise", Fixed, "Increase potions effectiveness by 50 %", 0, 0, 1, nullptr, kGems, 30},
-    {"Doom slayer", Fixed, "Killing boss gives 1 diamond", 0, 0, 1, nullptr, kGems, 35},
-    {"Trap detector", Fixed, "Traps do not deal damage", 0, 0, 1, nullptr, kGems, 40},
-    {"Explorer", Fixed, "Gain 2 diamonds instead of 1", 0, 0, 1, nullptr, kGems, 50},
-  }},
+  {Upgrade::Adventurer, "Adventurer", Integer, "Set starting dungeon level to %d -> %d", 0, 10, kNone, nullptr, kGems, 5, kShown},
+  {Upgrade::AgingCurse, "Aging curse", Fixed, "Decrease all monsters attack speed by 10 %", 0, 0, 1, nullptr, kGems, 10, kShown},
+  {Upgrade::WeaknessCurse, "Weakness curse", Fixed, "Decrease monsters maximum health by 10 %", 0, 0, 1, nullptr, kGems, 15, kShown},
+  {Upgrade::BountyHunter, "Bounty hunter", Fixed, "Increase monsters gold drop amount by 50 %", 0, 0, 1, nullptr, kGems, 20, kShown},
+  {Upgrade::PoisonImmunity, "Poison immunity", Fixed, "Give all heroes poison immunity", 0, 0, 1, nullptr, kGems, 25, kShown},
+  {Upgrade::EternalCurse, "Eternal curse", Integer, "Decrease all monsters damage by %d -> %d", 0, 1, kNone, nullptr, kGems, 10, kShown},
+  {Upgrade::PotionExpertise, "Potion expertise", Fixed, "Increase potions effectiveness by 50 %", 0, 0, 1, nullptr, kGems, 30, kShown},
+  {Upgrade::DoomSlayer, "Doom slayer", Fixed, "Killing boss gives 1 diamond", 0, 0, 1, nullptr, kGems, 35, kShown},
+  {Upgrade::TrapDetector, "Trap detector", Fixed, "Traps do not deal damage", 0, 0, 1, nullptr, kGems, 40, kShown},
+  {Upgrade::DiamondExplorer, "Explorer", Fixed, "Gain 2 diamonds instead of 1", 0, 0, 1, nullptr, kGems, 50, kShown},
 }};
 // clang-format on
 
+static_assert(kUpgradeCount == kUpgradeTabs * kUpgradesPerTab);
+// Each row stands at the place of its name.
+static_assert([] {
+  for (int i = 0; i < kUpgradeCount; ++i)
+    if (static_cast<int>(kCatalogue[static_cast<size_t>(i)].id) != i) return false;
+  return true;
+}());
+
 constexpr std::array<int, kUpgradesPerTab> kRequiredLevels{0, 0, 10, 50, 100, 150, 150, 200, 300, 500};
 
-constexpr UpgradeEntry kNoEntry{"", Fixed, "", 0, 0, kNone, nullptr, kCoins, 0};
+constexpr UpgradeEntry kNoEntry{Upgrade::BodyBlessing, "", Fixed, "", 0, 0, kNone, nullptr, kCoins, 0, kShown};
 
 // Levels come from the save file, so the arithmetic must hold for any stored value.
 int saturatedInt(int64_t value) {
@@ -136,8 +134,25 @@ double realValue(const UpgradeEntry& entry, int64_t level) {
 
 const UpgradeEntry& upgradeEntry(int tab, int item) {
   if (tab < 0 || tab >= kUpgradeTabs || item < 1 || item > kUpgradesPerTab) return kNoEntry;
-  return kCatalogue[static_cast<size_t>(tab)][static_cast<size_t>(item - 1)];
+  return kCatalogue[static_cast<size_t>(tab * kUpgradesPerTab + item - 1)];
 }
+
+const UpgradeEntry& upgradeEntry(Upgrade upgrade) { return kCatalogue[static_cast<size_t>(upgrade)]; }
+
+int upgradeTab(Upgrade upgrade) { return static_cast<int>(upgrade) / kUpgradesPerTab; }
+
+int upgradeItem(Upgrade upgrade) { return static_cast<int>(upgrade) % kUpgradesPerTab + 1; }
+
+double upgradeValueAt(const UpgradeEntry& entry, int level) {
+  const UpgradeEffect& effect = entry.effect.ownFormula ? entry.effect : UpgradeEffect{true, entry.offset, entry.slope};
+  return effect.offset + effect.slope * level;
+}
+
+int UpgradeLevels::level(Upgrade upgrade) const {
+  return usableUpgradeLevel(*store_, upgradeTab(upgrade), upgradeItem(upgrade));
+}
+
+double UpgradeLevels::value(Upgrade upgrade) const { return upgradeValueAt(upgradeEntry(upgrade), level(upgrade)); }
 
 int upgradeRequiredLevel(int item) {
   if (item < 1 || item > kUpgradesPerTab) return 0;

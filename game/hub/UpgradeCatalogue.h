@@ -7,9 +7,29 @@ class ProgressStore;
 }
 
 // The fifty permanent upgrades sold in the hub: five tabs of ten entries. One row per entry holds
-// everything the shop shows and charges; what an upgrade does in a run lives with the code that reads
-// its level. An entry's store key (and icon) is upgradeKey(tab, item) from the store key schema.
+// everything the shop shows and charges and the value a run applies at each level; the run reads an
+// upgrade by its name. An entry's store key (and icon) is upgradeKey(tab, item) from the store key schema.
 namespace game {
+
+// Named in the shop's order: tab by tab, items 1..10. The two entries shown as "Explorer" are
+// Explorer (the diamond rate) and DiamondExplorer (two diamonds instead of one).
+enum class Upgrade {
+  // Tab 0: all heroes.
+  BodyBlessing, Might, DeathWhisper, Explorer, Predator, MindBlessing, BatSpirit, TreasureHunter, BodyEssence, WindHaste,
+  // Tab 1: the Knight.
+  NatureTemplar, MasterOfCombat, Legend, IronShield, Hero, ShieldOfFaith, StrikingMaster, AncientHealing, ShieldMaster,
+  AncientProtection,
+  // Tab 2: the Mage.
+  NatureMagic, Prominence, GreaterHeal, ImprovedTelekinesis, ManaAddict, NatureWisdom, FireBlaze, ElementalHeal, Alchemist,
+  LuckyMagic,
+  // Tab 3: the Warrior.
+  FinalFrenzy, SacredSlash, GoldEssence, SpiritOfDireWolf, Anger, Guts, HolyMastery, ManaWell, FeralWolfSpirit,
+  KillingSlash,
+  // Tab 4: runs and monsters.
+  Adventurer, AgingCurse, WeaknessCurse, BountyHunter, PoisonImmunity, EternalCurse, PotionExpertise, DoomSlayer,
+  TrapDetector, DiamondExplorer,
+};
+inline constexpr int kUpgradeCount = 50;
 
 enum class UpgradeCurrency { Coins, Gems };
 
@@ -24,7 +44,19 @@ inline constexpr int kUpgradeNoCap = -1;
 // The price an entry at its cap reports: nothing can be bought there.
 inline constexpr int kUpgradeCappedPrice = 99999999;
 
+// The value a run applies at level L: offset + slope * L. A row whose run value is the number its
+// description shows (a health, a damage, a mana cost) says kShown; the others (fractions, factors)
+// name their own.
+struct UpgradeEffect {
+  bool ownFormula = false;
+  double offset = 0;
+  double slope = 0;
+};
+inline constexpr UpgradeEffect kShown{};
+constexpr UpgradeEffect applied(double offset, double slope) { return {true, offset, slope}; }
+
 struct UpgradeEntry {
+  Upgrade id;
   const char* name;
   UpgradeText text;
   const char* description;  // the format, or the fixed text
@@ -35,10 +67,17 @@ struct UpgradeEntry {
   const char* finalText;   // shown at the cap instead of the description; null when there is none
   UpgradeCurrency currency;
   int basePrice;
+  UpgradeEffect effect;  // what a run applies; fixed entries (cap 1) are only owned or not
 };
 
 // Tab 0..4, item 1..10. Other values give an entry with empty texts and no price.
 const UpgradeEntry& upgradeEntry(int tab, int item);
+const UpgradeEntry& upgradeEntry(Upgrade upgrade);
+int upgradeTab(Upgrade upgrade);
+int upgradeItem(Upgrade upgrade);
+
+// The value a run applies at a level: the row's effect formula.
+double upgradeValueAt(const UpgradeEntry& entry, int level);
 
 // The best level a player must have reached before entry `item` (1..10) of any tab can be bought.
 int upgradeRequiredLevel(int item);
@@ -60,6 +99,21 @@ int usableUpgradeLevel(int tab, int item, int storedLevel);
 
 // The level under the entry's store key, read by the run's rule.
 int usableUpgradeLevel(const eng::ProgressStore& store, int tab, int item);
+
+// The upgrades as a run applies them, read from the save when asked.
+class UpgradeLevels {
+ public:
+  explicit UpgradeLevels(const eng::ProgressStore& store) : store_(&store) {}
+  // The usable level (see usableUpgradeLevel).
+  int level(Upgrade upgrade) const;
+  // For the fixed entries: bought (a cap-1 level stored above 1 counts as 1).
+  bool owned(Upgrade upgrade) const { return level(upgrade) >= 1; }
+  // The row's effect at the usable level.
+  double value(Upgrade upgrade) const;
+
+ private:
+  const eng::ProgressStore* store_;
+};
 
 // Writes one log line when the save holds a level above the entry's cap. True when it did.
 bool reportUpgradeAboveCap(int tab, int item, int storedLevel);

@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kFont = "fonts/pixel.ttf";
 constexpr float kWidthFraction = 0.04f;
 // The upgrade that doubles every gem found: tab 4, entry 10.
-constexpr int kDoubleGemTab = 4;
-constexpr int kDoubleGemItem = 10;
 
 }  // namespace
 
@@ -52,7 +50,7 @@ InGameText* InGameText::createMoneyLabel(eng::Node* layer, eng::Vec2 position, i
 
 InGameText* InGameText::createGemLabel(eng::Node* layer, eng::Vec2 position) {
   eng::ProgressStore& store = eng::Director::current()->store();
-  int gems = usableUpgradeLevel(store, kDoubleGemTab, kDoubleGemItem) == 1 ? 2 : 1;
+  int gems = UpgradeLevels(store).owned(Upgrade::DiamondExplorer) ? 2 : 1;
   // Banked at once, and even when the icon cannot be shown: the gems are the player's whatever
   // happens to the run afterwards.
   const std::string& gemKey = storeKey(StoreKey::Gem);

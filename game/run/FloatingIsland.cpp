@@ -83,8 +83,7 @@ eng::Vec2 FloatingIsland::getIslandPositionFromMainIsland(FloatingIsland* mainIs
 
 void FloatingIsland::setId() {
   eng::Director& director = *eng::Director::current();
-  const int explorer = usableUpgradeLevel(director.store(), 0, 4);
-  gemChance = static_cast<float>(gemChance + 0.05 * explorer);
+  gemChance = static_cast<float>(UpgradeLevels(director.store()).value(Upgrade::Explorer));
 
   kind = kNothing;
   if (number % 100 == 0 && number != 0) {

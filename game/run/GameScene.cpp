@@ -33,9 +33,9 @@ GameScene* GameScene::create() { return eng::createAutoreleased<GameScene>(); }
 bool GameScene::init() {
   if (!initWithColor(kSceneBackground)) return false;
   reportUpgradesAboveCap(store());
-  level = saturatingSum(0, 10 * static_cast<int64_t>(upgradeLevel(4, 1)));
-  doubleGems = upgradeLevel(4, 10) == 1;
-  trapImmunity = upgradeLevel(4, 9) == 1;
+  level = saturatingSum(0, static_cast<int64_t>(upgrades().value(Upgrade::Adventurer)));
+  doubleGems = upgrades().owned(Upgrade::DiamondExplorer);
+  trapImmunity = upgrades().owned(Upgrade::TrapDetector);
 
   eng::TouchListener* listener = eng::TouchListener::create();
   listener->swallowTouches = true;
@@ -65,7 +65,7 @@ bool GameScene::init() {
   worldLayer->setPosition(size.width / 2, size.height / 2);
   runFrame->addChild(worldLayer, kWorldZ);
 
-  goldMultiplier = static_cast<float>(1 + 0.05 * upgradeLevel(0, 8));
+  goldMultiplier = static_cast<float>(upgrades().value(Upgrade::TreasureHunter));
   createInitialScene();
   if (!hero) {
     eng::logLine("GameScene: the hero of type %d cannot be built",

@@ -107,7 +107,7 @@ void GameScene::killMonster(bool byDeflect) {
     }
     if (hero->heroType == kWarrior && hero->angerEnabled) hero->angerPending = true;
     stopActionByTag(kHeroBlowTag);
-    bounty = upgradeLevel(4, 4) == 1 ? 1.5 : 1.0;
+    bounty = upgrades().owned(Upgrade::BountyHunter) ? 1.5 : 1.0;
   }
   float base = static_cast<float>(drawCoinBase()) * goldMultiplier;
   int gold = storableCoins(static_cast<double>(base) * bounty);

@@ -42,7 +42,7 @@ inline eng::Director& director() { return *eng::Director::current(); }
 inline eng::ProgressStore& store() { return director().store(); }
 inline eng::AudioPlayer& audio() { return director().audio(); }
 inline long randomBelow(long modulo) { return director().random().next() % modulo; }
-inline int upgradeLevel(int tab, int item) { return usableUpgradeLevel(store(), tab, item); }
+inline UpgradeLevels upgrades() { return UpgradeLevels(store()); }
 inline bool multipleOfHundred(int level) { return level % 100 == 0 && level != 0; }
 
 inline std::string number(int value) {

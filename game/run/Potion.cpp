@@ -41,8 +41,10 @@ Potion* Potion::create(eng::Sprite* island) {
 std::string Potion::getPotionImageName() {
   eng::Director& director = *eng::Director::current();
   eng::ProgressStore& store = director.store();
-  int essence = usableUpgradeLevel(store, 0, 9);
-  double m = usableUpgradeLevel(store, 4, 7) == 1 ? 1.5 : 1.0;
+  const UpgradeLevels upgrades(store);
+  // A full potion's share; a small one restores a fifth of it.
+  const double full = upgrades.value(Upgrade::BodyEssence);
+  double m = upgrades.owned(Upgrade::PotionExpertise) ? 1.5 : 1.0;
   int curse = store.getInteger(storeKey(StoreKey::CurseID), 0);
   long r = director.random().next() % 100;
 
@@ -52,7 +54,7 @@ std::string Potion::getPotionImageName() {
       variant = &v;
       break;
     }
-  double strength = variant->full ? (0.5 + 0.005 * essence) * m : (0.1 + 0.001 * essence) * m;
+  double strength = (variant->full ? full : full / 5) * m;
   healthFraction = variant->health ? static_cast<float>(strength) : 0.0f;
   manaFraction = variant->mana ? static_cast<float>(strength) : 0.0f;
   const PotionCurseEffect& gift = curseEntry(curse).potion;
