@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "common/HelpText.h"
 #include "common/InProcessApp.h"
 #include "app/DemoScene.h"
 #include "app/InputScript.h"
@@ -270,15 +271,12 @@ TEST(AppTest, HeadlessWithoutAScriptSaysItRunsUntilInterruptedAndEndsCleanlyOnSi
   EXPECT_NE(err.find("running until interrupted"), std::string::npos) << err;
 }
 
-TEST(AppTest, HelpNamesEveryOptionAndScriptLine) {
+TEST(AppTest, HelpIsTheWholeTextOnce) {
   TempDirectory dir;
   InProcessResult run = runInProcess({"--help"}, dir.path());
   EXPECT_EQ(run.code, 0);
-  for (const char* item : {"--headless", "--size WxH", "--data-dir DIR", "--seed N", "--time YYYY-MM-DDTHH:MM:SS",
-                           "--script FILE", "--record FILE", "--trace FILE", "--log FILE", "--ads ready|none",
-                           "--demo", "-h, --help", "--version", "wait SECONDS", "tap X Y", "drag X1 Y1 X2 Y2 SECONDS",
-                           "screenshot FILE.png", "key NAME", "quit"})
-    EXPECT_NE(run.out.find("  " + std::string(item) + " "), std::string::npos) << item;
+  EXPECT_EQ(run.out, kHelpText);
+  EXPECT_EQ(run.err, "");
   InProcessResult shortHelp = runInProcess({"-h"}, dir.path());
   EXPECT_EQ(shortHelp.code, 0);
   EXPECT_EQ(shortHelp.out, run.out);

@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/Simulator.h"
+#include "common/HelpText.h"
 #include "common/InProcessApp.h"
 #include "engine/services/FileProgressStore.h"
 #include "engine/services/RecordingLog.h"
@@ -188,8 +189,8 @@ TEST(SimulatorTest, OptionsOfTheSimulatorAreCheckedAndListed) {
     EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
     EXPECT_NE(run.err.find(c.mentions), std::string::npos) << run.err;
   }
-  SimulationOutput help = simulate({"--help"}, dir.path());
-  for (const char* item : {"--simulate RUNS", "--hero 1|2|3", "--curse ID", "--policy NAME", "--csv FILE", "--keep",
-                           "greedy", "forward"})
-    EXPECT_NE(help.out.find("  " + std::string(item) + " "), std::string::npos) << item;
+  // Asked for among the simulator's options, the help is still the game's whole text, said once.
+  SimulationOutput help = simulate({"--simulate", "3", "--policy", "forward", "--help"}, dir.path());
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out, kHelpText);
 }

@@ -23,11 +23,14 @@ constexpr int kKeys = 24;
 
 std::string keyName(int i) { return "com.Ostrevik.Tarnwold.Key" + std::to_string(i); }
 
+// Generations of round r are r * kRoundGenerations + 1, + 2, ...: a save names the round that wrote it.
+constexpr int32_t kRoundGenerations = 1'000'000;
+
 // The child: every key set to the same generation before each flush, for ever.
-[[noreturn]] void saveForever(const std::string& dir) {
+[[noreturn]] void saveForever(const std::string& dir, int round) {
   eng::RecordingLog log;
   auto store = FileProgressStore::open(dir, log);
-  for (int32_t generation = 1;; ++generation) {
+  for (int32_t generation = round * kRoundGenerations + 1;; ++generation) {
     for (int i = 0; i < kKeys; ++i) store->setInteger(keyName(i), generation);
     store->flush();
   }
@@ -41,18 +44,22 @@ int killCount() {
 }  // namespace
 
 // Kills a saving process at random moments: the file left behind always holds one whole generation.
+// Every tenth child is given 100 ms, long enough to save many times: a store that writes nothing (or only
+// ever its first save) fails there.
 TEST(SaveCrashHarness, KilledMidSaveLeavesOneWholeGeneration) {
   TempDirectory dir;
   const std::string data = dir.path().string();
   eng::ScriptedRandom random(20261223);
-  int kills = 0, generationsSeen = 0;
+  int kills = 0, generationsSeen = 0, longRounds = 0, longRoundsSaved = 0;
   int32_t lastGeneration = 0;
   for (int round = 0; round < killCount(); ++round) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) saveForever(data);
+    if (child == 0) saveForever(data, round);
     // Up to 4 ms: long enough for several flushes, short enough to land inside one.
-    timespec pause{0, static_cast<long>(random.next() % 4000) * 1000};
+    const bool longRound = round % 10 == 9;
+    if (longRound) ++longRounds;
+    timespec pause{0, longRound ? 100'000'000L : static_cast<long>(random.next() % 4000) * 1000};
     nanosleep(&pause, nullptr);
     kill(child, SIGKILL);
     int status = 0;
@@ -67,12 +74,16 @@ TEST(SaveCrashHarness, KilledMidSaveLeavesOneWholeGeneration) {
     int32_t generation = parsed.values.begin()->second;
     for (const auto& [key, value] : parsed.values) ASSERT_EQ(value, generation) << "round " << round << " key " << key;
     if (generation != lastGeneration) ++generationsSeen;
+    // Past this round's first save: it has saved again and again while it ran.
+    if (longRound && generation / kRoundGenerations == round && generation % kRoundGenerations > 1) ++longRoundsSaved;
     lastGeneration = generation;
     // Each round starts the child again from the saved file; no earlier save may be unreadable.
     ASSERT_FALSE(std::filesystem::exists(dir.path() / "progress.unreadable-1")) << "round " << round;
   }
-  std::printf("save crash harness: %d kills, %d distinct generations found whole\n", kills, generationsSeen);
+  std::printf("save crash harness: %d kills, %d distinct generations found whole, %d of %d long rounds saved\n",
+              kills, generationsSeen, longRoundsSaved, longRounds);
   EXPECT_GE(kills, 200);
+  EXPECT_EQ(longRoundsSaved, longRounds) << "a child given 100 ms saved nothing new";
 }
 
 namespace {
