@@ -71,6 +71,11 @@ void Hero::setStats() {
     case kWarrior: setWarriorStats(upgrades); break;
     default: break;
   }
+  // The health costs are shares of maxHealth before the day's curse.
+  for (int skill = 1; skill <= 3; ++skill) {
+    skillManaCost[skill - 1] = game::skillManaCost(heroType, skill, upgrades);
+    skillHealthCost[skill - 1] = static_cast<float>(skillHealthShare(heroType, skill) * maxHealth);
+  }
 
   if (upgrades.owned(Upgrade::PoisonImmunity)) canBePoisoned = false;
 
@@ -82,9 +87,6 @@ void Hero::setStats() {
 }
 
 void Hero::setKnightStats(const UpgradeLevels& upgrades) {
-  skillManaCost = {static_cast<float>(upgrades.value(Upgrade::StrikingMaster)), 10,
-                   static_cast<float>(upgrades.value(Upgrade::ShieldMaster))};
-  skillHealthCost = {0, 0, 0};
   vitalyzeHealFraction = upgrades.value(Upgrade::AncientHealing);
   damageReduction = upgrades.value(Upgrade::ShieldOfFaith);
   healthRegeneration = upgrades.value(Upgrade::NatureTemplar);
@@ -96,8 +98,6 @@ void Hero::setKnightStats(const UpgradeLevels& upgrades) {
 }
 
 void Hero::setMageStats(const UpgradeLevels& upgrades) {
-  skillManaCost = {30, static_cast<float>(upgrades.value(Upgrade::ElementalHeal)), 50};
-  skillHealthCost = {0, 0, 0};
   healFraction = 0.25;
   manaRegeneration = upgrades.value(Upgrade::NatureWisdom);
   healthOnCast = upgrades.value(Upgrade::NatureMagic);
@@ -110,10 +110,8 @@ void Hero::setMageStats(const UpgradeLevels& upgrades) {
   luckyMagic = upgrades.owned(Upgrade::LuckyMagic);
 }
 
-// The skill-2 health cost and the frenzy threshold are taken from maxHealth before the day's curse.
+// The frenzy threshold is taken from maxHealth before the day's curse.
 void Hero::setWarriorStats(const UpgradeLevels& upgrades) {
-  skillManaCost = {static_cast<float>(upgrades.value(Upgrade::HolyMastery)), 0, 20};
-  skillHealthCost = {0, static_cast<float>(0.2 * maxHealth), 0};
   frenzyMultiplier = upgrades.value(Upgrade::FinalFrenzy);
   frenzyThreshold = maxHealth * upgrades.value(Upgrade::Guts);
   healingSlashFraction = upgrades.value(Upgrade::SacredSlash);

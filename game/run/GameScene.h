@@ -151,6 +151,17 @@ class GameScene : public eng::ColorLayer {
   void showGemText();
   eng::Vec2 textPositionAt(const eng::Node* node) const;
   void payLuckyMagic(int skill);
+  // The nine active skills, one each (the table in GameSceneSkills.cpp says whose).
+  void useBountyStrike();
+  void useVitalyze();
+  void useDeflect();
+  void useFireBlast();
+  void useHeal();
+  void useTelekinesisSkill();
+  void useHealingSlash();
+  void useBodyToMind();
+  void useAnimalSpirit();
+  void replaceBuff(int buffKind);
   void clearIslandReference(FloatingIsland* island);
   void sinkIsland(FloatingIsland*& island);
   void removeBridge(Bridge*& bridge);

@@ -30,65 +30,79 @@ void GameScene::payLuckyMagic(int skill) {
 }
 
 void GameScene::useHeroSkill(int skill) {
-  raiseCount(skillsUsed);
-  auto replaceBuff = [this](int buffKind) {
-    while (eng::Node* old = runFrame->getChildByName("BUFF")) old->removeFromParent();
-    buff = Buff::create(runFrame, buffKind);
-    if (buff) runFrame->addChild(buff, kHudZ);
-    buffRemainingWithoutIcon = Buff::kDuration;
+  // What each hero's skills 1 to 3 do when cast; the costs are the skill catalogue's.
+  struct SkillEffect {
+    int heroType;
+    int skill;
+    void (GameScene::*use)();
   };
-  switch (hero->heroType) {
-    case kKnight:
-      if (skill == 1) {
-        hero->bountyStrikePending = true;
-      } else if (skill == 2) {
-        hero->health += hero->maxHealth * hero->vitalyzeHealFraction;
-        hero->adjustValues();
-        hero->vitalyzeActive = true;
-        replaceBuff(1);
-        hero->damageReduction += 0.1f;
-        createHealingAnimation();
-      } else if (skill == 3) {
-        hero->deflectPending = true;
-      }
-      break;
-    case kMage:
-      if (skill == 1) {
-        hero->fireBlastPending = true;
-      } else if (skill == 2) {
-        startCooldown(2);
-        hero->health += hero->maxHealth * hero->healFraction + hero->healBonus;
-        hero->adjustValues();
-        createHealingAnimation();
-        payLuckyMagic(2);
-      } else if (skill == 3) {
-        hero->telekinesisPending = true;
-      }
-      hero->health += hero->healthOnCast;
-      hero->adjustValues();
-      break;
-    case kWarrior:
-      if (skill == 1) {
-        hero->healingSlashPending = true;
-      } else if (skill == 2) {
-        startCooldown(2);
-        hero->mana += hero->bodyToMindMana;
-        hero->adjustValues();
-        if (hero->goldEssenceFraction > 0) {
-          int gold = storableCoins(0.2 * hero->maxHealth * hero->goldEssenceFraction);
-          payCoins(gold, textPositionAt(hero));
-        }
-        createBodyToMindAnimations();
-      } else if (skill == 3) {
-        audio().playEffect("Wolf.wav");
-        showPaw();
-        hero->animalSpiritActive = true;
-        replaceBuff(2);
-      }
-      break;
-    default:
-      break;
+  static constexpr SkillEffect kSkillEffects[] = {
+      {kKnight, 1, &GameScene::useBountyStrike},  {kKnight, 2, &GameScene::useVitalyze},
+      {kKnight, 3, &GameScene::useDeflect},       {kMage, 1, &GameScene::useFireBlast},
+      {kMage, 2, &GameScene::useHeal},            {kMage, 3, &GameScene::useTelekinesisSkill},
+      {kWarrior, 1, &GameScene::useHealingSlash}, {kWarrior, 2, &GameScene::useBodyToMind},
+      {kWarrior, 3, &GameScene::useAnimalSpirit},
+  };
+  raiseCount(skillsUsed);
+  for (const SkillEffect& effect : kSkillEffects)
+    if (effect.heroType == hero->heroType && effect.skill == skill) (this->*effect.use)();
+  // Nature magic: every cast of the Mage's restores a little health.
+  if (hero->heroType == kMage) {
+    hero->health += hero->healthOnCast;
+    hero->adjustValues();
   }
+}
+
+void GameScene::replaceBuff(int buffKind) {
+  while (eng::Node* old = runFrame->getChildByName("BUFF")) old->removeFromParent();
+  buff = Buff::create(runFrame, buffKind);
+  if (buff) runFrame->addChild(buff, kHudZ);
+  buffRemainingWithoutIcon = Buff::kDuration;
+}
+
+void GameScene::useBountyStrike() { hero->bountyStrikePending = true; }
+
+void GameScene::useVitalyze() {
+  hero->health += hero->maxHealth * hero->vitalyzeHealFraction;
+  hero->adjustValues();
+  hero->vitalyzeActive = true;
+  replaceBuff(1);
+  hero->damageReduction += 0.1f;
+  createHealingAnimation();
+}
+
+void GameScene::useDeflect() { hero->deflectPending = true; }
+
+void GameScene::useFireBlast() { hero->fireBlastPending = true; }
+
+void GameScene::useHeal() {
+  startCooldown(2);
+  hero->health += hero->maxHealth * hero->healFraction + hero->healBonus;
+  hero->adjustValues();
+  createHealingAnimation();
+  payLuckyMagic(2);
+}
+
+void GameScene::useTelekinesisSkill() { hero->telekinesisPending = true; }
+
+void GameScene::useHealingSlash() { hero->healingSlashPending = true; }
+
+void GameScene::useBodyToMind() {
+  startCooldown(2);
+  hero->mana += hero->bodyToMindMana;
+  hero->adjustValues();
+  if (hero->goldEssenceFraction > 0) {
+    int gold = storableCoins(0.2 * hero->maxHealth * hero->goldEssenceFraction);
+    payCoins(gold, textPositionAt(hero));
+  }
+  createBodyToMindAnimations();
+}
+
+void GameScene::useAnimalSpirit() {
+  audio().playEffect("Wolf.wav");
+  showPaw();
+  hero->animalSpiritActive = true;
+  replaceBuff(2);
 }
 
 void GameScene::advanceBuff(bool vitalyze) {

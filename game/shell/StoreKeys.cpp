@@ -20,16 +20,6 @@ constexpr const char* kNames[] = {
 constexpr size_t kKeyCount = sizeof kNames / sizeof kNames[0];
 static_assert(kKeyCount == static_cast<size_t>(StoreKey::SkillsUsed) + 1);
 
-constexpr StoreKey kAchievementCounters[kAchievementCount] = {
-    StoreKey::BatsKilled,       StoreKey::SkeletonsKilled,    StoreKey::EyesKilled,
-    StoreKey::SpidersKilled,    StoreKey::WarriorsKilled,     StoreKey::TigersKilled,
-    StoreKey::PiratesKilled,    StoreKey::NinjasKilled,       StoreKey::CaptainsKilled,
-    StoreKey::BossKilled,       StoreKey::MoneysCollected,    StoreKey::ChestsOpened,
-    StoreKey::GemsCollected,    StoreKey::PotionsDrinked,     StoreKey::PlayedWithKnight,
-    StoreKey::PlayedWithMage,   StoreKey::PlayedWithWarrior,  StoreKey::SteppedOnTilesCount,
-    StoreKey::PurchasesDone,    StoreKey::SkillsUsed,
-};
-
 // Built once: the store is asked by these strings, never by strings made on the spot.
 struct KeyTable {
   std::array<std::string, kKeyCount> named;
@@ -57,25 +47,7 @@ const std::string kNoKey;
 
 }  // namespace
 
-const StoreKey kRunCounters[kRunCounterCount] = {
-    StoreKey::BatsKilled,     StoreKey::SkeletonsKilled, StoreKey::EyesKilled,        StoreKey::SpidersKilled,
-    StoreKey::WarriorsKilled, StoreKey::TigersKilled,    StoreKey::PiratesKilled,     StoreKey::NinjasKilled,
-    StoreKey::CaptainsKilled, StoreKey::BossKilled,      StoreKey::ChestsOpened,      StoreKey::PotionsDrinked,
-    StoreKey::PlayedWithKnight, StoreKey::PlayedWithMage, StoreKey::PlayedWithWarrior,
-    StoreKey::SteppedOnTilesCount, StoreKey::SkillsUsed,
-};
-
 const std::string& storeKey(StoreKey key) { return table().named[static_cast<size_t>(key)]; }
-
-StoreKey achievementCounter(int index) {
-  if (index < 0 || index >= kAchievementCount) return StoreKey::BatsKilled;
-  return kAchievementCounters[index];
-}
-
-const std::string& achievementCounterKey(int index) {
-  if (index < 0 || index >= kAchievementCount) return kNoKey;
-  return storeKey(kAchievementCounters[index]);
-}
 
 const std::string& achievementRewardKey(int index) {
   if (index < 0 || index >= kAchievementCount) return kNoKey;

@@ -15,7 +15,7 @@ enum class StoreKey {
   CurseDay,
   CurseID,
   PurchasesDone,
-  // The lifetime counters of the achievements, in achievement order (index 0..19; PurchasesDone is 18).
+  // The lifetime counters of the achievements (the achievement catalogue says which is which).
   BatsKilled,
   SkeletonsKilled,
   EyesKilled,
@@ -43,16 +43,9 @@ inline constexpr int kUpgradesPerTab = 10;   // items 1..10
 
 // "com.Ostrevik.Tarnwold.<Name>".
 const std::string& storeKey(StoreKey key);
-// The lifetime counter behind achievement index 0..19.
-StoreKey achievementCounter(int index);
-const std::string& achievementCounterKey(int index);
 // "com.Ostrevik.Tarnwold.AchievementLevelColectedReward<index>".
 const std::string& achievementRewardKey(int index);
 // "SS<tab><item>.png", tab 0..4, item 1..10: an upgrade's level, and the file name of its icon.
 const std::string& upgradeKey(int tab, int item);
-
-// The 17 counters a run copies at its start and writes back at its end.
-inline constexpr int kRunCounterCount = 17;
-extern const StoreKey kRunCounters[kRunCounterCount];
 
 }  // namespace game

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
+#include <string>
 
 #include "engine/Label.h"
 #include "engine/ProgressNode.h"
@@ -20,6 +22,8 @@ using game::storeKey;
 
 namespace {
 
+const std::string& counterKey(int index) { return game::storeKey(game::achievementEntry(index)->counter); }
+
 int stored(const eng::MemoryProgressStore& store, const std::string& key) {
   auto it = store.values().find(key);
   return it == store.values().end() ? 0 : it->second;
@@ -34,11 +38,17 @@ std::vector<AchievementButton*> rowsOf(const AchievementTable* panel) {
 
 }  // namespace
 
-TEST(AchievementTableCatalogueTest, CountersAgreeWithTheSaveSchema) {
+TEST(AchievementTableCatalogueTest, EachIndexWatchesItsOwnCounterAsTheSaveSpellsIt) {
+  std::set<std::string> all;
   for (int i = 0; i < game::kAchievementCount; ++i) {
     ASSERT_NE(game::achievementEntry(i), nullptr);
-    EXPECT_EQ(game::achievementEntry(i)->counter, game::achievementCounter(i)) << "index " << i;
+    all.insert(counterKey(i));
   }
+  EXPECT_EQ(all.size(), 20u);
+  EXPECT_EQ(counterKey(0), "com.Ostrevik.Tarnwold.BatsKilled");
+  EXPECT_EQ(counterKey(10), "com.Ostrevik.Tarnwold.MoneysCollected");
+  EXPECT_EQ(counterKey(18), "com.Ostrevik.Tarnwold.PurchasesDone");
+  EXPECT_EQ(counterKey(19), "com.Ostrevik.Tarnwold.SkillsUsed");
   EXPECT_EQ(game::achievementEntry(20), nullptr);
   EXPECT_EQ(game::achievementEntry(-1), nullptr);
 }
@@ -86,7 +96,7 @@ TEST(AchievementButtonRowTest, LevelDescriptionAndBarFollowTheCounter) {
       {0, -20, 0, "Kill 50 bats", 0},
   };
   for (const Case& c : cases) {
-    HubLayerFixture f(optionsAt({2026, 12, 23, 10, 0, 0}, {{game::achievementCounterKey(c.index), c.count}}));
+    HubLayerFixture f(optionsAt({2026, 12, 23, 10, 0, 0}, {{counterKey(c.index), c.count}}));
     AchievementButton* row = AchievementButton::create(f.hub, eng::Vec2(), c.index);
     ASSERT_NE(row, nullptr);
     SCOPED_TRACE("index " + std::to_string(c.index) + " count " + std::to_string(c.count));
