@@ -43,7 +43,8 @@ game::Monster* putStrongMonster(game::FloatingIsland* island, int level) {
   island->chest = nullptr;
   island->gemShard = nullptr;
   island->kind = game::kMonsterObject;
-  island->monster = game::Monster::create(island, level);
+  const game::GameServices services(eng::Director::current()->services());
+  island->monster = game::Monster::create(island, level, services);
   if (!island->monster) return nullptr;
   island->addChild(island->monster, 100);
   island->monster->maxHealth = island->monster->health = 1e9f;
@@ -75,7 +76,8 @@ bool BusyRun::build() {
   for (int i = 0; i < 3; ++i) hero->createInGameTextLabel("12", game::Hero::kDamageTextColor);
   for (int i = 0; i < 3; ++i) monster->createInGameTextLabel("34", eng::colors::kWhite);
   for (int i = 0; i < 2; ++i)
-    if (game::InGameText* text = game::InGameText::createMoneyLabel(scene_, hero->getPosition(), 15))
+    if (game::InGameText* text =
+            game::InGameText::createMoneyLabel(scene_, hero->getPosition(), 15, game::GameServices(director.services())))
       scene_->worldLayer->addChild(text, 900);
 
   // The fire blast falls in the next frame and kills.

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "engine/Action.h"
-#include "engine/Director.h"
 #include "engine/Label.h"
 #include "game/hub/SkillCatalogue.h"
 #include "game/hub/UpgradeCatalogue.h"
@@ -20,14 +19,10 @@ constexpr const char* kFont = "fonts/pixel.ttf";
 constexpr double kRegenerationIntervalSeconds = 1.0;
 constexpr const char* kRegenerationKey = "regenerationAndDegeneration";
 
-long randomBelow(long modulo) { return eng::Director::current()->random().next() % modulo; }
-
 }  // namespace
 
-Hero::Hero() { progressStore = &eng::Director::current()->store(); }
-
-Hero* Hero::create(eng::Node* layer, int heroType) {
-  Hero* hero = new (std::nothrow) Hero();
+Hero* Hero::create(eng::Node* layer, int heroType, const GameServices& services) {
+  Hero* hero = new (std::nothrow) Hero(services);
   if (!hero) return nullptr;
   hero->sceneLayer = layer;
   hero->heroType = heroType;
@@ -50,8 +45,8 @@ std::string Hero::getImageName() const {
 }
 
 void Hero::setStats() {
-  const UpgradeLevels upgrades(*progressStore);
-  curseId = progressStore->getInteger(storeKey(StoreKey::CurseID), 0);
+  const UpgradeLevels upgrades(services.store());
+  curseId = services.store().getInteger(storeKey(StoreKey::CurseID), 0);
 
   maxHealth = upgrades.value(Upgrade::BodyBlessing);
   maxMana = upgrades.value(Upgrade::MindBlessing);
@@ -163,7 +158,7 @@ void Hero::regenerationAndDegeneration() {
 
 void Hero::dealDamage(float amount, bool isPoison) {
   lastDamageWasPoison = isPoison;
-  const double factor = (randomBelow(40) + 80) / 100.0;  // 0.80 .. 1.19
+  const double factor = (services.randomBelow(40) + 80) / 100.0;  // 0.80 .. 1.19
   double dealt = amount * factor;
   if (heroType == kKnight && !isPoison) dealt = dealt * (1 - damageReduction);
   if (dealt < 1) dealt = 1;
@@ -211,7 +206,7 @@ void Hero::createInGameTextLabel(const std::string& text, eng::Color3B color) {
   addChild(label, 500);
   const eng::Size layer = layerSize();
   const float W = layer.width, H = layer.height;
-  const long r = randomBelow(100);
+  const long r = services.randomBelow(100);
   label->runAction(eng::MoveBy::create(0.5, eng::Vec2(W * (-0.3 + 0.6 * r / 100.0), 0)));
   label->runAction(eng::Sequence::make(eng::MoveBy::create(0.1, eng::Vec2(0, H / 32)),
                                        eng::MoveBy::create(0.1, eng::Vec2(0, -H / 32)),

@@ -5,6 +5,7 @@
 
 #include "engine/Services.h"
 #include "engine/Sprite.h"
+#include "game/shell/GameServices.h"
 
 namespace game {
 
@@ -25,7 +26,7 @@ class Hero : public eng::Sprite {
   static constexpr int kPoisonTicksPerPoisoning = 20;
 
   // layer: the run scene's layer, used only for sizes. Null when the hero type has no image.
-  static Hero* create(eng::Node* layer, int heroType);
+  static Hero* create(eng::Node* layer, int heroType, const GameServices& services);
 
   // "Knight.png", "Mage.png", "Warrior.png"; empty for any other hero type.
   std::string getImageName() const;
@@ -48,7 +49,6 @@ class Hero : public eng::Sprite {
   int heroType = 0;
   eng::Node* sceneLayer = nullptr;  // not owned
   int curseId = 0;
-  eng::ProgressStore* progressStore = nullptr;
 
   // --- flags ----------------------------------------------------------------------------------
   // Shadows eng::Node::isPaused(): this is the run's pause panel flag, not the node's own pause.
@@ -120,9 +120,10 @@ class Hero : public eng::Sprite {
   // --- read by tools (the balance simulator), never by the rules ---------------------------------
   bool lastDamageWasPoison = false;  // what the latest dealDamage was: a poison tick or a hit
 
-  Hero();
+  explicit Hero(const GameServices& services) : services(services) {}
 
  private:
+  GameServices services;
   void setKnightStats(const UpgradeLevels& upgrades);
   void setMageStats(const UpgradeLevels& upgrades);
   void setWarriorStats(const UpgradeLevels& upgrades);

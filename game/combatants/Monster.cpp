@@ -4,7 +4,6 @@
 #include <new>
 
 #include "engine/Action.h"
-#include "engine/Director.h"
 #include "engine/Label.h"
 #include "game/hud/DProgressBar.h"
 #include "game/hub/UpgradeCatalogue.h"
@@ -42,14 +41,10 @@ constexpr int kKindStepLevels[] = {25, 50, 75, 100, 150, 200};
 constexpr int kAnyKindLevel = 500;
 constexpr int kOrdinaryKinds = 9;
 
-long randomBelow(long modulo) { return eng::Director::current()->random().next() % modulo; }
-
 }  // namespace
 
-Monster::Monster() { progressStore = &eng::Director::current()->store(); }
-
-Monster* Monster::create(eng::Node* island, int level) {
-  Monster* monster = new (std::nothrow) Monster();
+Monster* Monster::create(eng::Node* island, int level, const GameServices& services) {
+  Monster* monster = new (std::nothrow) Monster(services);
   if (!monster) return nullptr;
   monster->level = level;
   const std::string image = monster->getMonsterImageName();
@@ -76,13 +71,13 @@ std::string Monster::getMonsterImageName() {
   int variant = 0;
   if (level > 0 && level % kBossEvery == 0) {
     monsterKind = kBoss;
-    variant = static_cast<int>(randomBelow(kPictureVariants)) + 1;
+    variant = static_cast<int>(services.randomBelow(kPictureVariants)) + 1;
   } else {
-    monsterKind = static_cast<int>(randomBelow(3));
-    variant = static_cast<int>(randomBelow(kPictureVariants)) + 1;
+    monsterKind = static_cast<int>(services.randomBelow(3));
+    variant = static_cast<int>(services.randomBelow(kPictureVariants)) + 1;
     for (int stepLevel : kKindStepLevels)
       if (level > stepLevel) ++monsterKind;
-    if (level > kAnyKindLevel) monsterKind = static_cast<int>(randomBelow(kOrdinaryKinds));
+    if (level > kAnyKindLevel) monsterKind = static_cast<int>(services.randomBelow(kOrdinaryKinds));
   }
   char name[32];
   std::snprintf(name, sizeof name, kMonsterKinds[monsterKind].imageFamily, variant);
@@ -90,13 +85,13 @@ std::string Monster::getMonsterImageName() {
 }
 
 void Monster::setStats() {
-  const int curseId = progressStore->getInteger(storeKey(StoreKey::CurseID), 0);
+  const int curseId = services.store().getInteger(storeKey(StoreKey::CurseID), 0);
 
   maxHealth = level / 2 + 20;
   damage = level / 10 + 10;
   attackDelay = 1.0;
 
-  const UpgradeLevels upgrades(*progressStore);
+  const UpgradeLevels upgrades(services.store());
   damage -= upgrades.value(Upgrade::EternalCurse);
   if (upgrades.owned(Upgrade::AgingCurse)) attackDelay = 1.1;
   if (upgrades.owned(Upgrade::WeaknessCurse)) maxHealth = maxHealth * 0.9;
@@ -163,7 +158,7 @@ void Monster::createInGameTextLabel(const std::string& text, eng::Color3B color)
   const eng::Size own = getContentSize();
   label->setPosition(own.width / 2, own.height / 2);
   addChild(label, 500);
-  const long r = randomBelow(100);
+  const long r = services.randomBelow(100);
   label->runAction(eng::MoveBy::create(0.5, eng::Vec2(W * (-0.3 + 0.6 * r / 100.0), 0)));
   label->runAction(eng::Sequence::make(eng::MoveBy::create(0.1, eng::Vec2(0, H / 32)),
                                        eng::MoveBy::create(0.1, eng::Vec2(0, -H / 32)),

@@ -4,6 +4,7 @@
 
 #include "engine/Services.h"
 #include "engine/Sprite.h"
+#include "game/shell/GameServices.h"
 
 namespace game {
 
@@ -28,7 +29,7 @@ class Monster : public eng::Sprite {
 
   // island: the island the monster stands on (sizes and positions come from it); level: its number.
   // The caller adds the monster to the island. Null when the picture cannot be loaded.
-  static Monster* create(eng::Node* island, int level);
+  static Monster* create(eng::Node* island, int level, const GameServices& services);
 
   // Draws the kind and the picture variant for `level`, sets monsterKind, returns the file name.
   std::string getMonsterImageName();
@@ -49,11 +50,11 @@ class Monster : public eng::Sprite {
   bool isDead = false;
   eng::Node* island = nullptr;         // not owned
   DProgressBar* healthBar = nullptr;   // child of the monster
-  eng::ProgressStore* progressStore = nullptr;
 
-  Monster();
+  explicit Monster(const GameServices& services) : services(services) {}
 
  private:
+  GameServices services;
   eng::Size islandSize() const;
 };
 

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "engine/Action.h"
-#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/services/Format.h"
 #include "game/hub/UpgradeCatalogue.h"
@@ -38,18 +37,19 @@ InGameText* InGameText::createWithIcon(const char* iconImage, eng::Node* layer, 
   return text;
 }
 
-InGameText* InGameText::createMoneyLabel(eng::Node* layer, eng::Vec2 position, int amount) {
+InGameText* InGameText::createMoneyLabel(eng::Node* layer, eng::Vec2 position, int amount,
+                                         const GameServices& services) {
   InGameText* text = createWithIcon("CoinImage.png", layer, position, amount);
   if (!text) return nullptr;
   float h = text->getContentSize().height;
-  long r = eng::Director::current()->random().next() % 100;
+  long r = services.randomBelow(100);
   float rise = 0.5f * h + 0.5f * h * static_cast<float>(r) / 100;
   text->runAction(eng::Sequence::make(eng::MoveBy::create(kLifeSeconds, eng::Vec2(0, rise)), eng::RemoveSelf::create()));
   return text;
 }
 
-InGameText* InGameText::createGemLabel(eng::Node* layer, eng::Vec2 position) {
-  eng::ProgressStore& store = eng::Director::current()->store();
+InGameText* InGameText::createGemLabel(eng::Node* layer, eng::Vec2 position, const GameServices& services) {
+  eng::ProgressStore& store = services.store();
   int gems = UpgradeLevels(store).owned(Upgrade::DiamondExplorer) ? 2 : 1;
   // Banked at once, and even when the icon cannot be shown: the gems are the player's whatever
   // happens to the run afterwards.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Sprite.h"
+#include "game/shell/GameServices.h"
 
 namespace game {
 
@@ -14,9 +15,9 @@ class InGameText : public eng::Sprite {
   static constexpr eng::Color4B kOutline{20, 16, 26, 255};
 
   // Sized for the layer, placed at position; the caller adds it to a parent. Null without the image.
-  static InGameText* createMoneyLabel(eng::Node* layer, eng::Vec2 position, int amount);
+  static InGameText* createMoneyLabel(eng::Node* layer, eng::Vec2 position, int amount, const GameServices& services);
   // Adds the gems it shows (1, or 2 with the double-gem upgrade) to the stored total and flushes.
-  static InGameText* createGemLabel(eng::Node* layer, eng::Vec2 position);
+  static InGameText* createGemLabel(eng::Node* layer, eng::Vec2 position, const GameServices& services);
 
   InGameText() = default;
 

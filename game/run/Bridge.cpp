@@ -3,11 +3,10 @@
 #include <new>
 
 #include "engine/Action.h"
-#include "engine/Director.h"
 
 namespace game {
 
-Bridge* Bridge::create(eng::Node* layer, eng::Vec2 position) {
+Bridge* Bridge::create(eng::Node* layer, eng::Vec2 position, eng::AudioPlayer& audio) {
   Bridge* bridge = new (std::nothrow) Bridge();
   if (!bridge) return nullptr;
   if (!eng::autoreleaseIfInitialised(bridge, bridge->initWithFile("Bridge.png"))) return nullptr;
@@ -19,12 +18,10 @@ Bridge* Bridge::create(eng::Node* layer, eng::Vec2 position) {
   bridge->runAction(eng::Sequence::make(eng::MoveBy::create(0, eng::Vec2(0, image.height / 2)),
                                         eng::Delay::create(0.25),
                                         eng::MoveBy::create(0.25, eng::Vec2(0, -image.height / 2))));
-  bridge->scheduleOnce([bridge](float) { bridge->playStartingSoundEffect(); }, 0.5, "bridgeSound");
+  bridge->scheduleOnce([&audio](float) { audio.playEffect("BridegeSoundEffect.wav"); }, 0.5, "bridgeSound");
   return bridge;
 }
 
 void Bridge::removeBridge() { runAction(eng::Sequence::make(eng::FadeTo::create(0.25, 0), eng::RemoveSelf::create())); }
-
-void Bridge::playStartingSoundEffect() { eng::Director::current()->audio().playEffect("BridegeSoundEffect.wav"); }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Services.h"
 #include "engine/Sprite.h"
 
 namespace game {
@@ -8,9 +9,9 @@ namespace game {
 // at the next hop.
 class Bridge : public eng::Sprite {
  public:
-  static Bridge* create(eng::Node* layer, eng::Vec2 position);
+  // audio must outlive the bridge (the run's services do).
+  static Bridge* create(eng::Node* layer, eng::Vec2 position, eng::AudioPlayer& audio);
   void removeBridge();
-  void playStartingSoundEffect();
 };
 
 }  // namespace game

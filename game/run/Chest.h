@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Services.h"
 #include "engine/Sprite.h"
 
 namespace game {
@@ -8,7 +9,7 @@ namespace game {
 class Chest : public eng::Sprite {
  public:
   static Chest* create(eng::Sprite* island);
-  void chestActions();
+  void chestActions(eng::AudioPlayer& audio);
 };
 
 }  // namespace game

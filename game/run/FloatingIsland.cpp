@@ -3,7 +3,6 @@
 #include <new>
 
 #include "engine/Action.h"
-#include "engine/Director.h"
 #include "game/run/Chest.h"
 #include "game/run/Coin.h"
 #include "game/run/GemShard.h"
@@ -33,8 +32,8 @@ constexpr ContentBand kContentBands[] = {
 
 }  // namespace
 
-FloatingIsland* FloatingIsland::createFromImage(eng::Node* layer, int number) {
-  FloatingIsland* island = new (std::nothrow) FloatingIsland();
+FloatingIsland* FloatingIsland::createFromImage(eng::Node* layer, int number, const GameServices& services) {
+  FloatingIsland* island = new (std::nothrow) FloatingIsland(services);
   if (!island) return nullptr;
   if (!eng::autoreleaseIfInitialised(island, island->initWithFile("Tile.png"))) return nullptr;
   island->sceneLayer = layer;
@@ -43,8 +42,9 @@ FloatingIsland* FloatingIsland::createFromImage(eng::Node* layer, int number) {
   return island;
 }
 
-FloatingIsland* FloatingIsland::create(eng::Node* layer, float dx, float dy, int number, bool isStart) {
-  FloatingIsland* island = createFromImage(layer, number);
+FloatingIsland* FloatingIsland::create(eng::Node* layer, float dx, float dy, int number, bool isStart,
+                                       const GameServices& services) {
+  FloatingIsland* island = createFromImage(layer, number, services);
   if (!island) return nullptr;
   island->setPosition(island->getIslandPosition(dx, dy));
   if (isStart) {
@@ -55,8 +55,9 @@ FloatingIsland* FloatingIsland::create(eng::Node* layer, float dx, float dy, int
   return island;
 }
 
-FloatingIsland* FloatingIsland::create(eng::Node* layer, FloatingIsland* mainIsland, float dx, float dy, int number) {
-  FloatingIsland* island = createFromImage(layer, number);
+FloatingIsland* FloatingIsland::create(eng::Node* layer, FloatingIsland* mainIsland, float dx, float dy, int number,
+                                       const GameServices& services) {
+  FloatingIsland* island = createFromImage(layer, number, services);
   if (!island) return nullptr;
   island->setPosition(island->getIslandPositionFromMainIsland(mainIsland, dx, dy));
   island->setOpacity(0);
@@ -82,14 +83,13 @@ eng::Vec2 FloatingIsland::getIslandPositionFromMainIsland(FloatingIsland* mainIs
 }
 
 void FloatingIsland::setId() {
-  eng::Director& director = *eng::Director::current();
-  gemChance = static_cast<float>(UpgradeLevels(director.store()).value(Upgrade::Explorer));
+  gemChance = static_cast<float>(UpgradeLevels(services.store()).value(Upgrade::Explorer));
 
   kind = kNothing;
   if (number % 100 == 0 && number != 0) {
     kind = kMonsterObject;
   } else {
-    float r = static_cast<float>(director.random().next() % 1000) * 0.1f;
+    float r = static_cast<float>(services.randomBelow(1000)) * 0.1f;
     bool found = false;
     for (const ContentBand& band : kContentBands)
       if (r < band.upperBound) {
@@ -102,7 +102,7 @@ void FloatingIsland::setId() {
 
   switch (kind) {
     case kMonsterObject:
-      monster = Monster::create(this, number);
+      monster = Monster::create(this, number, services);
       if (monster) addChild(monster, kObjectZ);
       break;
     case kCoinObject:
@@ -110,11 +110,11 @@ void FloatingIsland::setId() {
       if (coin) addChild(coin, kObjectZ);
       break;
     case kPotionObject:
-      potion = Potion::create(this);
+      potion = Potion::create(this, services);
       if (potion) addChild(potion, kPotionZ);
       break;
     case kTrapObject:
-      trap = Trap::create(this);
+      trap = Trap::create(this, services);
       if (trap) addChild(trap, kObjectZ);
       break;
     case kChestObject:
@@ -132,7 +132,7 @@ void FloatingIsland::setId() {
 
 void FloatingIsland::removeObject() {
   if (collected || kind == kMonsterObject) return;
-  eng::AudioPlayer& audio = eng::Director::current()->audio();
+  eng::AudioPlayer& audio = services.audio();
   switch (kind) {
     case kCoinObject:
       if (coin) coin->removeFromParent();
@@ -145,11 +145,11 @@ void FloatingIsland::removeObject() {
       audio.playEffect("PotionDrink.wav");
       break;
     case kTrapObject:
-      if (trap) trap->performTrapActions();
+      if (trap) trap->performTrapActions(audio);
       break;
     case kChestObject:
       // The chest removes itself when its animation ends; the island forgets it now.
-      if (chest) chest->chestActions();
+      if (chest) chest->chestActions(audio);
       chest = nullptr;
       break;
     case kGemObject:

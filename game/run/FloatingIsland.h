@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Sprite.h"
+#include "game/shell/GameServices.h"
 
 namespace game {
 
@@ -28,9 +29,11 @@ enum IslandObjectKind {
 class FloatingIsland : public eng::Sprite {
  public:
   // An island of the first row: (dx, dy) is (-1, 0) left, (0, 0) the start, (1, 0) right, (0, 1) ahead.
-  static FloatingIsland* create(eng::Node* layer, float dx, float dy, int number, bool isStart);
+  static FloatingIsland* create(eng::Node* layer, float dx, float dy, int number, bool isStart,
+                                const GameServices& services);
   // An island of a later row, placed from the island the hero stands on; it fades in.
-  static FloatingIsland* create(eng::Node* layer, FloatingIsland* mainIsland, float dx, float dy, int number);
+  static FloatingIsland* create(eng::Node* layer, FloatingIsland* mainIsland, float dx, float dy, int number,
+                                const GameServices& services);
 
   eng::Vec2 getIslandPosition(float dx, float dy) const;
   eng::Vec2 getIslandPositionFromMainIsland(FloatingIsland* mainIsland, float dx, float dy) const;
@@ -53,8 +56,11 @@ class FloatingIsland : public eng::Sprite {
   int number = 0;
   float gemChance = 1.0f;
 
+  explicit FloatingIsland(const GameServices& services) : services(services) {}
+
  private:
-  static FloatingIsland* createFromImage(eng::Node* layer, int number);
+  static FloatingIsland* createFromImage(eng::Node* layer, int number, const GameServices& services);
+  GameServices services;
 };
 
 }  // namespace game

@@ -28,7 +28,13 @@ eng::Size frameFitting(eng::Size screen) {
 
 eng::Scene* GameScene::createScene() { return createSceneWithLayer<GameScene>(); }
 
-GameScene* GameScene::create() { return eng::createAutoreleased<GameScene>(); }
+GameScene* GameScene::create(const GameServices& services) {
+  GameScene* scene = new (std::nothrow) GameScene(services);
+  if (!scene) return nullptr;
+  return eng::autoreleaseIfInitialised(scene, scene->init());
+}
+
+UpgradeLevels GameScene::upgrades() const { return UpgradeLevels(store()); }
 
 bool GameScene::init() {
   if (!initWithColor(kSceneBackground)) return false;
@@ -83,10 +89,10 @@ void GameScene::createInitialScene() {
   eng::Size size = frameSize();
   float W = size.width, H = size.height;
 
-  leftIsland = FloatingIsland::create(runFrame, -1, 0, level, false);
-  currentIsland = FloatingIsland::create(runFrame, 0, 0, level, true);
-  rightIsland = FloatingIsland::create(runFrame, 1, 0, level, false);
-  forwardIsland = FloatingIsland::create(runFrame, 0, 1, level, false);
+  leftIsland = FloatingIsland::create(runFrame, -1, 0, level, false, services_);
+  currentIsland = FloatingIsland::create(runFrame, 0, 0, level, true, services_);
+  rightIsland = FloatingIsland::create(runFrame, 1, 0, level, false, services_);
+  forwardIsland = FloatingIsland::create(runFrame, 0, 1, level, false, services_);
   if (!currentIsland) return;
   if (leftIsland) worldLayer->addChild(leftIsland, kIslandZ);
   worldLayer->addChild(currentIsland, kIslandZ);
@@ -97,7 +103,7 @@ void GameScene::createInitialScene() {
   if (rightIsland) rightBridge = sideBridgeTo(rightIsland);
   if (forwardIsland) forwardBridge = forwardBridgeTo(forwardIsland);
 
-  hero = Hero::create(runFrame, store().getInteger(storeKey(StoreKey::SelectedHero), 0));
+  hero = Hero::create(runFrame, store().getInteger(storeKey(StoreKey::SelectedHero), 0), services_);
   if (!hero) return;
   hero->setPosition(c.x, c.y + 0.05f * W);
   worldLayer->addChild(hero, kHeroZ);

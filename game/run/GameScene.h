@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
+#include "game/shell/GameServices.h"
 #include "game/shell/StoreKeys.h"
 
 namespace eng {
@@ -29,6 +30,7 @@ class ButtonLong;
 class ValueField;
 class Trap;
 struct RunCurseEffect;
+class UpgradeLevels;
 
 // One run: the hero, the chain of islands, the HUD and the clock that drives every timed rule.
 class GameScene : public eng::ColorLayer {
@@ -39,7 +41,8 @@ class GameScene : public eng::ColorLayer {
   static constexpr int kFullTime = 200;
 
   static eng::Scene* createScene();
-  static GameScene* create();
+  static GameScene* create(const GameServices& services);
+  explicit GameScene(const GameServices& services) : services_(services) {}
   bool init() override;
   void update(float dt) override;
   const char* layerClassName() const override { return "GameScene"; }
@@ -131,6 +134,13 @@ class GameScene : public eng::ColorLayer {
   int steppedOnTilesCount = 0, skillsUsed = 0;
 
  private:
+  // The run's services, given when it is made.
+  eng::ProgressStore& store() const { return services_.store(); }
+  eng::AudioPlayer& audio() const { return services_.audio(); }
+  eng::AdService& ads() const { return services_.ads(); }
+  long randomBelow(long modulo) const { return services_.randomBelow(modulo); }
+  UpgradeLevels upgrades() const;
+
   void runEndOfRun();
   void advanceBuff(bool vitalyze);
   void burnOnLava();
@@ -180,6 +190,7 @@ class GameScene : public eng::ColorLayer {
   eng::Vec2 screenCentreOf(const eng::Node* node) const;
   eng::Size frameSize() const;
   int buffRemainingWithoutIcon = 0;
+  GameServices services_;
 };
 
 }  // namespace game

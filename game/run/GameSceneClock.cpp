@@ -86,11 +86,11 @@ void GameScene::runEndOfRun() {
   store().flush();
 
   long roll = randomBelow(100);
-  if (roll < interstitialChance(best)) director().ads().showInterstitial();
+  if (roll < interstitialChance(best)) ads().showInterstitial();
 
   gameOverTable = GameOverTable::create(runFrame, runCoins, runGems);
   if (gameOverTable) {
-    if (!director().ads().isReady("1")) {
+    if (!ads().isReady("1")) {
       if (gameOverTable->doubleCoinsButton) gameOverTable->doubleCoinsButton->changeToCanNotBePressed();
       if (gameOverTable->doubleGemsButton) gameOverTable->doubleGemsButton->changeToCanNotBePressed();
     }

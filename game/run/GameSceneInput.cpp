@@ -107,7 +107,7 @@ bool GameScene::doubleReward(ButtonLong* button, StoreKey balance, int& amount, 
     return false;
   }
   audio().playEffect("Click.wav");
-  if (director().ads().isReady("1")) director().ads().show("1");
+  if (ads().isReady("1")) ads().show("1");
   button->useButton();
   const std::string& key = storeKey(balance);
   store().setInteger(key, saturatingSum(store().getInteger(key, 0), amount));

@@ -16,18 +16,18 @@ void GameScene::createNewFloatingIslands() {
   raiseCount(level);
   if (levelLabel) levelLabel->setString(number(level));
   if (!multipleOfHundred(level)) {
-    leftIsland = FloatingIsland::create(runFrame, currentIsland, -1, 0, level);
+    leftIsland = FloatingIsland::create(runFrame, currentIsland, -1, 0, level, services_);
     if (leftIsland) {
       worldLayer->addChild(leftIsland, kIslandZ);
       leftBridge = sideBridgeTo(leftIsland);
     }
-    rightIsland = FloatingIsland::create(runFrame, currentIsland, 1, 0, level);
+    rightIsland = FloatingIsland::create(runFrame, currentIsland, 1, 0, level, services_);
     if (rightIsland) {
       worldLayer->addChild(rightIsland, kIslandZ);
       rightBridge = sideBridgeTo(rightIsland);
     }
   }
-  forwardIsland = FloatingIsland::create(runFrame, currentIsland, 0, 1, level);
+  forwardIsland = FloatingIsland::create(runFrame, currentIsland, 0, 1, level, services_);
   if (forwardIsland) {
     worldLayer->addChild(forwardIsland, kForwardIslandZ);
     forwardBridge = forwardBridgeTo(forwardIsland);
@@ -38,7 +38,7 @@ Bridge* GameScene::sideBridgeTo(const FloatingIsland* island) {
   // Halfway between the current island and the side one, a little above their centres.
   float W = frameSize().width;
   eng::Vec2 c = currentIsland->getPosition(), s = island->getPosition();
-  Bridge* bridge = Bridge::create(runFrame, eng::Vec2((c.x + s.x) / 2, s.y + 0.05f * W));
+  Bridge* bridge = Bridge::create(runFrame, eng::Vec2((c.x + s.x) / 2, s.y + 0.05f * W), audio());
   if (bridge) worldLayer->addChild(bridge, kBridgeZ);
   return bridge;
 }
@@ -47,7 +47,7 @@ Bridge* GameScene::forwardBridgeTo(const FloatingIsland* island) {
   // Halfway up to the island ahead, turned a quarter and stretched to span the gap.
   float W = frameSize().width;
   eng::Vec2 c = currentIsland->getPosition(), f = island->getPosition();
-  Bridge* bridge = Bridge::create(runFrame, eng::Vec2(f.x, (f.y + c.y) / 2 + 0.055f * W));
+  Bridge* bridge = Bridge::create(runFrame, eng::Vec2(f.x, (f.y + c.y) / 2 + 0.055f * W), audio());
   if (!bridge) return nullptr;
   float w = bridge->getContentSize().width;
   bridge->setScale(0.15f * W / w, 0.1f * W / w);

@@ -24,11 +24,13 @@ eng::Vec2 GameScene::textPositionAt(const eng::Node* node) const {
 }
 
 void GameScene::showCoinText(eng::Vec2 at, int amount) {
-  if (InGameText* text = InGameText::createMoneyLabel(runFrame, at, amount)) worldLayer->addChild(text, kTextZ);
+  InGameText* text = InGameText::createMoneyLabel(runFrame, at, amount, services_);
+  if (text) worldLayer->addChild(text, kTextZ);
 }
 
 void GameScene::showGemText() {
-  if (InGameText* text = InGameText::createGemLabel(runFrame, textPositionAt(hero))) worldLayer->addChild(text, kTextZ);
+  InGameText* text = InGameText::createGemLabel(runFrame, textPositionAt(hero), services_);
+  if (text) worldLayer->addChild(text, kTextZ);
 }
 
 // The purse: every coin reward adds to the run's coins, refreshes the counter and floats its amount.

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the run scene's source files share: its services, its draw order and the day's modifiers
+// What the run scene's source files share: its draw order and the day's modifiers
 // the run applies itself. Included only by the GameScene*.cpp files.
 
 #include <cstdio>
@@ -38,11 +38,8 @@ inline constexpr eng::Color3B kWhite{255, 255, 255};
 inline constexpr eng::Color3B kYellow{255, 255, 0};
 inline constexpr eng::Color3B kPoisonGreen{0, 255, 0};
 
+// The engine's own machinery (touch and key dispatch), not a service.
 inline eng::Director& director() { return *eng::Director::current(); }
-inline eng::ProgressStore& store() { return director().store(); }
-inline eng::AudioPlayer& audio() { return director().audio(); }
-inline long randomBelow(long modulo) { return director().random().next() % modulo; }
-inline UpgradeLevels upgrades() { return UpgradeLevels(store()); }
 inline bool multipleOfHundred(int level) { return level % 100 == 0 && level != 0; }
 
 inline std::string number(int value) {

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "engine/Director.h"
 #include "game/hub/UpgradeCatalogue.h"
 #include "game/progression/CurseCatalogue.h"
 #include "game/shell/StoreKeys.h"
@@ -28,25 +27,25 @@ constexpr PotionVariant kVariants[] = {
 
 }  // namespace
 
-Potion* Potion::create(eng::Sprite* island) {
+Potion* Potion::create(eng::Sprite* island, const GameServices& services) {
   Potion* potion = new (std::nothrow) Potion();
   if (!potion) return nullptr;
-  if (!eng::autoreleaseIfInitialised(potion, potion->initWithFile(potion->getPotionImageName()))) return nullptr;
+  const std::string image = potion->getPotionImageName(services);
+  if (!eng::autoreleaseIfInitialised(potion, potion->initWithFile(image))) return nullptr;
   float w = island->getContentSize().width;
   potion->setPosition(0.5f * w, 0.75f * w);
   potion->setScale(0.225f * w / potion->getContentSize().width);
   return potion;
 }
 
-std::string Potion::getPotionImageName() {
-  eng::Director& director = *eng::Director::current();
-  eng::ProgressStore& store = director.store();
+std::string Potion::getPotionImageName(const GameServices& services) {
+  eng::ProgressStore& store = services.store();
   const UpgradeLevels upgrades(store);
   // A full potion's share; a small one restores a fifth of it.
   const double full = upgrades.value(Upgrade::BodyEssence);
   double m = upgrades.owned(Upgrade::PotionExpertise) ? 1.5 : 1.0;
   int curse = store.getInteger(storeKey(StoreKey::CurseID), 0);
-  long r = director.random().next() % 100;
+  long r = services.randomBelow(100);
 
   const PotionVariant* variant = &kVariants[3];
   for (const PotionVariant& v : kVariants)

@@ -3,29 +3,28 @@
 #include <new>
 
 #include "engine/Action.h"
-#include "engine/Director.h"
 
 namespace game {
 
-Trap* Trap::create(eng::Sprite* island) {
+Trap* Trap::create(eng::Sprite* island, const GameServices& services) {
   Trap* trap = new (std::nothrow) Trap();
   if (!trap) return nullptr;
-  if (!eng::autoreleaseIfInitialised(trap, trap->initWithFile(trap->getTrapImageName()))) return nullptr;
+  if (!eng::autoreleaseIfInitialised(trap, trap->initWithFile(trap->getTrapImageName(services)))) return nullptr;
   float w = island->getContentSize().width;
   trap->setPosition(0.5f * w, 0.75f * w);
   trap->setScale(0.225f * w / trap->getContentSize().width);
   return trap;
 }
 
-std::string Trap::getTrapImageName() {
+std::string Trap::getTrapImageName(const GameServices& services) {
   static const char* const kImages[] = {"Trap1.png", "Lava.png", "PoisonTrap.png"};
-  trapKind = static_cast<int>(eng::Director::current()->random().next() % 3);
+  trapKind = static_cast<int>(services.randomBelow(3));
   return kImages[trapKind];
 }
 
-void Trap::performTrapActions() {
+void Trap::performTrapActions(eng::AudioPlayer& audio) {
   if (trapKind != kSpike) return;
-  eng::Director::current()->audio().playEffect("SpikeTrap.wav");
+  audio.playEffect("SpikeTrap.wav");
   runAction(eng::FrameAnimation::create({"Trap2.png", "Trap3.png", "Trap2.png", "Trap1.png"}, 0.1));
 }
 

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "engine/Services.h"
 #include "engine/Sprite.h"
+#include "game/shell/GameServices.h"
 
 namespace game {
 
@@ -13,11 +15,11 @@ class Trap : public eng::Sprite {
   static constexpr int kLava = 1;
   static constexpr int kPoison = 2;
 
-  static Trap* create(eng::Sprite* island);
+  static Trap* create(eng::Sprite* island, const GameServices& services);
   // Draws the trap's kind and names its picture.
-  std::string getTrapImageName();
+  std::string getTrapImageName(const GameServices& services);
   // The spikes spring; lava and poison show nothing.
-  void performTrapActions();
+  void performTrapActions(eng::AudioPlayer& audio);
 
   int trapKind = kSpike;
 };

@@ -3,6 +3,7 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "game/shell/GameServices.h"
 
 // How the game moves between its three scenes: always a fresh scene, faded in for 1.0 s through
 // the scene-flow colour, which is also every scene layer's background.
@@ -13,12 +14,19 @@ inline constexpr eng::Color4B kSceneBackground{33, 30, 39, 255};
 inline constexpr double kSceneFadeSeconds = 1.0;
 
 // The scene of a scene class: an empty engine scene with one layer made by T::create(), or the
-// scene alone when the layer cannot be made.
+// scene alone when the layer cannot be made. The layer is given the running director's services:
+// the one place a scene's services come from.
 template <class T>
 eng::Scene* createSceneWithLayer() {
   eng::Scene* scene = eng::Scene::create();
   if (!scene) return nullptr;
-  if (T* layer = T::create()) scene->addChild(layer);
+  T* layer = nullptr;
+  if constexpr (requires(const GameServices& services) { T::create(services); }) {
+    if (eng::Director* director = eng::Director::current()) layer = T::create(GameServices(director->services()));
+  } else {
+    layer = T::create();
+  }
+  if (layer) scene->addChild(layer);
   return scene;
 }
 

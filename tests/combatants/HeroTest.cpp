@@ -39,7 +39,7 @@ struct HeroStage {
   }
   void setCurse(int curseId) { rt.store.setInteger(game::storeKey(game::StoreKey::CurseID), curseId); }
   Hero* makeHero(int heroType) {
-    Hero* hero = Hero::create(layer, heroType);
+    Hero* hero = Hero::create(layer, heroType, rt.services());
     if (hero) {
       hero->setPosition(0.5f * layer->getContentSize().width, 0.3f * layer->getContentSize().height);
       layer->addChild(hero, 100);
@@ -257,7 +257,7 @@ TEST(HeroCreateTest, StandsFivePointFivePercentOfTheLayerTall) {
 
 TEST(HeroCreateTest, UnknownHeroTypeGivesNoHero) {
   HeroStage stage;
-  for (int type : {0, 4, -1}) EXPECT_EQ(Hero::create(stage.layer, type), nullptr) << type;
+  for (int type : {0, 4, -1}) EXPECT_EQ(Hero::create(stage.layer, type, stage.rt.services()), nullptr) << type;
   EXPECT_EQ(stage.rt.log.count("Hero stats: "), 0u);
 }
 
@@ -267,7 +267,7 @@ TEST(HeroCreateTest, MissingImageGivesNoHero) {
   eng::HeadlessRuntime rt(options);
   eng::Node* layer = eng::Node::create();
   layer->setContentSize(eng::Size(540, 960));
-  EXPECT_EQ(Hero::create(layer, Hero::kKnight), nullptr);
+  EXPECT_EQ(Hero::create(layer, Hero::kKnight, game::GameServices(rt.director().services())), nullptr);
 }
 
 // --- damage intake -------------------------------------------------------------------------------

@@ -36,7 +36,7 @@ struct MonsterStage {
   void setCurse(int curseId) { rt.store.setInteger(game::storeKey(game::StoreKey::CurseID), curseId); }
   Monster* makeMonster(int level, const std::vector<long>& draws) {
     for (long d : draws) rt.random.push({d});
-    Monster* monster = Monster::create(island, level);
+    Monster* monster = Monster::create(island, level, rt.services());
     if (monster) island->addChild(monster, 100);
     return monster;
   }
@@ -93,7 +93,7 @@ TEST_P(MonsterKindTest, ChosenFromTheIslandNumber) {
   MonsterStage stage;
   for (long d : c.draws) stage.rt.random.push({d});
   stage.rt.random.push({kSentinel});
-  Monster* monster = Monster::create(stage.island, c.level);
+  Monster* monster = Monster::create(stage.island, c.level, stage.rt.services());
   ASSERT_NE(monster, nullptr);
   EXPECT_EQ(monster->monsterKind, c.expectedKind);
   EXPECT_EQ(monster->level, c.level);
@@ -120,7 +120,7 @@ TEST(MonsterKindBandsTest, EachBandHoldsItsThreeKinds) {
   for (const Band& band : bands) {
     std::vector<int> seen(Monster::kKindCount, 0);
     for (int i = 0; i < 400; ++i) {
-      Monster* monster = Monster::create(stage.island, band.level);
+      Monster* monster = Monster::create(stage.island, band.level, stage.rt.services());
       ASSERT_NE(monster, nullptr);
       ++seen[monster->monsterKind];
     }
@@ -257,7 +257,7 @@ TEST(MonsterCreateTest, MissingPictureGivesNoMonster) {
   eng::HeadlessRuntime rt(options);
   eng::Node* island = eng::Node::create();
   island->setContentSize(eng::Size(256, 256));
-  EXPECT_EQ(Monster::create(island, 37), nullptr);
+  EXPECT_EQ(Monster::create(island, 37, game::GameServices(rt.director().services())), nullptr);
   EXPECT_EQ(rt.log.count("has no monster"), 1u);
 }
 

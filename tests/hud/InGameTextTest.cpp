@@ -21,7 +21,7 @@ eng::Label* numberOf(InGameText* text) {
 TEST(InGameTextTest, CoinTextShowsTheAmountRisesByChanceAndLeaves) {
   HudStage stage;
   stage.rt.random.push({250});  // 250 mod 100 = 50: half the extra rise
-  InGameText* text = InGameText::createMoneyLabel(stage.layer, eng::Vec2(100, 200), 17);
+  InGameText* text = InGameText::createMoneyLabel(stage.layer, eng::Vec2(100, 200), 17, stage.rt.services());
   ASSERT_NE(text, nullptr);
   stage.layer->addChild(text, 900);
   EXPECT_NEAR(text->getBoundingBox().size.width, 0.04f * stage.W(), 1e-3);
@@ -44,7 +44,7 @@ TEST(InGameTextTest, CoinTextRiseFollowsTheDraw) {
     SCOPED_TRACE(draw);
     HudStage stage;
     stage.rt.random.push({draw});
-    InGameText* text = InGameText::createMoneyLabel(stage.layer, eng::Vec2(100, 200), 3);
+    InGameText* text = InGameText::createMoneyLabel(stage.layer, eng::Vec2(100, 200), 3, stage.rt.services());
     ASSERT_NE(text, nullptr);
     stage.layer->addChild(text);
     float h = text->getContentSize().height;
@@ -78,7 +78,7 @@ TEST(InGameTextTest, GemTextBanksItsGemsAtOnce) {
     auto options = gameRuntimeOptions();
     options.storeValues = c.store;
     HudStage stage(options);
-    InGameText* text = InGameText::createGemLabel(stage.layer, eng::Vec2(50, 50));
+    InGameText* text = InGameText::createGemLabel(stage.layer, eng::Vec2(50, 50), stage.rt.services());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(numberOf(text)->getString(), std::to_string(c.shown));
     EXPECT_EQ(stage.rt.store.values().at(gem), c.gemsAfter);
@@ -90,7 +90,7 @@ TEST(InGameTextTest, GemTextBanksItsGemsAtOnce) {
 
 TEST(InGameTextTest, GemTextRisesHalfItsHeightAndLeaves) {
   HudStage stage;
-  InGameText* text = InGameText::createGemLabel(stage.layer, eng::Vec2(50, 50));
+  InGameText* text = InGameText::createGemLabel(stage.layer, eng::Vec2(50, 50), stage.rt.services());
   ASSERT_NE(text, nullptr);
   stage.layer->addChild(text, 900);
   float h = text->getContentSize().height;
@@ -103,8 +103,8 @@ TEST(InGameTextTest, GemTextRisesHalfItsHeightAndLeaves) {
 
 TEST(InGameTextTest, TwoGemsTwoFlushes) {
   HudStage stage;
-  InGameText::createGemLabel(stage.layer, eng::Vec2(0, 0));
-  InGameText::createGemLabel(stage.layer, eng::Vec2(0, 0));
+  InGameText::createGemLabel(stage.layer, eng::Vec2(0, 0), stage.rt.services());
+  InGameText::createGemLabel(stage.layer, eng::Vec2(0, 0), stage.rt.services());
   EXPECT_EQ(stage.rt.store.values().at(game::storeKey(game::StoreKey::Gem)), 2);
   EXPECT_EQ(stage.rt.store.flushCount(), 2u);
 }

@@ -160,7 +160,7 @@ TEST(GameSceneIslandChain, GemChanceGrowsWithTheGemUpgrade) {
     int gems = 0;
     const int islands = 4000;
     for (int i = 0; i < islands; ++i) {
-      FloatingIsland* island = FloatingIsland::create(run.scene, run.scene->currentIsland, 0, 1, 1);
+      FloatingIsland* island = FloatingIsland::create(run.scene, run.scene->currentIsland, 0, 1, 1, run.rt.services());
       ASSERT_NE(island, nullptr);
       gems += island->kind == game::kGemObject ? 1 : 0;
       if (i % 200 == 0) run.rt.frames(1);  // drains the release pool

@@ -100,13 +100,13 @@ TEST(GameSceneLanding, PotionVariantsUpgradesAndCurses) {
     RunFixture run({{game::upgradeKey(0, 9), c.essence}, {game::upgradeKey(4, 7), c.mastery},
                     {storeKey(StoreKey::CurseID), c.curse}});
     run.rt.random.push({c.roll});
-    game::Potion* potion = game::Potion::create(run.scene->forwardIsland);
+    game::Potion* potion = game::Potion::create(run.scene->forwardIsland, run.rt.services());
     ASSERT_NE(potion, nullptr);
     EXPECT_NEAR(potion->healthFraction, c.health, 1e-6) << "roll " << c.roll << " curse " << c.curse;
     EXPECT_NEAR(potion->manaFraction, c.mana, 1e-6) << "roll " << c.roll << " curse " << c.curse;
     game::Potion probe;
     run.rt.random.push({c.roll});
-    EXPECT_EQ(probe.getPotionImageName(), c.image);
+    EXPECT_EQ(probe.getPotionImageName(run.rt.services()), c.image);
   }
 }
 
@@ -116,7 +116,7 @@ TEST(GameSceneLanding, APotionIslandHealsAndCountsEvenWhenEmptied) {
     game::FloatingIsland* ahead = run.scene->forwardIsland;
     makeIsland(ahead, game::kPotionObject);
     run.rt.random.push({96});
-    ahead->potion = game::Potion::create(ahead);
+    ahead->potion = game::Potion::create(ahead, run.rt.services());
     ahead->addChild(ahead->potion, 75);
     ahead->collected = collected;
     run.scene->hero->health = 20;
@@ -147,7 +147,7 @@ TEST(GameSceneLanding, TrapsHurtBurnOrPoisonUnlessTheHeroIsImmune) {
     game::FloatingIsland* ahead = run.scene->forwardIsland;
     makeIsland(ahead, game::kTrapObject);
     run.rt.random.push({c.trapKind});
-    ahead->trap = game::Trap::create(ahead);
+    ahead->trap = game::Trap::create(ahead, run.rt.services());
     ASSERT_NE(ahead->trap, nullptr);
     ASSERT_EQ(ahead->trap->trapKind, c.trapKind);
     ahead->addChild(ahead->trap, 100);
@@ -170,7 +170,7 @@ TEST(GameSceneLanding, ASecondPoisonTrapResetsThePoisonWithoutSoundOrTint) {
   game::FloatingIsland* ahead = run.scene->forwardIsland;
   makeIsland(ahead, game::kTrapObject);
   run.rt.random.push({game::Trap::kPoison});
-  ahead->trap = game::Trap::create(ahead);
+  ahead->trap = game::Trap::create(ahead, run.rt.services());
   ahead->addChild(ahead->trap, 100);
   run.scene->hero->poisonTicks = 5;
   run.scene->hero->setColor(eng::Color3B{255, 255, 255});

@@ -94,7 +94,7 @@ inline void makeIsland(game::FloatingIsland* island, int kind) {
 // Puts a monster of this level on the island, its health set when asked.
 inline game::Monster* putMonster(game::FloatingIsland* island, int level, float health = -1) {
   makeIsland(island, game::kMonsterObject);
-  island->monster = game::Monster::create(island, level);
+  island->monster = game::Monster::create(island, level, game::GameServices(eng::Director::current()->services()));
   if (!island->monster) return nullptr;
   island->addChild(island->monster, 100);
   if (health > 0) island->monster->maxHealth = island->monster->health = health;
