@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/Director.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "game/hud/DProgressBar.h"

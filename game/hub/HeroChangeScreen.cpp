@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/Action.h"
 #include "engine/Director.h"
+#include "engine/Action.h"
 #include "engine/Label.h"
 #include "game/hub/HeroChangeScreenSkill.h"
 #include "game/hub/HeroSkillTable.h"
@@ -30,16 +30,14 @@ constexpr float kSkillRowY = 0.425f;
 constexpr float kSkillColumns[kSkillsPerHero] = {0.2f, 0.4f, 0.6f, 0.8f};
 
 
-void click() { eng::Director::current()->audio().playEffect("Click.wav"); }
-
 }  // namespace
 
-HeroChangeScreen* HeroChangeScreen::create(eng::Node* layer) {
-  auto* panel = new (std::nothrow) HeroChangeScreen();
+HeroChangeScreen* HeroChangeScreen::create(eng::Node* layer, const GameServices& services) {
+  auto* panel = new (std::nothrow) HeroChangeScreen(services);
   if (!panel) return nullptr;
   if (!eng::autoreleaseIfInitialised(panel, layer && panel->initWithFile("GameOverTable.png"))) return nullptr;
   panel->layer = layer;
-  int stored = eng::Director::current()->store().getInteger(storeKey(StoreKey::SelectedHero), 1);
+  int stored = services.store().getInteger(storeKey(StoreKey::SelectedHero), 1);
   if (stored < 1 || stored > kHeroCount) {
     // The menu repairs the key before the hub opens; should it still be off, show the Knight.
     eng::logLine("Stored hero %d is not a hero; the panel shows the Knight", stored);
@@ -143,7 +141,7 @@ HeroChangeScreen::TouchResult HeroChangeScreen::touch(eng::Vec2 worldLocation) {
   const eng::Vec2 location = convertToNodeSpace(worldLocation);
   if (holds(selectButton, location)) {
     click();
-    eng::ProgressStore& store = eng::Director::current()->store();
+    eng::ProgressStore& store = services_.store();
     store.setInteger(storeKey(StoreKey::SelectedHero), selectedHero);
     store.flush();
     removeTable();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/Sprite.h"
+#include "game/shell/GameServices.h"
 
 namespace game {
 
@@ -16,7 +17,7 @@ class HeroSkillTable;
 class HeroChangeScreen : public eng::Sprite {
  public:
   // Rises from below the layer's screen; not yet added to the layer.
-  static HeroChangeScreen* create(eng::Node* layer);
+  static HeroChangeScreen* create(eng::Node* layer, const GameServices& services);
   void createInitialElements();
   // Tints the picked hero's frame and shows its skills.
   void changeSelectedHero();
@@ -50,10 +51,12 @@ class HeroChangeScreen : public eng::Sprite {
   HeroSkillTable* skillInfoPanel = nullptr;
   bool skillInfoOpen = false;
 
-  HeroChangeScreen() = default;
+  explicit HeroChangeScreen(const GameServices& services) : services_(services) {}
 
  private:
+  void click() const { services_.audio().playEffect("Click.wav"); }
   bool closing_ = false;
+  GameServices services_;
 };
 
 }  // namespace game

@@ -4,7 +4,6 @@
 #include <new>
 #include <string>
 
-#include "engine/Director.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -13,7 +12,8 @@ namespace {
 constexpr float kTallestAspect = 16.0f / 9.0f;
 }  // namespace
 
-PickableLabel* PickableLabel::create(eng::Node* layer, eng::Vec2 position, int counterKind) {
+PickableLabel* PickableLabel::create(eng::Node* layer, eng::Vec2 position, int counterKind,
+                                     const eng::ProgressStore& store) {
   if (!layer) return nullptr;
   auto* counter = new (std::nothrow) PickableLabel();
   if (!counter) return nullptr;
@@ -34,7 +34,7 @@ PickableLabel* PickableLabel::create(eng::Node* layer, eng::Vec2 position, int c
     counter->addChild(icon, 100);
   }
   const StoreKey key = gems ? StoreKey::Gem : StoreKey::Shard;
-  counter->counterValue = eng::Director::current()->store().getInteger(storeKey(key), 0);
+  counter->counterValue = store.getInteger(storeKey(key), 0);
   counter->countLabel = eng::Label::createWithTTF(std::to_string(counter->counterValue), "fonts/pixel.ttf",
                                                   0.5f * frame.height);
   if (counter->countLabel) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Label.h"
+#include "engine/Services.h"
 #include "engine/Sprite.h"
 
 namespace game {
@@ -13,7 +14,7 @@ class PickableLabel : public eng::Sprite {
   static constexpr int kRelicShards = 2;
 
   // Reads its starting number from the store (gems or relic shards); the caller adds it.
-  static PickableLabel* create(eng::Node* layer, eng::Vec2 position, int counterKind);
+  static PickableLabel* create(eng::Node* layer, eng::Vec2 position, int counterKind, const eng::ProgressStore& store);
   // The number and its text change together.
   void showValue(int value);
 

@@ -43,12 +43,16 @@ bool dropWithoutWayOut(Panel*& panel, const eng::Node* wayOut, const char* name)
 }
 }  // namespace
 
-ShopScene::ShopScene()
-    : progressStore(eng::Director::current()->store()), audioPlayer(eng::Director::current()->audio()) {}
+ShopScene::ShopScene(const GameServices& services)
+    : services(services), progressStore(services.store()), audioPlayer(services.audio()) {}
 
 eng::Scene* ShopScene::createScene() { return createSceneWithLayer<ShopScene>(); }
 
-ShopScene* ShopScene::create() { return eng::createAutoreleased<ShopScene>(); }
+ShopScene* ShopScene::create(const GameServices& services) {
+  ShopScene* hub = new (std::nothrow) ShopScene(services);
+  if (!hub) return nullptr;
+  return eng::autoreleaseIfInitialised(hub, hub->init());
+}
 
 bool ShopScene::init() {
   if (!initWithColor(kSceneBackground)) return false;
@@ -80,7 +84,7 @@ void ShopScene::createInitialScene() {
     addChild(coinCounter, 900);
   }
 
-  gemCounter = PickableLabel::create(this, eng::Vec2(0.15f * w, 0.96f * h), PickableLabel::kGems);
+  gemCounter = PickableLabel::create(this, eng::Vec2(0.15f * w, 0.96f * h), PickableLabel::kGems, progressStore);
   if (gemCounter) addChild(gemCounter, 100);
 
   crawlButton = ButtonLong::create(this, eng::Vec2(0.5f * w, 0.15f * h), "Crawl");
@@ -112,7 +116,7 @@ void ShopScene::createInitialScene() {
   if (heroesTile) heroesTile->selectHero(selectedHero);
 
   // The day's curse or gift is settled last, once everything it could be shown on exists.
-  curseId = CurseTable::settleDailyCurse();
+  curseId = CurseTable::settleDailyCurse(services);
 }
 
 int ShopScene::gemBalance() const {
@@ -179,7 +183,7 @@ bool ShopScene::touchHub(eng::Vec2 location) {
 
 void ShopScene::openCursePanel() {
   audioPlayer.playEffect("Click.wav");
-  cursePanel = CurseTable::open(this, curseId);
+  cursePanel = CurseTable::open(this, curseId, services);
   if (cursePanel && dropWithoutWayOut(cursePanel, cursePanel->closeButton, "curse")) return;
   if (!cursePanel) {
     eng::logLine("Hub: the curse panel could not be built");
@@ -206,7 +210,7 @@ void ShopScene::touchCursePanel(eng::Vec2 worldLocation) {
 
 void ShopScene::openAchievementsPanel() {
   audioPlayer.playEffect("Click.wav");
-  achievementsPanel = AchievementTable::open(this);
+  achievementsPanel = AchievementTable::open(this, services);
   if (achievementsPanel && dropWithoutWayOut(achievementsPanel, achievementsPanel->closeButton, "achievements"))
     return;
   if (!achievementsPanel) {
@@ -237,7 +241,7 @@ void ShopScene::touchAchievementsPanel(eng::Vec2 worldLocation) {
 
 void ShopScene::openShopPanel() {
   audioPlayer.playEffect("Click.wav");
-  shopPanel = ShopTable::create(this, coinBalance);
+  shopPanel = ShopTable::create(this, coinBalance, services);
   if (shopPanel && dropWithoutWayOut(shopPanel, shopPanel->closeButton, "upgrade shop")) return;
   if (!shopPanel) {
     eng::logLine("Hub: the upgrade shop panel could not be built");
@@ -288,7 +292,7 @@ void ShopScene::buySelectedUpgrade() {
 
 void ShopScene::openHeroPanel() {
   audioPlayer.playEffect("Click.wav");
-  heroPanel = HeroChangeScreen::create(this);
+  heroPanel = HeroChangeScreen::create(this, services);
   if (heroPanel && dropWithoutWayOut(heroPanel, heroPanel->selectButton, "hero")) return;
   if (!heroPanel) {
     eng::logLine("Hub: the hero panel could not be built");

@@ -2,6 +2,7 @@
 
 #include "engine/Label.h"
 #include "engine/Scene.h"
+#include "game/shell/GameServices.h"
 #include "engine/Services.h"
 #include "engine/Touch.h"
 
@@ -25,13 +26,14 @@ class TileShop;
 class ShopScene : public eng::ColorLayer {
  public:
   static eng::Scene* createScene();
-  static ShopScene* create();
+  static ShopScene* create(const GameServices& services);
   bool init() override;
   const char* layerClassName() const override { return "ShopScene"; }
   void createInitialScene();
 
-  ShopScene();
+  explicit ShopScene(const GameServices& services);
 
+  GameServices services;
   eng::ProgressStore& progressStore;
   eng::AudioPlayer& audioPlayer;
   int selectedHero = 0;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/Action.h"
-#include "engine/Director.h"
 #include "engine/services/Format.h"
 #include "game/hub/ShopTableItem.h"
 #include "game/hub/ShopTableTab.h"
@@ -28,8 +27,6 @@ constexpr std::array<float, kUpgradeTabs> kTabHeights{0.9f, 0.725f, 0.55f, 0.375
 constexpr float kLevelFrameOfNameField = 320.0f / 458.0f;
 
 
-void click() { eng::Director::current()->audio().playEffect("Click.wav"); }
-
 eng::Label* centredLabel(eng::Node* parent, const char* text, float size, int z) {
   eng::Label* label = eng::Label::createWithTTF(text, kFont, size);
   if (!label) return nullptr;
@@ -41,13 +38,13 @@ eng::Label* centredLabel(eng::Node* parent, const char* text, float size, int z)
 
 }  // namespace
 
-ShopTable* ShopTable::create(eng::Node* layer, int coins) {
-  auto* table = new (std::nothrow) ShopTable();
+ShopTable* ShopTable::create(eng::Node* layer, int coins, const GameServices& services) {
+  auto* table = new (std::nothrow) ShopTable(services);
   if (!table) return nullptr;
   if (!eng::autoreleaseIfInitialised(table, layer && table->initWithFile("BigTable.png"))) return nullptr;
   table->parentLayer = layer;
   table->coinBalanceCopy = coins;
-  eng::ProgressStore& store = eng::Director::current()->store();
+  eng::ProgressStore& store = services.store();
   int best = store.getInteger(storeKey(StoreKey::LevelsCompleted), 0);
   table->bestLevel = best < 0 ? 0 : best;
   table->gemBalanceCopy = store.getInteger(storeKey(StoreKey::Gem), 0);
@@ -163,7 +160,7 @@ void ShopTable::createItems(int tab) {
     const int row = (entry - 1) / 5;
     const int column = (entry - 1) % 5;
     const eng::Vec2 at(0.175f * w + static_cast<float>(column) * (0.8f * w / 5), 0.825f * h - static_cast<float>(row) * 0.15f * h);
-    ShopTableItem* item = ShopTableItem::create(this, at, tab, entry, bestLevel);
+    ShopTableItem* item = ShopTableItem::create(this, at, tab, entry, bestLevel, services_.store());
     if (!item) continue;
     addChild(item, kEntryZ);
     if (entry == 1) first = item;

@@ -4,6 +4,7 @@
 
 #include "engine/Label.h"
 #include "engine/Sprite.h"
+#include "game/shell/GameServices.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -18,7 +19,7 @@ class ShopTableTab;
 class ShopTable : public eng::Sprite {
  public:
   // Rises from below the hub's screen; not yet added to the hub.
-  static ShopTable* create(eng::Node* layer, int coins);
+  static ShopTable* create(eng::Node* layer, int coins, const GameServices& services);
   void createVisualElements();
   void keepWithinWidth(float hubWidth);
   // Replaces the entries with those of tab 0..4 and shows its first entry.
@@ -63,13 +64,15 @@ class ShopTable : public eng::Sprite {
   eng::Sprite* closeButton = nullptr;
   ButtonLong* upgradeButton = nullptr;
 
-  ShopTable() = default;
+  explicit ShopTable(const GameServices& services) : services_(services) {}
 
  private:
   void createItems(int tab);
+  void click() const { services_.audio().playEffect("Click.wav"); }
   void showPriceIcon(int tab);
 
   bool closing_ = false;
+  GameServices services_;
 };
 
 }  // namespace game

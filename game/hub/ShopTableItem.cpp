@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "engine/Director.h"
 #include "engine/services/Format.h"
 #include "game/hub/ShopTable.h"
 #include "game/hub/UpgradeCatalogue.h"
@@ -29,9 +28,11 @@ void addPictureBehind(eng::Sprite* entry, const std::string& image) {
 
 }  // namespace
 
-ShopTableItem* ShopTableItem::create(ShopTable* table, eng::Vec2 position, int tab, int entry, int bestLevel) {
+ShopTableItem* ShopTableItem::create(ShopTable* table, eng::Vec2 position, int tab, int entry, int bestLevel,
+                                     eng::ProgressStore& store) {
   auto* item = new (std::nothrow) ShopTableItem();
   if (!item) return nullptr;
+  item->progressStore = &store;
   if (!eng::autoreleaseIfInitialised(item, table && item->initWithFile("SkillButton.png"))) return nullptr;
   item->parentTable = table;
   item->tabIndex = tab;
@@ -52,7 +53,7 @@ void ShopTableItem::createVisualElements() {
   if (!isLocked()) {
     setName(kNodeName);
     const std::string& key = upgradeKey(tabIndex, itemIndex);
-    int stored = eng::Director::current()->store().getInteger(key, 0);
+    int stored = progressStore->getInteger(key, 0);
     // A save can hold a level past the cap, which the shop never sells: it counts as the cap, as in a run.
     reportUpgradeAboveCap(tabIndex, itemIndex, stored);
     upgradeLevel = cappedUpgradeLevel(tabIndex, itemIndex, stored);
@@ -90,9 +91,8 @@ void ShopTableItem::upgrade() {
   if (itemLevelLabel) itemLevelLabel->setString(eng::formatString("%d", upgradeLevel));
   setPrice();
   setSkillInformation();
-  eng::ProgressStore& store = eng::Director::current()->store();
-  store.setInteger(upgradeKey(tabIndex, itemIndex), upgradeLevel);
-  store.flush();
+  progressStore->setInteger(upgradeKey(tabIndex, itemIndex), upgradeLevel);
+  progressStore->flush();
 }
 
 void ShopTableItem::selectItem() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Label.h"
+#include "engine/Services.h"
 #include "engine/Sprite.h"
 
 namespace game {
@@ -14,7 +15,8 @@ class ShopTable;
 class ShopTableItem : public eng::Sprite {
  public:
   // Placed at position in the table's space; not yet added to it. tab 0..4, entry 1..10.
-  static ShopTableItem* create(ShopTable* table, eng::Vec2 position, int tab, int entry, int bestLevel);
+  static ShopTableItem* create(ShopTable* table, eng::Vec2 position, int tab, int entry, int bestLevel,
+                               eng::ProgressStore& store);
   void createVisualElements();
 
   // From tabIndex, itemIndex and upgradeLevel: upgradeName, upgradeDescription and, when capped, maxLevel.
@@ -46,6 +48,7 @@ class ShopTableItem : public eng::Sprite {
   ShopTable* parentTable = nullptr;
   bool selectedFlag = false;
   eng::Label* itemLevelLabel = nullptr;
+  eng::ProgressStore* progressStore = nullptr;
 
   ShopTableItem() = default;
 };

@@ -26,7 +26,7 @@ eng::Label* makeLabel(const std::string& text, float fontSize) {
 }
 }  // namespace
 
-AboutTable* AboutTable::create(eng::Node* layer) {
+AboutTable* AboutTable::create(eng::Node* layer, const GameServices& services) {
   if (!layer) return nullptr;
   auto* table = new (std::nothrow) AboutTable();
   if (!table) return nullptr;
@@ -37,11 +37,11 @@ AboutTable* AboutTable::create(eng::Node* layer) {
   table->setScale(0.44f * sizingHeight / table->getContentSize().height);
   table->setPosition(0.5f * layerSize.width, -0.5f * layerSize.height);
   table->runAction(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, layerSize.height)));
-  table->createVisualElements();
+  table->createVisualElements(services);
   return table;
 }
 
-void AboutTable::createVisualElements() {
+void AboutTable::createVisualElements(const GameServices& services) {
   PanelVeil::create(this);
   const float w = getContentSize().width;
   const float h = getContentSize().height;
@@ -69,7 +69,7 @@ void AboutTable::createVisualElements() {
     }
   };
   auto addLine = [&](const char* name, int row) {
-    if (AboutTableButton* line = AboutTableButton::create(name)) {
+    if (AboutTableButton* line = AboutTableButton::create(name, services.audio(), services.browser())) {
       line->setScale(0.8f * viewWidth / line->getContentSize().width);
       line->setPosition(rowPosition(row));
       inner->addChild(line, 100);

@@ -2,6 +2,7 @@
 
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
+#include "game/shell/GameServices.h"
 
 namespace game {
 
@@ -10,8 +11,8 @@ namespace game {
 // and sinks back and removes itself on removeTable().
 class AboutTable : public eng::Sprite {
  public:
-  static AboutTable* create(eng::Node* layer);
-  void createVisualElements();
+  static AboutTable* create(eng::Node* layer, const GameServices& services);
+  void createVisualElements(const GameServices& services);
   void removeTable();
 
   eng::Sprite* closeButton = nullptr;

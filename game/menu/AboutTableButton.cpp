@@ -2,16 +2,14 @@
 
 #include <new>
 
-#include "engine/Director.h"
 #include "engine/Label.h"
 #include "game/menu/WebAddresses.h"
 
 namespace game {
 
-AboutTableButton::AboutTableButton() : audioPlayer(eng::Director::current()->audio()) {}
 
-AboutTableButton* AboutTableButton::create(const std::string& name) {
-  auto* button = new (std::nothrow) AboutTableButton();
+AboutTableButton* AboutTableButton::create(const std::string& name, eng::AudioPlayer& audio, eng::Browser& browser) {
+  auto* button = new (std::nothrow) AboutTableButton(audio, browser);
   if (!button) return nullptr;
   if (!eng::autoreleaseIfInitialised(button, button->initWithImages("NameField.png", "", ""))) return nullptr;
   button->addEvents(name);
@@ -26,8 +24,9 @@ void AboutTableButton::addEvents(const std::string& name) {
   bool isLink = name != kDeveloperName;
   addClickEventListener([isLink, address](eng::UIButton* button) {
     if (!isLink) return;
-    static_cast<AboutTableButton*>(button)->audioPlayer.playEffect("Click.wav");
-    eng::Director::current()->browser().openUrl(address);
+    auto* line = static_cast<AboutTableButton*>(button);
+    line->audioPlayer.playEffect("Click.wav");
+    line->browser.openUrl(address);
   });
 }
 

@@ -11,13 +11,15 @@ namespace game {
 // the click and opens that author's page; the developer's own line does nothing at all.
 class AboutTableButton : public eng::UIButton {
  public:
-  static AboutTableButton* create(const std::string& name);
+  // audio and browser must outlive the button (the game's services do).
+  static AboutTableButton* create(const std::string& name, eng::AudioPlayer& audio, eng::Browser& browser);
   void addEvents(const std::string& name);
   void createLabel(const std::string& name);
 
-  AboutTableButton();
+  AboutTableButton(eng::AudioPlayer& audio, eng::Browser& browser) : audioPlayer(audio), browser(browser) {}
 
   eng::AudioPlayer& audioPlayer;
+  eng::Browser& browser;
 };
 
 }  // namespace game

@@ -25,12 +25,16 @@ constexpr int kFirstHero = 1;
 constexpr int kLastHero = 3;
 }  // namespace
 
-MainMenuScene::MainMenuScene()
-    : progressStore(eng::Director::current()->store()), audioPlayer(eng::Director::current()->audio()) {}
+MainMenuScene::MainMenuScene(const GameServices& services)
+    : services(services), progressStore(services.store()), audioPlayer(services.audio()) {}
 
 eng::Scene* MainMenuScene::createScene() { return createSceneWithLayer<MainMenuScene>(); }
 
-MainMenuScene* MainMenuScene::create() { return eng::createAutoreleased<MainMenuScene>(); }
+MainMenuScene* MainMenuScene::create(const GameServices& services) {
+  MainMenuScene* menu = new (std::nothrow) MainMenuScene(services);
+  if (!menu) return nullptr;
+  return eng::autoreleaseIfInitialised(menu, menu->init());
+}
 
 bool MainMenuScene::init() {
   if (!initWithColor(kSceneBackground)) return false;
@@ -110,7 +114,7 @@ void MainMenuScene::handleTouchBegan(eng::Vec2 worldLocation) {
     }
     return;
   }
-  eng::Browser& browser = eng::Director::current()->browser();
+  eng::Browser& browser = services.browser();
   if (holds(playButton, location)) {
     audioPlayer.playEffect("Click.wav");
     changeScene<ShopScene>();
@@ -124,7 +128,7 @@ void MainMenuScene::handleTouchBegan(eng::Vec2 worldLocation) {
     audioPlayer.playEffect("Click.wav");
     browser.openUrl(kStudioPages.storePage);
   } else if (holds(infoButton, location)) {
-    aboutPanel = AboutTable::create(this);
+    aboutPanel = AboutTable::create(this, services);
     if (aboutPanel && !aboutPanel->closeButton) {
       // Without its close button the panel could never be left, and Play would be out of reach.
       eng::logLine("Menu: the about panel has no close button and is not shown");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Scene.h"
+#include "game/shell/GameServices.h"
 #include "engine/Services.h"
 #include "engine/Touch.h"
 
@@ -16,13 +17,14 @@ class ButtonLong;
 class MainMenuScene : public eng::ColorLayer {
  public:
   static eng::Scene* createScene();
-  static MainMenuScene* create();
+  static MainMenuScene* create(const GameServices& services);
   bool init() override;
   const char* layerClassName() const override { return "MainMenuScene"; }
   void createInitialScene();
 
-  MainMenuScene();
+  explicit MainMenuScene(const GameServices& services);
 
+  GameServices services;
   eng::ProgressStore& progressStore;
   eng::AudioPlayer& audioPlayer;
   AboutTable* aboutPanel = nullptr;

@@ -19,13 +19,11 @@ int stepOf(int index) {
 }
 }  // namespace
 
-AchievementButton::AchievementButton() {
-  if (eng::Director* director = eng::Director::current()) progressStore = &director->store();
-}
-
-AchievementButton* AchievementButton::create(eng::Node* layer, eng::Vec2 position, int index) {
+AchievementButton* AchievementButton::create(eng::Node* layer, eng::Vec2 position, int index,
+                                             eng::ProgressStore& store) {
   auto* row = new (std::nothrow) AchievementButton();
   if (!row) return nullptr;
+  row->progressStore = &store;
   row->parentLayer = layer;
   row->achievementIndex = index;
   row->currentCount = row->getCurrentCount();

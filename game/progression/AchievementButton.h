@@ -20,7 +20,7 @@ class AchievementButton : public eng::Sprite {
   static constexpr const char* kNodeName = "ACHIEVEMENTBUTTON";
 
   // Null when the row image cannot be loaded.
-  static AchievementButton* create(eng::Node* layer, eng::Vec2 position, int index);
+  static AchievementButton* create(eng::Node* layer, eng::Vec2 position, int index, eng::ProgressStore& store);
 
   // The counter of the index; a negative (broken) value counts as 0.
   int getCurrentCount() const;
@@ -43,9 +43,6 @@ class AchievementButton : public eng::Sprite {
   eng::Label* descriptionLabel = nullptr;
   int currentCount = 0;
   int64_t neededCount = 0;  // above 2^31 for counters near the top of their range
-
- public:
-  AchievementButton();
 };
 
 }  // namespace game

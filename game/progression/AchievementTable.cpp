@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/Action.h"
 #include "engine/Director.h"
+#include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/ScrollView.h"
 #include "game/progression/AchievementButton.h"
@@ -36,10 +36,8 @@ void forEachRow(eng::ScrollView* list, Visitor visit) {
 
 }  // namespace
 
-AchievementTable::AchievementTable() = default;
-
-AchievementTable* AchievementTable::create(eng::Node* layer) {
-  auto* panel = new (std::nothrow) AchievementTable();
+AchievementTable* AchievementTable::create(eng::Node* layer, const GameServices& services) {
+  auto* panel = new (std::nothrow) AchievementTable(services);
   if (!panel) return nullptr;
   if (!eng::autoreleaseIfInitialised(panel, panel->initWithFile("BigTable.png"))) return nullptr;
   panel->parentLayer = layer;
@@ -52,8 +50,8 @@ AchievementTable* AchievementTable::create(eng::Node* layer) {
   return panel;
 }
 
-AchievementTable* AchievementTable::open(eng::Node* layer) {
-  AchievementTable* panel = create(layer);
+AchievementTable* AchievementTable::open(eng::Node* layer, const GameServices& services) {
+  AchievementTable* panel = create(layer, services);
   if (panel && layer) layer->addChild(panel, kZOrder);
   return panel;
 }
@@ -89,7 +87,7 @@ void AchievementTable::createRows() {
   // Twenty equal slots from the top, index 0 first.
   for (int index = 0; index < kAchievementCount; ++index) {
     float y = inner.height - index * inner.height / kAchievementCount - inner.height / (2 * kAchievementCount);
-    AchievementButton* row = AchievementButton::create(parentLayer, eng::Vec2(0.5f * inner.width, y), index);
+    AchievementButton* row = AchievementButton::create(parentLayer, eng::Vec2(0.5f * inner.width, y), index, services_.store());
     if (!row) continue;
     row->setScale(0.8f * w / row->getContentSize().width);
     container->addChild(row, 10);
@@ -147,7 +145,7 @@ void AchievementTable::removeTable() {
 
 AchievementTable::TouchResult AchievementTable::touch(eng::Vec2 worldLocation, int& gemBalance) {
   if (closing_) return TouchResult::Nothing;
-  eng::AudioPlayer& audio = eng::Director::current()->audio();
+  eng::AudioPlayer& audio = services_.audio();
 
   if (closeButton && closeButton->getBoundingBox().containsPoint(convertToNodeSpace(worldLocation))) {
     audio.playEffect("Click.wav");
@@ -169,13 +167,12 @@ AchievementTable::TouchResult AchievementTable::touch(eng::Vec2 worldLocation, i
 }
 
 void AchievementTable::collect(int& gemBalance) {
-  eng::Director* director = eng::Director::current();
-  eng::ProgressStore& store = director->store();
-  director->audio().playEffect("Click.wav");
+  eng::ProgressStore& store = services_.store();
+  services_.audio().playEffect("Click.wav");
   collectButton->useButton();
   gemBalance = saturatedInt(static_cast<int64_t>(gemBalance) + gemReward);
   store.setInteger(storeKey(StoreKey::Gem), gemBalance);
-  director->audio().playEffect("Gem.wav");
+  services_.audio().playEffect("Gem.wav");
   if (gemRewardLabel) gemRewardLabel->setString("0");
   // Each row's level is now collected; the gems and the twenty levels are saved together.
   forEachRow(achievementList, [&store](AchievementButton* row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Sprite.h"
+#include "game/shell/GameServices.h"
 #include "game/widgets/ButtonLong.h"
 
 namespace eng {
@@ -27,10 +28,10 @@ class AchievementTable : public eng::Sprite {
 
   // The panel for the hub `layer`, already sliding in; not yet added to a parent. Null when the
   // panel image cannot be loaded.
-  static AchievementTable* create(eng::Node* layer);
+  static AchievementTable* create(eng::Node* layer, const GameServices& services);
   // The hub's opening in one call, after its own click and "Crawl" greying: creates the panel and
   // adds it to `layer` at kZOrder. Null as create.
-  static AchievementTable* open(eng::Node* layer);
+  static AchievementTable* open(eng::Node* layer, const GameServices& services);
 
   void createVisualElements();
   // The reward rule over the rows: the levels reached and not yet collected. Logged.
@@ -50,7 +51,7 @@ class AchievementTable : public eng::Sprite {
   eng::Node* parentLayer = nullptr;  // not owned
 
  public:
-  AchievementTable();
+  explicit AchievementTable(const GameServices& services) : services_(services) {}
 
  private:
   void createRows();
@@ -58,6 +59,7 @@ class AchievementTable : public eng::Sprite {
   void collect(int& gemBalance);
 
   bool closing_ = false;
+  GameServices services_;
 };
 
 }  // namespace game

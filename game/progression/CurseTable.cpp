@@ -1,7 +1,7 @@
 #include "game/progression/CurseTable.h"
 
-#include "engine/Action.h"
 #include "engine/Director.h"
+#include "engine/Action.h"
 #include "engine/Label.h"
 #include "engine/services/Format.h"
 #include "game/progression/CurseCatalogue.h"
@@ -49,18 +49,17 @@ eng::Label* addFramedLabel(eng::Node* panel, eng::Vec2 position, const std::stri
 
 // --- the day's modifier ------------------------------------------------------------------------------
 
-int CurseTable::rollCurseId() {
-  return static_cast<int>(eng::Director::current()->random().next() % kCurseCount) + 1;
+int CurseTable::rollCurseId(const GameServices& services) {
+  return static_cast<int>(services.randomBelow(kCurseCount)) + 1;
 }
 
-int CurseTable::settleDailyCurse() {
-  eng::Director* director = eng::Director::current();
-  eng::ProgressStore& store = director->store();
-  eng::LocalTime now = director->localClock().now();
+int CurseTable::settleDailyCurse(const GameServices& services) {
+  eng::ProgressStore& store = services.store();
+  eng::LocalTime now = services.clock().now();
   // The day is known by its day of the month alone: the 5th of a later month keeps the 5th's roll.
   int rolledOn = store.getInteger(storeKey(StoreKey::CurseDay), 0);
   int curseId = (rolledOn != 0 && rolledOn == now.dayOfMonth) ? store.getInteger(storeKey(StoreKey::CurseID), 0)
-                                                              : rollCurseId();
+                                                              : rollCurseId(services);
   eng::logLine("CURSE: day: %d, ID: %d, Hours: %d", now.dayOfMonth, curseId, now.hour);
   store.setInteger(storeKey(StoreKey::CurseDay), now.dayOfMonth);
   store.setInteger(storeKey(StoreKey::CurseID), curseId);
@@ -76,10 +75,8 @@ std::string CurseTable::timeLeftText(const eng::LocalTime& now) {
 
 // --- the panel -------------------------------------------------------------------------------------------
 
-CurseTable::CurseTable() = default;
-
-CurseTable* CurseTable::create(eng::Node* layer, int curseId) {
-  auto* panel = new (std::nothrow) CurseTable();
+CurseTable* CurseTable::create(eng::Node* layer, int curseId, const GameServices& services) {
+  auto* panel = new (std::nothrow) CurseTable(services);
   if (!panel) return nullptr;
   if (!eng::autoreleaseIfInitialised(panel, panel->initWithFile("BigTable.png"))) return nullptr;
   panel->parentLayer = layer;
@@ -95,8 +92,8 @@ CurseTable* CurseTable::create(eng::Node* layer, int curseId) {
   return panel;
 }
 
-CurseTable* CurseTable::open(eng::Node* layer, int curseId) {
-  CurseTable* panel = create(layer, curseId);
+CurseTable* CurseTable::open(eng::Node* layer, int curseId, const GameServices& services) {
+  CurseTable* panel = create(layer, curseId, services);
   if (!panel) return nullptr;
   panel->greyChangeUnlessAdReady();
   if (layer) layer->addChild(panel, kZOrder);
@@ -191,7 +188,7 @@ void CurseTable::showText(eng::Label* label, const std::string& text, float font
 }
 
 void CurseTable::setTime() {
-  if (timeLabel) timeLabel->setString(timeLeftText(eng::Director::current()->localClock().now()));
+  if (timeLabel) timeLabel->setString(timeLeftText(services_.clock().now()));
 }
 
 const std::string& CurseTable::getCurseName() const { return curseName(curseId); }
@@ -206,30 +203,29 @@ void CurseTable::removeTable() {
 }
 
 void CurseTable::greyChangeUnlessAdReady() {
-  if (changeButton && !eng::Director::current()->ads().isReady(kRewardedPlacement))
+  if (changeButton && !services_.ads().isReady(kRewardedPlacement))
     changeButton->changeToCanNotBePressed();
 }
 
 CurseTable::TouchResult CurseTable::touch(eng::Vec2 worldLocation) {
   if (closing_) return TouchResult::Nothing;
-  eng::Director* director = eng::Director::current();
   eng::Vec2 location = convertToNodeSpace(worldLocation);
 
   if (closeButton && closeButton->getBoundingBox().containsPoint(location)) {
-    director->audio().playEffect("Click.wav");
+    services_.audio().playEffect("Click.wav");
     removeTable();
     return TouchResult::Closed;
   }
 
   if (changeButton && changeButton->canBePressed && changeButton->getBoundingBox().containsPoint(location)) {
-    director->audio().playEffect("Click.wav");
+    services_.audio().playEffect("Click.wav");
     // One re-roll per opening; it takes effect at once and does not wait for the ad.
     changeButton->changeToCanNotBePressed();
-    eng::AdService& ads = director->ads();
+    eng::AdService& ads = services_.ads();
     if (ads.isReady(kRewardedPlacement)) ads.show(kRewardedPlacement);
-    int today = director->localClock().now().dayOfMonth;
-    int newCurseId = rollCurseId();
-    eng::ProgressStore& store = director->store();
+    int today = services_.clock().now().dayOfMonth;
+    int newCurseId = rollCurseId(services_);
+    eng::ProgressStore& store = services_.store();
     store.setInteger(storeKey(StoreKey::CurseDay), today);
     store.setInteger(storeKey(StoreKey::CurseID), newCurseId);
     store.flush();

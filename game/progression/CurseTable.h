@@ -4,6 +4,7 @@
 
 #include "engine/Services.h"
 #include "engine/Sprite.h"
+#include "game/shell/GameServices.h"
 #include "game/widgets/ButtonLong.h"
 
 namespace eng {
@@ -28,18 +29,18 @@ class CurseTable : public eng::Sprite {
 
   // The day's modifier, settled when a hub is built: the stored one when it was rolled on today's
   // day of the month, a fresh roll otherwise; logged, and both curse keys written with one flush.
-  static int settleDailyCurse();
+  static int settleDailyCurse(const GameServices& services);
   // One draw: 1..30.
-  static int rollCurseId();
+  static int rollCurseId(const GameServices& services);
   // "%d:%d:%d" hours, minutes and seconds left until the next local midnight, no leading zeros.
   static std::string timeLeftText(const eng::LocalTime& now);
 
   // The panel for the hub `layer` showing `curseId`, already sliding in and counting down; not yet
   // added to a parent. Null when the panel image cannot be loaded.
-  static CurseTable* create(eng::Node* layer, int curseId);
+  static CurseTable* create(eng::Node* layer, int curseId, const GameServices& services);
   // The hub's opening in one call, after its own click and "Crawl" greying: creates the panel, greys
   // "Change" when no rewarded ad is ready, and adds it to `layer` at kZOrder. Null as create.
-  static CurseTable* open(eng::Node* layer, int curseId);
+  static CurseTable* open(eng::Node* layer, int curseId, const GameServices& services);
 
   void createVisualElements();
   void changeCurse(int newCurseId);
@@ -63,7 +64,7 @@ class CurseTable : public eng::Sprite {
   eng::Node* parentLayer = nullptr;  // not owned
 
  public:
-  CurseTable();
+  explicit CurseTable(const GameServices& services) : services_(services) {}
 
  private:
   void showCurseImage();
@@ -74,6 +75,7 @@ class CurseTable : public eng::Sprite {
   float nameFontSize_ = 0;
   float descriptionFontSize_ = 0;
   bool closing_ = false;
+  GameServices services_;
 };
 
 }  // namespace game

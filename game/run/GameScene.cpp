@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "engine/Director.h"
 #include "engine/Label.h"
 #include "game/combatants/Hero.h"
 #include "game/hud/DProgressBar.h"

@@ -37,7 +37,7 @@ void collectTexts(const eng::Node* node, std::vector<std::string>& texts) {
 // A hub stand-in with the hero panel open and risen.
 struct OpenHeroPanel {
   explicit OpenHeroPanel(int storedHero = 1) : stage({{storeKey(StoreKey::SelectedHero), storedHero}}) {
-    panel = HeroChangeScreen::create(stage.layer);
+    panel = HeroChangeScreen::create(stage.layer, stage.rt.services());
     if (panel) stage.layer->addChild(panel, 910);
     stage.rt.advance(0.5);
   }

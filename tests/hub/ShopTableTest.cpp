@@ -42,7 +42,7 @@ struct OpenShop {
   explicit OpenShop(eng::MemoryProgressStore::Values values = {}, int coins = 0,
                     eng::Size screen = eng::Size(540, 960))
       : stage(std::move(values), screen) {
-    table = ShopTable::create(stage.layer, coins);
+    table = ShopTable::create(stage.layer, coins, stage.rt.services());
     if (table) stage.layer->addChild(table, 910);
     stage.rt.advance(0.5);
   }

@@ -154,12 +154,12 @@ const std::vector<CatalogueCase>& catalogueCases() {
 class UpgradeCatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    table = ShopTable::create(stage.layer, 0);
+    table = ShopTable::create(stage.layer, 0, stage.rt.services());
     ASSERT_NE(table, nullptr);
   }
   ShopTableItem* entryAt(int tab, int item, int level, int best = 500) {
     stage.rt.store.setInteger(upgradeKey(tab, item), level);
-    return ShopTableItem::create(table, eng::Vec2(0, 0), tab, item, best);
+    return ShopTableItem::create(table, eng::Vec2(0, 0), tab, item, best, stage.rt.store);
   }
 
   HubPanelStage stage;

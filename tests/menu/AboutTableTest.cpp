@@ -56,7 +56,7 @@ TEST(AboutTableTest, RisesFromBelowTheScreenToItsMiddleInHalfASecond) {
   GameRuntime rt;
   rt.director().runWithScene(MainMenuScene::createScene());
   auto* menu = dynamic_cast<MainMenuScene*>(rt.director().getRunningScene()->getChildren()[0]);
-  AboutTable* panel = AboutTable::create(menu);
+  AboutTable* panel = AboutTable::create(menu, rt.services());
   ASSERT_NE(panel, nullptr);
   menu->addChild(panel, 900);
   const eng::Size screen = rt.screen();

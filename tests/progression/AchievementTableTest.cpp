@@ -97,7 +97,7 @@ TEST(AchievementButtonRowTest, LevelDescriptionAndBarFollowTheCounter) {
   };
   for (const Case& c : cases) {
     HubLayerFixture f(optionsAt({2026, 12, 23, 10, 0, 0}, {{counterKey(c.index), c.count}}));
-    AchievementButton* row = AchievementButton::create(f.hub, eng::Vec2(), c.index);
+    AchievementButton* row = AchievementButton::create(f.hub, eng::Vec2(), c.index, f.rt.store);
     ASSERT_NE(row, nullptr);
     SCOPED_TRACE("index " + std::to_string(c.index) + " count " + std::to_string(c.count));
     EXPECT_EQ(row->getName(), "ACHIEVEMENTBUTTON");
@@ -122,7 +122,7 @@ TEST(AchievementImageTest, ShowsThePictureOfItsIndex) {
 
 TEST(AchievementTablePanelTest, ListsTheTwentyRowsFromTheTopAndSlidesInAndOut) {
   HubLayerFixture f;
-  AchievementTable* panel = AchievementTable::open(f.hub);
+  AchievementTable* panel = AchievementTable::open(f.hub, f.rt.services());
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->getParent(), f.hub);
   EXPECT_EQ(panel->getLocalZOrder(), 910);
@@ -155,7 +155,7 @@ TEST(AchievementTablePanelTest, ListsTheTwentyRowsFromTheTopAndSlidesInAndOut) {
 
 TEST(AchievementTableCollectTest, AFreshInstallHasNothingToCollect) {
   HubLayerFixture f;
-  AchievementTable* panel = AchievementTable::open(f.hub);
+  AchievementTable* panel = AchievementTable::open(f.hub, f.rt.services());
   EXPECT_EQ(panel->gemReward, 0);
   EXPECT_EQ(panel->gemRewardLabel->getString(), "0");
   EXPECT_FALSE(panel->collectButton->canBePressed);
@@ -178,7 +178,7 @@ TEST(AchievementTableCollectTest, CollectPaysTheLevelsNotYetCollectedOnceAndSave
                                {storeKey(StoreKey::MoneysCollected), 1500},
                                {game::achievementRewardKey(10), 2},
                                {storeKey(StoreKey::Gem), 5}}));
-  AchievementTable* panel = AchievementTable::open(f.hub);
+  AchievementTable* panel = AchievementTable::open(f.hub, f.rt.services());
   EXPECT_EQ(panel->gemReward, 2);
   EXPECT_EQ(panel->gemRewardLabel->getString(), "2");
   EXPECT_TRUE(panel->collectButton->canBePressed);
@@ -211,7 +211,7 @@ TEST(AchievementTableCollectTest, CollectPaysTheLevelsNotYetCollectedOnceAndSave
 
   // The next opening finds nothing left to collect.
   panel->touch(HubLayerFixture::centreOnScreen(panel->closeButton), balance);
-  AchievementTable* again = AchievementTable::open(f.hub);
+  AchievementTable* again = AchievementTable::open(f.hub, f.rt.services());
   EXPECT_EQ(again->gemReward, 0);
   EXPECT_FALSE(again->collectButton->canBePressed);
   EXPECT_EQ(f.rt.log.lines().back(), "Gem value 0");
@@ -219,17 +219,17 @@ TEST(AchievementTableCollectTest, CollectPaysTheLevelsNotYetCollectedOnceAndSave
 
 TEST(AchievementTableCollectTest, PurchasesCountFromTheStoreEachTimeThePanelIsBuilt) {
   HubLayerFixture f;
-  AchievementTable* first = AchievementTable::open(f.hub);
+  AchievementTable* first = AchievementTable::open(f.hub, f.rt.services());
   EXPECT_EQ(first->gemReward, 0);
   f.rt.store.setInteger(storeKey(StoreKey::PurchasesDone), 15);
-  AchievementTable* second = AchievementTable::open(f.hub);
+  AchievementTable* second = AchievementTable::open(f.hub, f.rt.services());
   EXPECT_EQ(second->gemReward, 1);
   EXPECT_EQ(rowsOf(second)[18]->descriptionLabel->getString(), "Purchase 30 times");
 }
 
 TEST(AchievementTableCollectTest, ABalanceAtTheTopOfItsRangeStaysThereInsteadOfWrapping) {
   HubLayerFixture f(optionsAt({2026, 12, 23, 10, 0, 0}, {{storeKey(StoreKey::BatsKilled), 50}}));
-  AchievementTable* panel = AchievementTable::open(f.hub);
+  AchievementTable* panel = AchievementTable::open(f.hub, f.rt.services());
   int balance = INT32_MAX;
   EXPECT_EQ(panel->touch(HubLayerFixture::centreOnScreen(panel->collectButton), balance),
             AchievementTable::TouchResult::Collected);
@@ -240,7 +240,7 @@ TEST(AchievementTableCollectTest, ABalanceAtTheTopOfItsRangeStaysThereInsteadOfW
 TEST(AchievementTablePanelTest, StaysWhollyOnScreenOnWideAndTallScreens) {
   for (eng::Size screen : {eng::Size(540, 960), eng::Size(1280, 720), eng::Size(720, 1600)}) {
     HubLayerFixture f(optionsWithScreen(screen));
-    AchievementTable* panel = AchievementTable::open(f.hub);
+    AchievementTable* panel = AchievementTable::open(f.hub, f.rt.services());
     f.rt.advance(0.5);
     SCOPED_TRACE(std::to_string(int(screen.width)) + "x" + std::to_string(int(screen.height)));
     EXPECT_TRUE(insideScreen(screenBox(panel->closeButton), screen));

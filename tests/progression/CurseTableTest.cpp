@@ -63,7 +63,7 @@ TEST(CurseTableCountdownTest, ReadsTheTimeLeftUntilLocalMidnightWithoutLeadingZe
   };
   for (const Case& c : cases) {
     HubLayerFixture f(optionsAt(c.time));
-    CurseTable* panel = CurseTable::open(f.hub, 3);
+    CurseTable* panel = CurseTable::open(f.hub, 3, f.rt.services());
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->timeLabel, nullptr);
     EXPECT_EQ(panel->timeLabel->getString(), "00:00:00") << "before the first refresh";
@@ -75,7 +75,7 @@ TEST(CurseTableCountdownTest, ReadsTheTimeLeftUntilLocalMidnightWithoutLeadingZe
 
 TEST(CurseTableCountdownTest, KeepsCountingWhileThePanelIsOpen) {
   HubLayerFixture f(optionsAt({2026, 12, 23, 10, 0, 0}));
-  CurseTable* panel = CurseTable::open(f.hub, 3);
+  CurseTable* panel = CurseTable::open(f.hub, 3, f.rt.services());
   f.rt.advance(2.0);
   EXPECT_EQ(panel->timeLabel->getString(), "13:59:58");
 }
@@ -86,7 +86,7 @@ TEST(CurseTableDailyRollTest, RollsOncePerDayOfTheMonth) {
 
   // A fresh store: rolls, logs, and stores today's day with the id under one flush.
   f.rt.random.push({7});
-  EXPECT_EQ(CurseTable::settleDailyCurse(), 8);
+  EXPECT_EQ(CurseTable::settleDailyCurse(f.rt.services()), 8);
   EXPECT_EQ(stored(store, dayKey()), 23);
   EXPECT_EQ(stored(store, idKey()), 8);
   ASSERT_EQ(store.flushCount(), 1u);
@@ -97,14 +97,14 @@ TEST(CurseTableDailyRollTest, RollsOncePerDayOfTheMonth) {
   // A second hub the same day keeps the id and draws nothing, but still writes both keys.
   f.rt.clock.advance(5 * 3600);
   f.rt.random.push({20});
-  EXPECT_EQ(CurseTable::settleDailyCurse(), 8);
+  EXPECT_EQ(CurseTable::settleDailyCurse(f.rt.services()), 8);
   EXPECT_EQ(f.rt.random.queued(), 1u);
   EXPECT_EQ(f.rt.log.lines().back(), "CURSE: day: 23, ID: 8, Hours: 15");
   EXPECT_EQ(store.flushCount(), 2u);
 
   // The next day re-rolls (the queued 20 gives 21).
   f.rt.clock.advance(10 * 3600);
-  EXPECT_EQ(CurseTable::settleDailyCurse(), 21);
+  EXPECT_EQ(CurseTable::settleDailyCurse(f.rt.services()), 21);
   EXPECT_EQ(stored(store, dayKey()), 24);
   EXPECT_EQ(stored(store, idKey()), 21);
   EXPECT_EQ(f.rt.log.lines().back(), "CURSE: day: 24, ID: 21, Hours: 1");
@@ -114,23 +114,23 @@ TEST(CurseTableDailyRollTest, RollsOncePerDayOfTheMonth) {
   ASSERT_EQ(f.rt.clock.now().month, 1);
   ASSERT_EQ(f.rt.clock.now().dayOfMonth, 24);
   f.rt.random.push({0});
-  EXPECT_EQ(CurseTable::settleDailyCurse(), 21);
+  EXPECT_EQ(CurseTable::settleDailyCurse(f.rt.services()), 21);
   EXPECT_EQ(f.rt.random.queued(), 1u);
 }
 
 TEST(CurseTableDailyRollTest, EveryIdCanCome) {
   HubLayerFixture f;
   f.rt.random.push({0, 29, 30, 59, 2147483647});
-  EXPECT_EQ(CurseTable::rollCurseId(), 1);
-  EXPECT_EQ(CurseTable::rollCurseId(), 30);
-  EXPECT_EQ(CurseTable::rollCurseId(), 1);
-  EXPECT_EQ(CurseTable::rollCurseId(), 30);
-  EXPECT_EQ(CurseTable::rollCurseId(), 2147483647 % 30 + 1);
+  EXPECT_EQ(CurseTable::rollCurseId(f.rt.services()), 1);
+  EXPECT_EQ(CurseTable::rollCurseId(f.rt.services()), 30);
+  EXPECT_EQ(CurseTable::rollCurseId(f.rt.services()), 1);
+  EXPECT_EQ(CurseTable::rollCurseId(f.rt.services()), 30);
+  EXPECT_EQ(CurseTable::rollCurseId(f.rt.services()), 2147483647 % 30 + 1);
 }
 
 TEST(CurseTablePanelTest, ShowsTheModifierAndSlidesInAndOut) {
   HubLayerFixture f;
-  CurseTable* panel = CurseTable::open(f.hub, 16);
+  CurseTable* panel = CurseTable::open(f.hub, 16, f.rt.services());
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->getParent(), f.hub);
   EXPECT_EQ(panel->getLocalZOrder(), 910);
@@ -158,7 +158,7 @@ TEST(CurseTablePanelTest, ShowsTheModifierAndSlidesInAndOut) {
 
 TEST(CurseTablePanelTest, AnIdOutsideTheTableShowsUnknownAndNoPicture) {
   HubLayerFixture f;
-  CurseTable* panel = CurseTable::open(f.hub, 0);
+  CurseTable* panel = CurseTable::open(f.hub, 0, f.rt.services());
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->nameLabel->getString(), "Unknown");
   EXPECT_EQ(panel->descriptionLabel->getString(), "Unknown");
@@ -173,7 +173,7 @@ TEST(CurseTablePanelTest, AnIdOutsideTheTableShowsUnknownAndNoPicture) {
 
 TEST(CurseTableChangeTest, WithNoAdReadyAtOpeningChangeIsGreyAndDoesNothing) {
   HubLayerFixture f(optionsAt({2026, 12, 23, 10, 0, 0}, {}, /*adsReady=*/false));
-  CurseTable* panel = CurseTable::open(f.hub, 4);
+  CurseTable* panel = CurseTable::open(f.hub, 4, f.rt.services());
   ASSERT_NE(panel, nullptr);
   EXPECT_FALSE(panel->changeButton->canBePressed);
   EXPECT_EQ(panel->changeButton->getColor(), (eng::Color3B{166, 166, 166}));
@@ -189,7 +189,7 @@ TEST(CurseTableChangeTest, WithNoAdReadyAtOpeningChangeIsGreyAndDoesNothing) {
 
 TEST(CurseTableChangeTest, ChangeShowsTheAdRerollsStoresAndTurnsGreyUntilReopened) {
   HubLayerFixture f(optionsAt({2026, 12, 23, 10, 0, 0}, {{dayKey(), 23}, {idKey(), 4}}));
-  CurseTable* panel = CurseTable::open(f.hub, 4);
+  CurseTable* panel = CurseTable::open(f.hub, 4, f.rt.services());
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->changeButton->canBePressed);
   f.rt.advance(0.5);
@@ -214,13 +214,13 @@ TEST(CurseTableChangeTest, ChangeShowsTheAdRerollsStoresAndTurnsGreyUntilReopene
 
   // A new panel starts pressable again when an ad is ready.
   panel->touch(HubLayerFixture::centreOnScreen(panel->closeButton));
-  CurseTable* again = CurseTable::open(f.hub, 11);
+  CurseTable* again = CurseTable::open(f.hub, 11, f.rt.services());
   EXPECT_TRUE(again->changeButton->canBePressed);
 }
 
 TEST(CurseTableChangeTest, RerollsAtOnceEvenWhenTheAdIsGoneByTheTouch) {
   HubLayerFixture f;
-  CurseTable* panel = CurseTable::open(f.hub, 4);
+  CurseTable* panel = CurseTable::open(f.hub, 4, f.rt.services());
   f.rt.ads.setReady(false);
   f.rt.ads.clear();
   f.rt.random.push({4});
@@ -233,7 +233,7 @@ TEST(CurseTableChangeTest, RerollsAtOnceEvenWhenTheAdIsGoneByTheTouch) {
 TEST(CurseTablePanelTest, StaysWhollyOnScreenOnWideAndTallScreens) {
   for (eng::Size screen : {eng::Size(540, 960), eng::Size(1280, 720), eng::Size(720, 1600), eng::Size(480, 1040)}) {
     HubLayerFixture f(optionsWithScreen(screen));
-    CurseTable* panel = CurseTable::open(f.hub, 9);
+    CurseTable* panel = CurseTable::open(f.hub, 9, f.rt.services());
     f.rt.advance(0.5);
     SCOPED_TRACE(std::to_string(int(screen.width)) + "x" + std::to_string(int(screen.height)));
     EXPECT_TRUE(insideScreen(screenBox(panel), screen));
@@ -248,7 +248,7 @@ TEST(CurseTablePanelTest, StaysWhollyOnScreenOnWideAndTallScreens) {
 
 TEST(CurseTablePanelTest, EveryNameAndDescriptionFitsItsBox) {
   HubLayerFixture f;
-  CurseTable* panel = CurseTable::open(f.hub, 1);
+  CurseTable* panel = CurseTable::open(f.hub, 1, f.rt.services());
   for (int id = 1; id <= game::kCurseCount; ++id) {
     panel->changeCurse(id);
     for (const eng::Label* label : {panel->nameLabel, panel->descriptionLabel}) {
