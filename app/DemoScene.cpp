@@ -8,6 +8,7 @@
 #include "engine/Label.h"
 #include "engine/ProgressNode.h"
 #include "engine/ScrollView.h"
+#include "engine/UIButton.h"
 #include "engine/Sprite.h"
 
 namespace app {

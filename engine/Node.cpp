@@ -242,6 +242,12 @@ void Node::unschedule(const std::string& key) {
   if (Director* director = Director::current()) director->getScheduler().unschedule(this, key);
 }
 
+bool Node::isVisibleUpToRoot() const {
+  for (const Node* node = this; node; node = node->getParent())
+    if (!node->isVisible()) return false;
+  return true;
+}
+
 bool Node::isScheduled(const std::string& key) const {
   Director* director = Director::current();
   return director && director->getScheduler().isScheduled(this, key);

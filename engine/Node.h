@@ -66,6 +66,8 @@ class Node : public Ref {
   int getLocalZOrder() const { return localZOrder_; }
   void setVisible(bool visible) { visible_ = visible; }
   bool isVisible() const { return visible_; }
+  // True when this node and every node above it are visible.
+  bool isVisibleUpToRoot() const;
   virtual void setOpacity(uint8_t opacity);
   uint8_t getOpacity() const { return opacity_; }
   virtual void setColor(Color3B color);

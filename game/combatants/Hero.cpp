@@ -171,8 +171,28 @@ void Hero::dealDamage(float amount, bool isPoison) {
 }
 
 void Hero::potionPickUp(float healthFraction, float manaFraction) {
-  health += maxHealth * healthFraction;
-  mana += maxMana * manaFraction;
+  heal(maxHealth * healthFraction);
+  gainMana(maxMana * manaFraction);
+}
+
+void Hero::heal(float amount) {
+  health += amount;
+  adjustValues();
+}
+
+void Hero::gainMana(float amount) {
+  mana += amount;
+  adjustValues();
+}
+
+void Hero::spend(float manaCost, float healthCost) {
+  mana -= manaCost;
+  health -= healthCost;
+  adjustValues();
+}
+
+void Hero::giveUp() {
+  health = 0;
   adjustValues();
 }
 

@@ -37,6 +37,13 @@ class Hero : public eng::Sprite {
   // A blow, a trap or a poison tick against the hero.
   void dealDamage(float amount, bool isPoison);
   void potionPickUp(float healthFraction, float manaFraction);
+  // The pools change only through these: each clamps to the maxima and detects death.
+  void heal(float amount);
+  void gainMana(float amount);
+  // What a skill costs, taken from the pools.
+  void spend(float manaCost, float healthCost);
+  // The player gives the run up: the hero dies where it stands.
+  void giveUp();
   // Clamps the pools and detects death; call after changing health or mana directly.
   void adjustValues();
   void createInGameTextLabel(const std::string& text, eng::Color3B color);

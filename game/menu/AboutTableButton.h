@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/ScrollView.h"
+#include "engine/UIButton.h"
 #include "engine/Services.h"
 
 namespace game {

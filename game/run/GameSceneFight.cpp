@@ -46,8 +46,7 @@ void GameScene::heroAttack() {
       startCooldown(1);
       hero->healingSlashPending = false;
       createHealingAnimation();
-      hero->health += d * hero->healingSlashFraction;
-      hero->adjustValues();
+      hero->heal(d * hero->healingSlashFraction);
     } else if (hero->bountyStrikePending) {
       d = d * hero->bountyStrikeMultiplier;
       startCooldown(1);
@@ -66,7 +65,7 @@ void GameScene::heroAttack() {
     if (hero->highHealthDamageBonus && hero->health > 0.75f * hero->maxHealth) d = d * 1.25f;
     if (hero->heroType == kWarrior) {
       if (hero->health < hero->frenzyThreshold) d = d * hero->frenzyMultiplier;
-      if (hero->animalSpiritActive) hero->health += hero->wolfHealOnHit;
+      if (hero->animalSpiritActive) hero->heal(hero->wolfHealOnHit);
       if (hero->angerPending) {
         d = d * 1.25f;
         hero->angerPending = false;
@@ -74,9 +73,8 @@ void GameScene::heroAttack() {
       if (hero->killingSlash && monster->health < 0.5f * monster->maxHealth) d = d * 1.25f;
     }
     monster->dealDamage(d);
-    hero->mana += hero->manaOnHit;
-    hero->health += hero->healthOnHit;
-    hero->adjustValues();
+    hero->gainMana(hero->manaOnHit);
+    hero->heal(hero->healthOnHit);
     monster->createInGameTextLabel(number(saturatingInt(d)), critical ? kYellow : kWhite);
   }
 
@@ -113,9 +111,8 @@ void GameScene::killMonster(bool byDeflect) {
   int gold = storableCoins(static_cast<double>(base) * bounty);
   if (dayModifier().killCoinsFactor != 1) gold = storableCoins(gold * dayModifier().killCoinsFactor);
   payCoins(gold, textPositionAt(hero));
-  hero->health += dayModifier().killHealthShareOfMaxHealth * hero->maxHealth;
-  hero->mana += dayModifier().killMana;
-  hero->adjustValues();
+  hero->heal(dayModifier().killHealthShareOfMaxHealth * hero->maxHealth);
+  hero->gainMana(dayModifier().killMana);
   ++monstersKilled;
   hero->canMove = true;
   currentIsland->removeObject();

@@ -72,8 +72,7 @@ void GameScene::touchPausePanel(eng::Vec2 p) {
   hero->isPaused = false;
   hero->resume();
   if (giveUp) {
-    hero->health = 0;
-    hero->adjustValues();
+    hero->giveUp();
   }
 }
 
@@ -126,9 +125,7 @@ bool GameScene::touchSkillButton(eng::Vec2 inFrame) {
     float manaCost = hero->skillManaCost[i - 1];
     float healthCost = hero->skillHealthCost[i - 1];
     if (hero->mana >= manaCost && hero->health > healthCost) {
-      hero->mana -= manaCost;
-      hero->health -= healthCost;
-      hero->adjustValues();
+      hero->spend(manaCost, healthCost);
       button->cooldownRunning = false;
       button->isReady = false;
       button->cooldown = 100;

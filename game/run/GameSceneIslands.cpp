@@ -77,9 +77,8 @@ void GameScene::moveToFloatingIsland(FloatingIsland* target) {
   hero->isOnTrap = false;
   const RunCurseEffect& gift = dayModifier();
   if (gift.hopHealthShareOfMaxHealth != 0 || gift.hopMana != 0) {
-    hero->health += gift.hopHealthShareOfMaxHealth * hero->maxHealth;
-    hero->mana += gift.hopMana;
-    hero->adjustValues();
+    hero->heal(gift.hopHealthShareOfMaxHealth * hero->maxHealth);
+    hero->gainMana(gift.hopMana);
   }
 
   if (currentIsland) currentIsland->fadeToDarkness();

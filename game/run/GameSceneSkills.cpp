@@ -48,8 +48,7 @@ void GameScene::useHeroSkill(int skill) {
     if (effect.heroType == hero->heroType && effect.skill == skill) (this->*effect.use)();
   // Nature magic: every cast of the Mage's restores a little health.
   if (hero->heroType == kMage) {
-    hero->health += hero->healthOnCast;
-    hero->adjustValues();
+    hero->heal(hero->healthOnCast);
   }
 }
 
@@ -63,8 +62,7 @@ void GameScene::replaceBuff(int buffKind) {
 void GameScene::useBountyStrike() { hero->bountyStrikePending = true; }
 
 void GameScene::useVitalyze() {
-  hero->health += hero->maxHealth * hero->vitalyzeHealFraction;
-  hero->adjustValues();
+  hero->heal(hero->maxHealth * hero->vitalyzeHealFraction);
   hero->vitalyzeActive = true;
   replaceBuff(1);
   hero->damageReduction += 0.1f;
@@ -77,8 +75,7 @@ void GameScene::useFireBlast() { hero->fireBlastPending = true; }
 
 void GameScene::useHeal() {
   startCooldown(2);
-  hero->health += hero->maxHealth * hero->healFraction + hero->healBonus;
-  hero->adjustValues();
+  hero->heal(hero->maxHealth * hero->healFraction + hero->healBonus);
   createHealingAnimation();
   payLuckyMagic(2);
 }
@@ -89,8 +86,7 @@ void GameScene::useHealingSlash() { hero->healingSlashPending = true; }
 
 void GameScene::useBodyToMind() {
   startCooldown(2);
-  hero->mana += hero->bodyToMindMana;
-  hero->adjustValues();
+  hero->gainMana(hero->bodyToMindMana);
   if (hero->goldEssenceFraction > 0) {
     int gold = storableCoins(0.2 * hero->maxHealth * hero->goldEssenceFraction);
     payCoins(gold, textPositionAt(hero));

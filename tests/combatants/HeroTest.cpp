@@ -422,6 +422,34 @@ TEST(HeroDamageIntakeTest, PotionsAreClampedAndManaNeverGoesBelowZero) {
   EXPECT_FALSE(hero->isDead);
 }
 
+// Every change of the pools from outside the hero clamps at once: nothing above the maxima, death
+// under 1 health, and a dead hero stays empty whatever it is given.
+TEST(HeroDamageIntakeTest, HealGainManaAndSpendClampAtOnce) {
+  HeroStage stage;
+  Hero* hero = stage.makeHero(Hero::kWarrior);
+  ASSERT_NE(hero, nullptr);
+  hero->health = 90;
+  hero->mana = 95;
+  hero->heal(25);
+  hero->gainMana(25);
+  EXPECT_FLOAT_EQ(hero->health, 100);
+  EXPECT_FLOAT_EQ(hero->mana, 100);
+
+  hero->spend(20, 20);
+  EXPECT_FLOAT_EQ(hero->health, 80);
+  EXPECT_FLOAT_EQ(hero->mana, 80);
+  hero->spend(90, 0);
+  EXPECT_FLOAT_EQ(hero->mana, 0) << "mana never goes below zero";
+  EXPECT_FALSE(hero->isDead);
+
+  hero->spend(0, 79.5f);
+  EXPECT_TRUE(hero->isDead) << "half a point of health is death";
+  hero->heal(50);
+  hero->gainMana(50);
+  EXPECT_EQ(hero->health, 0);
+  EXPECT_EQ(hero->mana, 0);
+}
+
 // --- the one-second tick ------------------------------------------------------------------------
 
 TEST(HeroRegenerationTest, TicksEverySecond) {

@@ -5,6 +5,7 @@
 
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
+#include "engine/UIButton.h"
 #include "engine/Sprite.h"
 #include "engine/backends/headless/HeadlessRuntime.h"
 
