@@ -1,6 +1,6 @@
 #include "app/AppOptions.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <functional>
 
@@ -11,15 +11,22 @@ namespace app {
 
 namespace {
 
+// A decimal number filling the whole text (digits, with a '-' for a negative one), or nothing.
+std::optional<long> wholeNumber(const std::string& text) {
+  long n = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, n);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return n;
+}
+
 // A whole number from low to high, or an error naming the option.
 std::string parseWholeNumber(const std::string& option, const std::string& text, long low, long high,
                              std::optional<int>& into) {
-  errno = 0;
-  char* end = nullptr;
-  long n = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno == ERANGE || n < low || n > high)
+  const std::optional<long> n = wholeNumber(text);
+  if (!n || *n < low || *n > high)
     return option + ": '" + text + "' is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
-  into = static_cast<int>(n);
+  into = static_cast<int>(*n);
   return std::string();
 }
 
@@ -59,11 +66,9 @@ const std::vector<CommandLineOption>& optionTable() {
        }},
       {"--seed", "N", "seed of the game's random generator",
        [](AppOptions& o, const std::string& v) {
-         errno = 0;
-         char* end = nullptr;
-         long n = std::strtol(v.c_str(), &end, 10);
-         if (v.empty() || *end != '\0' || errno == ERANGE) return "--seed: '" + v + "' is not a whole number";
-         o.seed = n;
+         const std::optional<long> n = wholeNumber(v);
+         if (!n) return "--seed: '" + v + "' is not a whole number";
+         o.seed = *n;
          return std::string();
        }},
       {"--time", "YYYY-MM-DDTHH:MM:SS", "local time at start; it then advances with the game's clock",
@@ -131,10 +136,8 @@ std::optional<eng::Size> parseScreenSize(const std::string& text) {
   size_t x = text.find('x');
   if (x == std::string::npos) return std::nullopt;
   auto number = [](const std::string& part) -> int {
-    if (part.empty() || part.size() > 5) return 0;
-    for (char c : part)
-      if (c < '0' || c > '9') return 0;
-    return std::atoi(part.c_str());
+    if (part.size() > 5 || part.find('-') != std::string::npos) return 0;
+    return static_cast<int>(wholeNumber(part).value_or(0));
   };
   int w = number(text.substr(0, x)), h = number(text.substr(x + 1));
   if (w < 1 || h < 1 || w > kMaxScreenSide || h > kMaxScreenSide) return std::nullopt;

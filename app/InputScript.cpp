@@ -21,6 +21,7 @@ constexpr double kMaxSeconds = 1e7;  // more than a hundred days of play
 // double (1e-320) is still that number; one too large for any double is out of range.
 const char* numberProblem(const std::string& token, double& out) {
   if (token.empty()) return "is not a number";
+  // strtod rather than std::from_chars: the web build's C++ library has no floating-point from_chars.
   errno = 0;
   char* end = nullptr;
   double value = std::strtod(token.c_str(), &end);

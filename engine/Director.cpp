@@ -6,6 +6,7 @@
 
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
+#include "engine/services/Format.h"
 
 namespace eng {
 
@@ -169,21 +170,10 @@ void Director::keyPressed(KeyCode key) {
 }
 
 void logLine(const char* format, ...) {
-  char buffer[1024];
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  const std::string line = formatStringV(format, args);
   va_end(args);
-  std::string line;
-  if (n >= static_cast<int>(sizeof buffer)) {
-    line.resize(static_cast<size_t>(n) + 1);
-    va_start(args, format);
-    std::vsnprintf(line.data(), line.size(), format, args);
-    va_end(args);
-    line.resize(static_cast<size_t>(n));
-  } else if (n > 0) {
-    line.assign(buffer, static_cast<size_t>(n));
-  }
   Director* director = Director::current();
   if (director && director->services().log) director->log().write(line);
   else std::fprintf(stderr, "%s\n", line.c_str());

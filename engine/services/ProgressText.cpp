@@ -1,5 +1,6 @@
 #include "engine/services/ProgressText.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace eng {
@@ -48,19 +49,13 @@ std::optional<std::string> decodeKey(std::string_view text, std::string& key) {
 
 // A decimal signed 32-bit integer, or why the text is not one.
 std::optional<std::string> decodeValue(std::string_view text, int32_t& value) {
-  const bool negative = !text.empty() && text[0] == '-';
-  std::string_view digits = negative ? text.substr(1) : text;
-  if (digits.empty()) return "the value is not a decimal integer";
-  for (char c : digits) {
-    if (c < '0' || c > '9') return "the value is not a decimal integer";
-  }
-  while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
-  if (digits.size() > 10) return "the value is outside the 32-bit range";
-  int64_t magnitude = 0;
-  for (char c : digits) magnitude = magnitude * 10 + (c - '0');
-  const int64_t signedValue = negative ? -magnitude : magnitude;
-  if (signedValue < INT32_MIN || signedValue > INT32_MAX) return "the value is outside the 32-bit range";
-  value = static_cast<int32_t>(signedValue);
+  int32_t parsed = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, parsed);
+  // Digits with anything after them are not a number, however many digits there are.
+  if (stop != end || error == std::errc::invalid_argument) return "the value is not a decimal integer";
+  if (error == std::errc::result_out_of_range) return "the value is outside the 32-bit range";
+  value = parsed;
   return std::nullopt;
 }
 

@@ -119,7 +119,7 @@ void GameScene::createInitialScene() {
 
   heroStartPosition = hero->getPosition();
 
-  levelLabel = eng::Label::createWithTTF(number(level), "fonts/pixel.ttf", H / 24);
+  levelLabel = eng::Label::createWithTTF(std::to_string(level), "fonts/pixel.ttf", H / 24);
   if (levelLabel) {
     levelLabel->setPosition(0.5f * W, 0.825f * H);
     levelLabel->setOpacity(150);

@@ -75,7 +75,7 @@ void GameScene::heroAttack() {
     monster->dealDamage(d);
     hero->gainMana(hero->manaOnHit);
     hero->heal(hero->healthOnHit);
-    monster->createInGameTextLabel(number(saturatingInt(d)), critical ? kYellow : kWhite);
+    monster->createInGameTextLabel(std::to_string(saturatingInt(d)), critical ? kYellow : kWhite);
   }
 
   if (monster->isDead && !paused) {

@@ -112,7 +112,7 @@ bool GameScene::doubleReward(ButtonLong* button, StoreKey balance, int& amount, 
   store().setInteger(key, saturatingSum(store().getInteger(key, 0), amount));
   store().flush();
   amount = saturatingSum(amount, amount);
-  if (field) field->valueLabel->setString(number(amount));
+  if (field) field->valueLabel->setString(std::to_string(amount));
   return true;
 }
 

@@ -14,7 +14,7 @@ using namespace runscene;
 
 void GameScene::createNewFloatingIslands() {
   raiseCount(level);
-  if (levelLabel) levelLabel->setString(number(level));
+  if (levelLabel) levelLabel->setString(std::to_string(level));
   if (!multipleOfHundred(level)) {
     leftIsland = FloatingIsland::create(runFrame, currentIsland, -1, 0, level, services_);
     if (leftIsland) {

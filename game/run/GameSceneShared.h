@@ -3,7 +3,6 @@
 // What the run scene's source files share: its draw order and the day's modifiers
 // the run applies itself. Included only by the GameScene*.cpp files.
 
-#include <cstdio>
 #include <string>
 
 #include "engine/Director.h"
@@ -41,12 +40,6 @@ inline constexpr eng::Color3B kPoisonGreen{0, 255, 0};
 // The engine's own machinery (touch and key dispatch), not a service.
 inline eng::Director& director() { return *eng::Director::current(); }
 inline bool multipleOfHundred(int level) { return level % 100 == 0 && level != 0; }
-
-inline std::string number(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  return text;
-}
 
 // The run's copies of the lifetime counters, in the order they are written back at the end.
 struct CounterCopy {

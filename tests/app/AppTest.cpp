@@ -216,6 +216,12 @@ TEST(AppTest, BadArgumentsGiveOneLineNamingTheProblemAndExitCode2) {
       {{"--headless", "--data-dir", underFile}, underFile.c_str()},
       {{"--headless", "--ads", "maybe"}, "--ads"},
       {{"--headless", "--seed", "seven"}, "--seed"},
+      // A number is digits alone: no blanks, no '+', nothing after it, nothing past the range.
+      {{"--headless", "--seed", " 7"}, "--seed"},
+      {{"--headless", "--seed", "+7"}, "--seed"},
+      {{"--headless", "--seed", "7s"}, "--seed"},
+      {{"--headless", "--seed", "99999999999999999999"}, "--seed"},
+      {{"--simulate", "+2"}, "--simulate"},
       {{"--headless", "--time", "2026-02-30T10:00:00"}, "2026-02-30"},
       {{"--headless", "--time", "0000-01-01T00:00:00"}, "from 1970 to 2200"},
       {{"--headless", "--time", "9999-12-31T23:59:59"}, "from 1970 to 2200"},
