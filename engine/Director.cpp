@@ -143,25 +143,25 @@ void Director::touchMoved(int id, Vec2 location) {
   touchDispatcher_.touchMoved(local);
 }
 
-void Director::touchEnded(int id, Vec2 location) {
+std::optional<Touch> Director::finishTouch(int id, Vec2 location) {
   Touch* touch = findTouch(id);
-  if (!touch) return;
+  if (!touch) return std::nullopt;
   touch->previousLocation = touch->location;
   touch->location = location;
-  Touch local = *touch;
+  Touch last = *touch;
   std::erase_if(activeTouches_, [id](const Touch& t) { return t.id == id; });
-  if (isTransitioning()) return;
-  touchDispatcher_.touchEnded(local);
+  return last;
+}
+
+void Director::touchEnded(int id, Vec2 location) {
+  std::optional<Touch> touch = finishTouch(id, location);
+  // A touch that ends during a fade is forgotten unanswered.
+  if (touch && !isTransitioning()) touchDispatcher_.touchEnded(*touch);
 }
 
 void Director::touchCancelled(int id, Vec2 location) {
-  Touch* touch = findTouch(id);
-  if (!touch) return;
-  touch->previousLocation = touch->location;
-  touch->location = location;
-  Touch local = *touch;
-  std::erase_if(activeTouches_, [id](const Touch& t) { return t.id == id; });
-  touchDispatcher_.touchCancelled(local);
+  std::optional<Touch> touch = finishTouch(id, location);
+  if (touch) touchDispatcher_.touchCancelled(*touch);
 }
 
 void Director::keyPressed(KeyCode key) {

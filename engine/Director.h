@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/ActionManager.h"
@@ -96,6 +97,8 @@ class Director {
 
  private:
   Touch* findTouch(int id);
+  // Moves an active touch to its last location and forgets it; its last state, if it was active.
+  std::optional<Touch> finishTouch(int id, Vec2 location);
   void finishTransition();
 
   Renderer& renderer_;

@@ -16,7 +16,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kFont = "fonts/pixel.ttf";
 constexpr double kRegenerationIntervalSeconds = 1.0;
 constexpr const char* kRegenerationKey = "regenerationAndDegeneration";
 
@@ -218,22 +217,7 @@ eng::Size Hero::layerSize() const { return sceneLayer ? sceneLayer->getContentSi
 
 // The text is the hero's child, so its offsets are in the hero's own (scaled) coordinates.
 void Hero::createInGameTextLabel(const std::string& text, eng::Color3B color) {
-  const eng::Size own = getContentSize();
-  eng::Label* label = eng::Label::createWithTTF(text, kFont, 0.75f * own.height);
-  if (!label) return;
-  label->setColor(color);
-  label->setOutline(game::InGameText::kOutline);
-  label->setPosition(own.width / 2, own.height / 2);
-  addChild(label, 500);
-  const eng::Size layer = layerSize();
-  const float W = layer.width, H = layer.height;
-  const long r = services.randomBelow(100);
-  label->runAction(eng::MoveBy::create(0.5, eng::Vec2(W * (-0.3 + 0.6 * r / 100.0), 0)));
-  label->runAction(eng::Sequence::make(eng::MoveBy::create(0.1, eng::Vec2(0, H / 32)),
-                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 32)),
-                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 16)),
-                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 8)),
-                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 4)), eng::RemoveSelf::create()));
+  InGameText::showBlowNumber(this, text, 0.75f * getContentSize().height, color, layerSize(), services);
 }
 
 void Hero::performAttackAnimations() {

@@ -16,7 +16,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kFont = "fonts/pixel.ttf";
 constexpr double kDeathFadeSeconds = 0.25;
 
 // One row per MonsterKind: its picture family and what it does to the base statistics.
@@ -149,23 +148,9 @@ void Monster::updateHealthBar() {
 // The text is the monster's child, so its offsets are in the monster's own (scaled) coordinates.
 void Monster::createInGameTextLabel(const std::string& text, eng::Color3B color) {
   const eng::Size islandBox = islandSize();
-  const float W = islandBox.width, H = islandBox.height;
   // A boss is drawn larger, so its text is made smaller to come out the same size.
-  const float fontSize = monsterKind == kBoss ? H / 4 : H / 2;
-  eng::Label* label = eng::Label::createWithTTF(text, kFont, fontSize);
-  if (!label) return;
-  label->setColor(color);
-  label->setOutline(game::InGameText::kOutline);
-  const eng::Size own = getContentSize();
-  label->setPosition(own.width / 2, own.height / 2);
-  addChild(label, 500);
-  const long r = services.randomBelow(100);
-  label->runAction(eng::MoveBy::create(0.5, eng::Vec2(W * (-0.3 + 0.6 * r / 100.0), 0)));
-  label->runAction(eng::Sequence::make(eng::MoveBy::create(0.1, eng::Vec2(0, H / 32)),
-                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 32)),
-                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 16)),
-                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 8)),
-                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 4)), eng::RemoveSelf::create()));
+  const float fontSize = monsterKind == kBoss ? islandBox.height / 4 : islandBox.height / 2;
+  InGameText::showBlowNumber(this, text, fontSize, color, islandBox, services);
 }
 
 void Monster::performAttackAnimations() {

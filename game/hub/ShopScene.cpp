@@ -14,6 +14,7 @@
 #include "game/run/GameScene.h"
 #include "game/shell/SaturatingSum.h"
 #include "game/shell/SceneFlow.h"
+#include "game/shell/SceneInput.h"
 #include "game/shell/StoreKeys.h"
 #include "game/widgets/ButtonLong.h"
 #include "game/widgets/ButtonSmall.h"
@@ -56,17 +57,8 @@ ShopScene* ShopScene::create(const GameServices& services) {
 
 bool ShopScene::init() {
   if (!initWithColor(kSceneBackground)) return false;
-  eng::Director* director = eng::Director::current();
-  eng::TouchListener* touches = eng::TouchListener::create();
-  touches->swallowTouches = true;
-  touches->onTouchBegan = [this](eng::Touch& touch) {
-    handleTouchBegan(touch.getLocation());
-    return true;
-  };
-  director->getTouchDispatcher().addListener(touches, this);
-  eng::KeyListener* keys = eng::KeyListener::create();
-  keys->onKeyPressed = [this](eng::KeyCode key) { handleKey(key); };
-  director->getKeyDispatcher().addListener(keys, this);
+  listenToTapsAndKeys(
+      this, [this](eng::Vec2 location) { handleTouchBegan(location); }, [this](eng::KeyCode key) { handleKey(key); });
 
   selectedHero = progressStore.getInteger(storeKey(StoreKey::SelectedHero), 0);
   createInitialScene();

@@ -64,4 +64,23 @@ InGameText* InGameText::createGemLabel(eng::Node* layer, eng::Vec2 position, con
   return text;
 }
 
+void InGameText::showBlowNumber(eng::Node* owner, const std::string& text, float fontSize, eng::Color3B color,
+                                eng::Size area, const GameServices& services) {
+  eng::Label* label = eng::Label::createWithTTF(text, kFont, fontSize);
+  if (!label) return;
+  label->setColor(color);
+  label->setOutline(kOutline);
+  const eng::Size own = owner->getContentSize();
+  label->setPosition(own.width / 2, own.height / 2);
+  owner->addChild(label, 500);
+  const float W = area.width, H = area.height;
+  const long r = services.randomBelow(100);
+  label->runAction(eng::MoveBy::create(0.5, eng::Vec2(W * (-0.3 + 0.6 * r / 100.0), 0)));
+  label->runAction(eng::Sequence::make(eng::MoveBy::create(0.1, eng::Vec2(0, H / 32)),
+                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 32)),
+                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 16)),
+                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 8)),
+                                       eng::MoveBy::create(0.1, eng::Vec2(0, -H / 4)), eng::RemoveSelf::create()));
+}
+
 }  // namespace game

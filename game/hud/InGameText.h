@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/Sprite.h"
 #include "game/shell/GameServices.h"
 
@@ -18,6 +20,11 @@ class InGameText : public eng::Sprite {
   static InGameText* createMoneyLabel(eng::Node* layer, eng::Vec2 position, int amount, const GameServices& services);
   // Adds the gems it shows (1, or 2 with the double-gem upgrade) to the stored total and flushes.
   static InGameText* createGemLabel(eng::Node* layer, eng::Vec2 position, const GameServices& services);
+
+  // A blow's number over a combatant: added to `owner` at its centre, it drifts sideways by up to
+  // 30 % of the area's width either way and hops down out of sight in half a second.
+  static void showBlowNumber(eng::Node* owner, const std::string& text, float fontSize, eng::Color3B color,
+                             eng::Size area, const GameServices& services);
 
   InGameText() = default;
 

@@ -12,6 +12,7 @@
 #include "game/menu/WebAddresses.h"
 #include "game/shell/GameInfo.h"
 #include "game/shell/SceneFlow.h"
+#include "game/shell/SceneInput.h"
 #include "game/shell/StoreKeys.h"
 #include "game/widgets/ButtonLong.h"
 
@@ -40,17 +41,8 @@ bool MainMenuScene::init() {
   if (!initWithColor(kSceneBackground)) return false;
   repairSelectedHero();
 
-  eng::Director* director = eng::Director::current();
-  eng::TouchListener* touches = eng::TouchListener::create();
-  touches->swallowTouches = true;
-  touches->onTouchBegan = [this](eng::Touch& touch) {
-    handleTouchBegan(touch.getLocation());
-    return true;
-  };
-  director->getTouchDispatcher().addListener(touches, this);
-  eng::KeyListener* keys = eng::KeyListener::create();
-  keys->onKeyPressed = [this](eng::KeyCode key) { handleKey(key); };
-  director->getKeyDispatcher().addListener(keys, this);
+  listenToTapsAndKeys(
+      this, [this](eng::Vec2 location) { handleTouchBegan(location); }, [this](eng::KeyCode key) { handleKey(key); });
 
   createInitialScene();
   audioPlayer.playBackgroundMusic("Music.mp3", true);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/Node.h"
+#include "engine/Touch.h"
+
+namespace game {
+
+// The input of a scene that answers every touch as it begins: one swallowing touch listener and one
+// key listener, both owned by `layer` and gone with it.
+void listenToTapsAndKeys(eng::Node* layer, std::function<void(eng::Vec2)> onTouchBegan,
+                         std::function<void(eng::KeyCode)> onKeyPressed);
+
+}  // namespace game
