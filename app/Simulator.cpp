@@ -23,6 +23,8 @@
 #include "engine/services/SystemLocalClock.h"
 #include "game/combatants/Hero.h"
 #include "game/combatants/Monster.h"
+#include "game/hub/ShopScene.h"
+#include "game/menu/MainMenuScene.h"
 #include "game/run/FloatingIsland.h"
 #include "game/run/GameScene.h"
 #include "game/run/Trap.h"
@@ -145,6 +147,10 @@ class Simulator::Services {
 
   // The run being watched, held so that its address cannot be taken by a later run.
   eng::RefPtr<eng::Node> watchedRun;
+  game::GameScene* watchedScene = nullptr;  // watchedRun as the run it is
+  // The first layer the bot was last shown, held for the same reason, and its kind.
+  eng::RefPtr<eng::Node> shownLayerHeld;
+  ShownLayer shown;
   eng::Node* lastLayer = nullptr;
   std::array<int, 10> killsAtStart{};
   double runStartedAt = 0;
@@ -174,6 +180,7 @@ Simulator::Simulator(SimulationSettings settings, std::string assetDir, SaveValu
 
 Simulator::~Simulator() {
   services_->watchedRun.reset();
+  services_->shownLayerHeld.reset();
   services_.reset();
 }
 
@@ -186,8 +193,20 @@ bool Simulator::start() {
   return director().getRunningScene() != nullptr;
 }
 
+const ShownLayer& Simulator::shownLayer() {
+  Services& s = *services_;
+  eng::Scene* scene = director().getRunningScene();
+  eng::Node* layer = scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+  if (layer != s.shown.layer) {
+    s.shownLayerHeld = eng::RefPtr<eng::Node>(layer);
+    s.shown = ShownLayer{layer, dynamic_cast<game::GameScene*>(layer), dynamic_cast<game::MainMenuScene*>(layer),
+                         dynamic_cast<game::ShopScene*>(layer)};
+  }
+  return s.shown;
+}
+
 void Simulator::step() {
-  bot_.act(director());
+  bot_.act(director(), shownLayer());
   observe();  // a touch may have started a new scene
   director().mainLoop(kFrameSeconds);
   ++frames_;
@@ -196,20 +215,20 @@ void Simulator::step() {
 
 void Simulator::observe() {
   Services& s = *services_;
-  eng::Scene* scene = director().getRunningScene();
-  eng::Node* layer = scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
-  if (layer != s.lastLayer) {
-    s.lastLayer = layer;
+  const ShownLayer& shown = shownLayer();
+  if (shown.layer != s.lastLayer) {
+    s.lastLayer = shown.layer;
     bot_.sceneChanged();
-    if (auto* run = dynamic_cast<game::GameScene*>(layer)) {
+    if (game::GameScene* run = shown.run) {
       s.watchedRun = eng::RefPtr<eng::Node>(run);
+      s.watchedScene = run;
       s.killsAtStart = killCounters(*run);
       s.runStartedAt = director().getTotalTime();
       s.runRecorded = false;
       lastProgress_ = s.runStartedAt;
     }
   }
-  auto* run = dynamic_cast<game::GameScene*>(s.watchedRun.get());
+  game::GameScene* run = s.watchedScene;
   if (!run || s.runRecorded || !run->hero || !run->hero->isDead) return;
 
   // The hero has just died: what stands on its island says what killed it.
@@ -240,8 +259,7 @@ bool Simulator::playAll(std::string& error) {
   while (static_cast<int>(runs_.size()) < settings_.runs) {
     step();
     double now = director().getTotalTime();
-    auto* run = dynamic_cast<game::GameScene*>(services_->watchedRun.get());
-    bool inRun = run && !services_->runRecorded;
+    bool inRun = services_->watchedScene && !services_->runRecorded;
     double limit = inRun ? kMaxRunSeconds : kMaxSecondsBetweenRuns;
     if (now - lastProgress_ > limit) {
       error = format("the game got stuck after %d runs: %s for %.0f simulated seconds", int(runs_.size()),

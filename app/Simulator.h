@@ -86,6 +86,7 @@ class Simulator {
  private:
   class Services;
   void observe();
+  const ShownLayer& shownLayer();
 
   SimulationSettings settings_;
   std::unique_ptr<Services> services_;

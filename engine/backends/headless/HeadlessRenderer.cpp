@@ -67,6 +67,20 @@ std::vector<std::string> HeadlessRenderer::wrapLines(const std::string& text, fl
 }
 
 Size HeadlessRenderer::measureText(const TextRequest& request) {
+  // The size depends on the font size, the box width and the text only: every font is set alike.
+  char numbers[2 * sizeof(float)];
+  std::memcpy(numbers, &request.fontSize, sizeof(float));
+  std::memcpy(numbers + sizeof(float), &request.dimensions.width, sizeof(float));
+  measureKey_.assign(numbers, sizeof numbers);
+  measureKey_ += request.text;
+  if (auto it = measured_.find(measureKey_); it != measured_.end()) return it->second;
+  if (measured_.size() >= kMeasureCacheLimit) measured_.clear();
+  Size size = measureUncached(request);
+  measured_.emplace(measureKey_, size);
+  return size;
+}
+
+Size HeadlessRenderer::measureUncached(const TextRequest& request) const {
   std::vector<std::string> lines = wrapLines(request.text, request.fontSize, request.dimensions.width);
   size_t widest = 0;
   for (const std::string& line : lines) widest = std::max(widest, glyphCount(line));

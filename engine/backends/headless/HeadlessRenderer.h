@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Renderer.h"
@@ -37,6 +38,15 @@ class HeadlessRenderer : public Renderer {
   static bool readPngSize(const std::string& path, int& width, int& height);
   // Breaks text into lines as a box of the given width would (words kept whole where they fit).
   static std::vector<std::string> wrapLines(const std::string& text, float fontSize, float boxWidth);
+
+ private:
+  Size measureUncached(const TextRequest& request) const;
+
+  // Sizes of texts already measured, as the SDL renderer keeps them: a bar's number or a floating
+  // text set again costs a look-up. Cleared when it grows past kMeasureCacheLimit entries.
+  static constexpr size_t kMeasureCacheLimit = 4096;
+  std::unordered_map<std::string, Size> measured_;
+  std::string measureKey_;  // reused: a look-up allocates nothing once it has grown
 };
 
 }  // namespace eng
