@@ -11,6 +11,7 @@
 
 #include "app/App.h"
 #include "app/AppOptions.h"
+#include "app/SimulationBatch.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
@@ -270,6 +271,14 @@ bool Simulator::playAll(std::string& error) {
   return true;
 }
 
+void Simulator::finishLastRun() {
+  game::GameScene* run = services_->watchedScene;
+  for (int frame = 0; run && !run->gameOver && frame < 60; ++frame) {
+    director().mainLoop(kFrameSeconds);
+    ++frames_;
+  }
+}
+
 // --- reports -------------------------------------------------------------------------------------
 
 std::string deathCauseName(const SimulatedRun& run) {
@@ -383,21 +392,22 @@ int runSimulationCommand(const AppOptions& options, const AppEnvironment& enviro
   settings.screen = options.size.value_or(settings.screen);
   settings.adsReady = options.adsReady;
 
-  Simulator simulator(settings, environment.assetDir, std::move(save), log);
-  if (!simulator.start()) return fail(kExitFailed, "the game could not start");
-  if (!simulator.playAll(error)) return fail(kExitFailed, error);
+  BatchResult batch;
+  bool played = playRuns(settings, environment.assetDir, save, options.jobs.value_or(1), batch, error);
+  for (const std::string& line : batch.logLines) log.write(line);
+  if (!played) return fail(kExitFailed, error);
 
-  out << formatSimulationTable(settings, simulator.runs());
-  if (int missed = simulator.bot().missedHops())
-    err << "tarnwold: " << missed << " of the bot's taps on an island hit something else\n";
+  out << formatSimulationTable(settings, batch.runs);
+  if (batch.missedHops)
+    err << "tarnwold: " << batch.missedHops << " of the bot's taps on an island hit something else\n";
   if (csv.is_open()) {
-    csv << simulationCsv(simulator.runs());
+    csv << simulationCsv(batch.runs);
     csv.flush();
     if (!csv) return fail(kExitFailed, "cannot write the table " + *options.csvFile);
   }
   if (options.keep) {
     std::unique_ptr<eng::FileProgressStore> store = eng::FileProgressStore::open(dataDir, log);
-    for (const auto& [key, value] : simulator.save()) store->setInteger(key, value);
+    for (const auto& [key, value] : batch.save) store->setInteger(key, value);
     if (!store->flush()) return fail(kExitFailed, "cannot write the save in " + dataDir);
   }
   return kExitOk;
