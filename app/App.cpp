@@ -1,13 +1,9 @@
 #include "app/App.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,20 +16,15 @@
 #include "app/DemoScene.h"
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
+#include "app/Platform.h"
 #include "app/Simulator.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/backends/sdl/DesktopAdService.h"
-#include "engine/backends/sdl/SdlAudioPlayer.h"
-#include "engine/backends/sdl/SdlRenderer.h"
-#include "engine/backends/sdl/SdlWindow.h"
-#include "engine/services/FileProgressStore.h"
 #include "engine/services/LocalTimeText.h"
 #include "engine/services/Lrand48Random.h"
 #include "engine/services/PinnedLocalClock.h"
-#include "engine/services/RecordingBrowser.h"
 #include "engine/services/StreamLog.h"
-#include "engine/services/SystemBrowser.h"
 #include "engine/services/SystemLocalClock.h"
 #include "engine/services/TraceLog.h"
 #include "engine/services/TracingAdService.h"
@@ -49,17 +40,6 @@ namespace {
 constexpr const char* kProgramName = "tarnwold";
 constexpr const char* kDataFolderName = "tarnwold";
 constexpr const char* kFontFile = "fonts/pixel.ttf";
-constexpr eng::Size kDefaultScreen{540, 960};
-constexpr long kHeadlessDefaultSeed = 1;
-// The window never runs more than this many game frames per drawn frame: after a stall the game
-// slows down rather than jumping ahead.
-constexpr int kMaxStepsPerDrawnFrame = 4;
-constexpr double kMaxCatchUpSeconds = 0.25;
-
-// A signal can do no more than set a flag; it is the one piece of state outside a run, and each
-// headless run clears it and puts the previous handlers back at its end.
-volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void requestStop(int) { stopRequested = 1; }
 
 std::string executableDir() {
   std::error_code ec;
@@ -109,7 +89,7 @@ eng::Vec2 fractionToScreen(double x, double y, eng::Size screen) {
 }
 
 // Everything one run of the program sets up, in the order it is needed and torn down backwards.
-class AppRun : public eng::WindowListener {
+class AppRun : public PlatformClient {
  public:
   AppRun(AppOptions options, const AppEnvironment& environment)
       : options_(std::move(options)), environment_(environment), err_(environment.err ? *environment.err : std::cerr) {}
@@ -117,12 +97,15 @@ class AppRun : public eng::WindowListener {
 
   int run();
 
-  // --- the window's events --------------------------------------------------------------------
+  // --- the platform's events and frames -------------------------------------------------------
   void onTouch(TouchPhase phase, int id, eng::Vec2 screenPoint) override;
   void onKey(eng::KeyCode pressed) override { key(pressed); }
   void onQuit() override { quit_ = true; }
   void onEnterBackground() override { delegate_.applicationDidEnterBackground(); }
   void onEnterForeground() override { delegate_.applicationWillEnterForeground(); }
+  bool stepFrame() override;
+  void drawFrame() override { draw(); }
+  bool isQuitting() const override { return quit_; }
 
  private:
   int fail(int code, const std::string& message) {
@@ -131,8 +114,6 @@ class AppRun : public eng::WindowListener {
   }
   int setUp();
   bool startGame();
-  int runHeadless();
-  int runWindowed();
   void deliverDueInput();
   void deliver(const ScriptEvent& event);
   void step();
@@ -146,18 +127,19 @@ class AppRun : public eng::WindowListener {
   AppOptions options_;
   const AppEnvironment& environment_;
   std::ostream& err_;
-  eng::Size screen_ = kDefaultScreen;
+  eng::Size screen_;
   std::string dataDir_;
-  long seed_ = kHeadlessDefaultSeed;
+  long seed_ = 1;
   eng::LocalTime startTime_;
   std::optional<InputScript> script_;
   std::ofstream recordFile_;
 
-  // Services, then what draws, then the director that uses them all (destroyed first).
+  // The platform, the services, then the director that uses them all (destroyed first).
   eng::StreamLog log_{true};
   eng::TraceLog trace_{false};
-  std::unique_ptr<eng::FileProgressStore> store_;
-  std::unique_ptr<eng::SdlAudioPlayer> audio_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<eng::ProgressStore> store_;
+  std::unique_ptr<eng::AudioPlayer> audio_;
   std::unique_ptr<eng::TracingAudioPlayer> tracedAudio_;
   std::unique_ptr<eng::DesktopAdService> ads_;
   std::unique_ptr<eng::TracingAdService> tracedAds_;
@@ -165,9 +147,6 @@ class AppRun : public eng::WindowListener {
   std::unique_ptr<eng::TracingBrowser> tracedBrowser_;
   eng::Lrand48Random random_;
   std::unique_ptr<eng::LocalClock> clock_;
-  std::unique_ptr<eng::SdlWindow> window_;
-  std::unique_ptr<eng::SdlRenderer> offscreen_;
-  eng::SdlRenderer* renderer_ = nullptr;
   std::unique_ptr<AdCard> adCard_;
   std::unique_ptr<eng::Director> director_;
   game::AppDelegate delegate_;
@@ -183,14 +162,12 @@ class AppRun : public eng::WindowListener {
 AppRun::~AppRun() {
   director_.reset();
   adCard_.reset();
-  offscreen_.reset();
-  window_.reset();
 }
 
 int AppRun::run() {
   if (int code = setUp(); code != kExitOk) return code;
   if (!startGame()) return fail(kExitFailed, "the game could not start");
-  int code = options_.headless ? runHeadless() : runWindowed();
+  int code = platform_->run(*this);
   if (!writeRecording()) code = kExitFailed;
   if (code == kExitOk && failed_) code = kExitFailed;
   return code;
@@ -220,42 +197,25 @@ int AppRun::setUp() {
     return fail(kExitBadUsage, "cannot write the log " + *options_.logFile + ": " + error);
 
   // The screen, and what draws it.
-  if (options_.headless) {
-    // No display and no sound device: nothing of SDL's looks for one.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    screen_ = options_.size.value_or(kDefaultScreen);
-    offscreen_ = eng::SdlRenderer::createOffscreen(screen_, &log_);
-    if (!offscreen_) return fail(kExitFailed, std::string("cannot draw off-screen: ") + SDL_GetError());
-    renderer_ = offscreen_.get();
-  } else {
-    screen_ = options_.size ? *options_.size : eng::SdlWindow::defaultScreenSizeForDisplay();
-    eng::SdlWindow::Options windowOptions;
-    windowOptions.title = game::kGameName;
-    windowOptions.screen = screen_;
-    game::AppDelegate::ContextAttributes bits = game::AppDelegate::contextAttributes();
-    windowOptions.context = {bits.red, bits.green, bits.blue, bits.alpha, bits.depth, bits.stencil};
-    window_ = eng::SdlWindow::create(windowOptions, &log_, &error);
-    if (!window_) return fail(kExitFailed, error + " (try --headless)");
-    renderer_ = &window_->renderer();
-  }
+  PlatformSettings settings;
+  settings.title = game::kGameName;
+  settings.log = &log_;
+  platform_ = createPlatform(options_, settings, &error);
+  if (!platform_) return fail(kExitFailed, error);
+  screen_ = platform_->screen();
 
   // The services.
-  store_ = eng::FileProgressStore::open(dataDir_, log_);
-  audio_ = eng::SdlAudioPlayer::create(environment_.assetDir, log_,
-                                       options_.headless ? eng::SdlAudioPlayer::Output::Silent
-                                                         : eng::SdlAudioPlayer::Output::Device);
+  store_ = platform_->openStore(dataDir_, log_);
+  audio_ = platform_->createAudio(environment_.assetDir, log_);
   tracedAudio_ = std::make_unique<eng::TracingAudioPlayer>(*audio_, trace_);
   eng::DesktopAdService::CardRequest showCard;
-  if (!options_.headless) {
-    adCard_ = std::make_unique<AdCard>(*renderer_, environment_.assetDir + "/" + kFontFile);
+  if (platform_->showsAdCard()) {
+    adCard_ = std::make_unique<AdCard>(platform_->renderer(), environment_.assetDir + "/" + kFontFile);
     showCard = [this](const std::string&, bool interstitial) { adCard_->show(!interstitial); };
   }
   ads_ = std::make_unique<eng::DesktopAdService>(options_.adsReady, std::move(showCard));
   tracedAds_ = std::make_unique<eng::TracingAdService>(*ads_, trace_);
-  // Headless runs (tests, bots) never start a real browser: the trace records the address.
-  if (options_.headless) browser_ = std::make_unique<eng::RecordingBrowser>();
-  else browser_ = std::make_unique<eng::SystemBrowser>(log_);
+  browser_ = platform_->createBrowser(log_);
   tracedBrowser_ = std::make_unique<eng::TracingBrowser>(*browser_, trace_);
   if (options_.time) {
     startTime_ = *options_.time;
@@ -264,13 +224,12 @@ int AppRun::setUp() {
     clock_ = std::make_unique<eng::SystemLocalClock>();
     startTime_ = clock_->now();
   }
-  if (options_.seed) seed_ = *options_.seed;
-  else if (!options_.headless) seed_ = static_cast<long>(std::time(nullptr));
+  seed_ = options_.seed ? *options_.seed : platform_->defaultSeed();
   random_.seed(seed_);
 
   eng::ServiceSet services{store_.get(), tracedAudio_.get(), tracedAds_.get(), tracedBrowser_.get(),
                            &log_,        &random_,           clock_.get()};
-  director_ = std::make_unique<eng::Director>(*renderer_, services, screen_, environment_.assetDir);
+  director_ = std::make_unique<eng::Director>(platform_->renderer(), services, screen_, environment_.assetDir);
   director_->onSceneStarted = [this](eng::Scene* scene) { trace_.add("scene " + sceneClassName(scene)); };
 
   if (script_) player_.emplace(*script_);
@@ -327,7 +286,7 @@ void AppRun::onTouch(TouchPhase phase, int id, eng::Vec2 p) {
 void AppRun::key(eng::KeyCode key) {
   if (recorder_) recorder_->key(frame_, key);
   if (key == eng::KeyCode::F11) {
-    if (window_) window_->toggleFullscreen();
+    platform_->toggleFullscreen();
     return;
   }
   director_->keyPressed(key);
@@ -362,6 +321,13 @@ void AppRun::deliverDueInput() {
 
 // --- frames --------------------------------------------------------------------------------------
 
+bool AppRun::stepFrame() {
+  deliverDueInput();
+  if (quit_) return false;
+  step();
+  return true;
+}
+
 void AppRun::step() {
   director_->mainLoop(kFrameSeconds);
   if (adCard_) adCard_->update(kFrameSeconds);
@@ -376,61 +342,10 @@ void AppRun::draw() {
 void AppRun::screenshot(const std::string& file, int line) {
   draw();
   std::string error;
-  if (!renderer_->saveScreenshot(file, &error)) {
+  if (!platform_->saveScreenshot(file, &error)) {
     failed_ = true;
     fail(kExitFailed, "script line " + std::to_string(line) + ": cannot write the screenshot " + file + ": " + error);
   }
-}
-
-int AppRun::runHeadless() {
-  stopRequested = 0;
-  auto previousInt = std::signal(SIGINT, requestStop);
-  auto previousTerm = std::signal(SIGTERM, requestStop);
-  // Virtual time only: frames follow each other as fast as they can be computed. Nothing is drawn
-  // but the screenshots.
-  while (!quit_ && !stopRequested) {
-    deliverDueInput();
-    if (quit_) break;
-    step();
-  }
-  std::signal(SIGINT, previousInt);
-  std::signal(SIGTERM, previousTerm);
-  return kExitOk;
-}
-
-int AppRun::runWindowed() {
-  const double frequency = double(SDL_GetPerformanceFrequency());
-  uint64_t last = SDL_GetPerformanceCounter();
-  double backlog = 0;  // real time not yet turned into game frames
-  while (!quit_) {
-    if (window_->isMinimised()) {
-      // In the background the loop is stopped: wait for the window to come back.
-      window_->waitEvents(*this, 100);
-      last = SDL_GetPerformanceCounter();
-      continue;
-    }
-    window_->pollEvents(*this);
-    uint64_t now = SDL_GetPerformanceCounter();
-    backlog += std::min(kMaxCatchUpSeconds, double(now - last) / frequency);
-    last = now;
-    int steps = 0;
-    while (backlog >= kFrameSeconds && steps < kMaxStepsPerDrawnFrame && !quit_) {
-      deliverDueInput();
-      if (quit_) break;
-      step();
-      backlog -= kFrameSeconds;
-      ++steps;
-    }
-    if (steps == kMaxStepsPerDrawnFrame) backlog = std::min(backlog, kFrameSeconds);
-    if (quit_) break;
-    draw();
-    window_->present();
-    // Vsync paces the loop where the display has it; where presenting does not wait (a virtual
-    // display, a driver without vsync) the loop sleeps out the rest of the frame itself.
-    double spent = double(SDL_GetPerformanceCounter() - last) / frequency;
-    if (spent < kFrameSeconds) SDL_Delay(static_cast<uint32_t>((kFrameSeconds - spent) * 1000.0));
-  }
-  return kExitOk;
 }
 
 bool AppRun::writeRecording() {
@@ -489,8 +404,6 @@ int runApp(const std::vector<std::string>& args, const AppEnvironment& environme
     AppRun run(std::move(parsed.options), environment);
     code = run.run();
   }
-  IMG_Quit();
-  SDL_Quit();
   return code;
 }
 

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Renderer.h"
+#include "engine/Services.h"
+#include "engine/Touch.h"
+#include "engine/Types.h"
+
+namespace app {
+
+struct AppOptions;
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+// What a platform calls back: the input as it arrives (touches in screen pixels, bottom-left origin,
+// already through any letterbox), the application's life, and the app's frames when they are due.
+class PlatformClient {
+ public:
+  virtual ~PlatformClient() = default;
+  virtual void onTouch(TouchPhase phase, int id, eng::Vec2 screenPoint) = 0;
+  virtual void onKey(eng::KeyCode key) = 0;
+  virtual void onQuit() = 0;
+  virtual void onEnterBackground() = 0;
+  virtual void onEnterForeground() = 0;
+  // One game frame of kFrameSeconds, with the scripted input due at it delivered first. False, and
+  // no frame run, when that input (or anything before) asked to quit.
+  virtual bool stepFrame() = 0;
+  virtual void drawFrame() = 0;
+  virtual bool isQuitting() const = 0;
+};
+
+// Where the game runs: the desktop window, the offscreen headless mode or the browser. Each
+// supplies the screen and what draws it, the services that talk to the outside world, and the frame
+// loop; the app is the same on all of them.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The screen the game lays out for, fixed for the whole run.
+  virtual eng::Size screen() const = 0;
+  virtual eng::Renderer& renderer() = 0;
+
+  // The services, made when the app asks for them (in its order, so the log reads the same).
+  virtual std::unique_ptr<eng::ProgressStore> openStore(const std::string& dataDir, eng::DebugLog& log) = 0;
+  virtual std::unique_ptr<eng::AudioPlayer> createAudio(const std::string& assetDir, eng::DebugLog& log) = 0;
+  virtual std::unique_ptr<eng::Browser> createBrowser(eng::DebugLog& log) = 0;
+  // Whether a shown ad raises the ad card over the game (never headless: nothing would see it).
+  virtual bool showsAdCard() const = 0;
+  // The seed when none is given: fixed where runs must repeat, the clock elsewhere.
+  virtual long defaultSeed() const = 0;
+
+  // Runs frames until the client quits. Native platforms return then; the browser's loop is driven
+  // by the page and this call does not come back.
+  virtual int run(PlatformClient& client) = 0;
+
+  // Writes what was drawn last as a PNG; false with *error when it cannot.
+  virtual bool saveScreenshot(const std::string& path, std::string* error) = 0;
+  virtual void toggleFullscreen() {}
+};
+
+// What a platform needs to start.
+struct PlatformSettings {
+  std::string title;
+  eng::DebugLog* log = nullptr;
+};
+
+// The platform this build and these options run on; null with *error when it cannot start.
+std::unique_ptr<Platform> createPlatform(const AppOptions& options, const PlatformSettings& settings,
+                                         std::string* error);
+
+}  // namespace app

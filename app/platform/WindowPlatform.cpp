@@ -1,0 +1,121 @@
+#include "app/platform/WindowPlatform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "app/InputScript.h"
+#include "engine/backends/sdl/SdlAudioPlayer.h"
+#include "engine/services/FileProgressStore.h"
+#include "engine/services/SystemBrowser.h"
+#include "game/shell/AppDelegate.h"
+
+namespace app {
+
+namespace {
+
+// The window never runs more than this many game frames per drawn frame: after a stall the game
+// slows down rather than jumping ahead.
+constexpr int kMaxStepsPerDrawnFrame = 4;
+constexpr double kMaxCatchUpSeconds = 0.25;
+
+// SDL's window events in the platform's terms.
+class ListenerBridge : public eng::WindowListener {
+ public:
+  explicit ListenerBridge(PlatformClient& client) : client_(client) {}
+  void onTouch(eng::WindowListener::TouchPhase phase, int id, eng::Vec2 p) override {
+    client_.onTouch(static_cast<app::TouchPhase>(phase), id, p);
+  }
+  void onKey(eng::KeyCode key) override { client_.onKey(key); }
+  void onQuit() override { client_.onQuit(); }
+  void onEnterBackground() override { client_.onEnterBackground(); }
+  void onEnterForeground() override { client_.onEnterForeground(); }
+
+ private:
+  PlatformClient& client_;
+};
+static_assert(int(eng::WindowListener::TouchPhase::Cancelled) == int(app::TouchPhase::Cancelled));
+
+}  // namespace
+
+std::unique_ptr<WindowPlatform> WindowPlatform::create(const eng::Size* screen, const PlatformSettings& settings,
+                                                       std::string* error) {
+  eng::SdlWindow::Options windowOptions;
+  windowOptions.title = settings.title;
+  windowOptions.screen = screen ? *screen : eng::SdlWindow::defaultScreenSizeForDisplay();
+  game::AppDelegate::ContextAttributes bits = game::AppDelegate::contextAttributes();
+  windowOptions.context = {bits.red, bits.green, bits.blue, bits.alpha, bits.depth, bits.stencil};
+  std::unique_ptr<eng::SdlWindow> window = eng::SdlWindow::create(windowOptions, settings.log, error);
+  if (!window) {
+    if (error) *error += " (try --headless)";
+    IMG_Quit();
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::unique_ptr<WindowPlatform>(new WindowPlatform(windowOptions.screen, std::move(window)));
+}
+
+WindowPlatform::WindowPlatform(eng::Size screen, std::unique_ptr<eng::SdlWindow> window)
+    : screen_(screen), window_(std::move(window)) {}
+
+WindowPlatform::~WindowPlatform() {
+  window_.reset();
+  IMG_Quit();
+  SDL_Quit();
+}
+
+std::unique_ptr<eng::ProgressStore> WindowPlatform::openStore(const std::string& dataDir, eng::DebugLog& log) {
+  return eng::FileProgressStore::open(dataDir, log);
+}
+
+std::unique_ptr<eng::AudioPlayer> WindowPlatform::createAudio(const std::string& assetDir, eng::DebugLog& log) {
+  return eng::SdlAudioPlayer::create(assetDir, log, eng::SdlAudioPlayer::Output::Device);
+}
+
+std::unique_ptr<eng::Browser> WindowPlatform::createBrowser(eng::DebugLog& log) {
+  return std::make_unique<eng::SystemBrowser>(log);
+}
+
+long WindowPlatform::defaultSeed() const { return static_cast<long>(std::time(nullptr)); }
+
+int WindowPlatform::run(PlatformClient& client) {
+  ListenerBridge listener(client);
+  const double frequency = double(SDL_GetPerformanceFrequency());
+  uint64_t last = SDL_GetPerformanceCounter();
+  double backlog = 0;  // real time not yet turned into game frames
+  while (!client.isQuitting()) {
+    if (window_->isMinimised()) {
+      // In the background the loop is stopped: wait for the window to come back.
+      window_->waitEvents(listener, 100);
+      last = SDL_GetPerformanceCounter();
+      continue;
+    }
+    window_->pollEvents(listener);
+    uint64_t now = SDL_GetPerformanceCounter();
+    backlog += std::min(kMaxCatchUpSeconds, double(now - last) / frequency);
+    last = now;
+    int steps = 0;
+    while (backlog >= kFrameSeconds && steps < kMaxStepsPerDrawnFrame && !client.isQuitting()) {
+      if (!client.stepFrame()) break;
+      backlog -= kFrameSeconds;
+      ++steps;
+    }
+    if (steps == kMaxStepsPerDrawnFrame) backlog = std::min(backlog, kFrameSeconds);
+    if (client.isQuitting()) break;
+    client.drawFrame();
+    window_->present();
+    // Vsync paces the loop where the display has it; where presenting does not wait (a virtual
+    // display, a driver without vsync) the loop sleeps out the rest of the frame itself.
+    double spent = double(SDL_GetPerformanceCounter() - last) / frequency;
+    if (spent < kFrameSeconds) SDL_Delay(static_cast<uint32_t>((kFrameSeconds - spent) * 1000.0));
+  }
+  return 0;
+}
+
+bool WindowPlatform::saveScreenshot(const std::string& path, std::string* error) {
+  return window_->renderer().saveScreenshot(path, error);
+}
+
+}  // namespace app
