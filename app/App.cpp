@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/AdCard.h"
+#include "engine/FrameSignature.h"
 #include "app/AppOptions.h"
 #include "app/DemoScene.h"
 #include "app/InputRecorder.h"
@@ -105,6 +106,7 @@ class AppRun : public PlatformClient {
   void onEnterForeground() override { delegate_.applicationWillEnterForeground(); }
   bool stepFrame() override;
   void drawFrame() override { draw(); }
+  std::optional<uint64_t> frameSignature() override;
   bool isQuitting() const override { return quit_; }
 
  private:
@@ -337,6 +339,13 @@ void AppRun::step() {
 void AppRun::draw() {
   director_->drawFrame();
   if (adCard_) adCard_->draw(screen_);
+}
+
+std::optional<uint64_t> AppRun::frameSignature() {
+  if (!director_ || (adCard_ && adCard_->isShown())) return std::nullopt;  // the card counts down
+  eng::FrameSignature signature(platform_->renderer());
+  director_->drawFrame(signature);
+  return signature.value();
 }
 
 void AppRun::screenshot(const std::string& file, int line) {
