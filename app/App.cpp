@@ -4,24 +4,30 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "app/AdCard.h"
 #include "engine/FrameSignature.h"
 #include "app/AppOptions.h"
+#include "app/DataDirLock.h"
 #include "app/DemoScene.h"
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "app/Platform.h"
+#include "app/RegularFileReader.h"
+#include "app/SaveFileGuard.h"
 #include "app/Simulator.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/backends/sdl/DesktopAdService.h"
+#include "engine/services/FileProgressStore.h"
 #include "engine/services/LocalTimeText.h"
 #include "engine/services/Lrand48Random.h"
 #include "engine/services/PinnedLocalClock.h"
@@ -41,6 +47,7 @@ namespace {
 constexpr const char* kProgramName = "tarnwold";
 constexpr const char* kDataFolderName = "tarnwold";
 constexpr const char* kFontFile = "fonts/pixel.ttf";
+constexpr const char* kWindowIconFile = "Icon64.png";
 
 std::string executableDir() {
   std::error_code ec;
@@ -48,33 +55,22 @@ std::string executableDir() {
   return ec ? std::string(".") : exe.parent_path().string();
 }
 
-std::string readWholeFile(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  if (!ok) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  ok = !in.bad();
-  return text.str();
-}
+enum class DataDirAccess { Writable, ReadOnly, Unusable };
 
-// Makes sure the progress file's folder exists and can be written.
-bool prepareDataDir(const std::string& dir, std::string& error) {
+// Makes sure the progress file's folder exists. One that cannot be written is still played from:
+// the store reads the save and says that nothing will be saved.
+DataDirAccess prepareDataDir(const std::string& dir, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
     error = "cannot create the data directory " + dir + ": " + ec.message();
-    return false;
+    return DataDirAccess::Unusable;
   }
   if (!std::filesystem::is_directory(dir, ec)) {
     error = "the data directory " + dir + " is not a directory";
-    return false;
+    return DataDirAccess::Unusable;
   }
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    error = "the data directory " + dir + " cannot be written to";
-    return false;
-  }
-  return true;
+  return ::access(dir.c_str(), W_OK | X_OK) == 0 ? DataDirAccess::Writable : DataDirAccess::ReadOnly;
 }
 
 // The trace's name of a scene: the class of the layer that is its first child.
@@ -115,7 +111,9 @@ class AppRun : public PlatformClient {
     return code;
   }
   int setUp();
+  std::string outputClash() const;
   bool startGame();
+  void saveAtExit();
   void deliverDueInput();
   void deliver(const ScriptEvent& event);
   void step();
@@ -139,6 +137,7 @@ class AppRun : public PlatformClient {
   // The platform, the services, then the director that uses them all (destroyed first).
   eng::StreamLog log_{true};
   eng::TraceLog trace_{false};
+  std::unique_ptr<DataDirLock> dataDirLock_;  // held until the last save is written
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<eng::ProgressStore> store_;
   std::unique_ptr<eng::AudioPlayer> audio_;
@@ -169,7 +168,18 @@ AppRun::~AppRun() {
 int AppRun::run() {
   if (int code = setUp(); code != kExitOk) return code;
   if (!startGame()) return fail(kExitFailed, "the game could not start");
+  if (options_.headless && !player_)
+    err_ << kProgramName << ": headless with no --script: running until interrupted (Ctrl+C)\n";
   int code = platform_->run(*this);
+  if (code > kExitStoppedBySignal) {
+    // Stopped from outside: fine for an endless session, a failure for a script cut short.
+    if (player_ && !player_->finished())
+      fail(code, "stopped by " + std::string(code == kExitStoppedBySignal + SIGINT ? "SIGINT" : "SIGTERM") +
+                     " before the script ended");
+    else
+      code = kExitOk;
+  }
+  saveAtExit();
   if (!writeRecording()) code = kExitFailed;
   if (code == kExitOk && failed_) code = kExitFailed;
   return code;
@@ -178,17 +188,26 @@ int AppRun::run() {
 int AppRun::setUp() {
   // Everything the arguments name is checked before anything is written.
   if (options_.scriptFile) {
-    bool ok = false;
-    std::string text = readWholeFile(*options_.scriptFile, ok);
-    if (!ok) return fail(kExitBadUsage, "cannot read the script " + *options_.scriptFile);
-    ScriptParse parsed = parseInputScript(text);
+    FileRead read = readRegularFile(*options_.scriptFile, kMaxScriptBytes);
+    if (!read.error.empty()) return fail(kExitBadUsage, "cannot read the script " + *options_.scriptFile + ": " + read.error);
+    ScriptParse parsed = parseInputScript(read.text);
     if (!parsed.error.empty()) return fail(kExitBadUsage, "script " + *options_.scriptFile + ", " + parsed.error);
     script_ = std::move(parsed.script);
   }
   dataDir_ = options_.dataDir ? *options_.dataDir : defaultDataDir(environment_);
   if (dataDir_.empty()) return fail(kExitBadUsage, "no data directory: set HOME or give --data-dir");
   std::string error;
-  if (!prepareDataDir(dataDir_, error)) return fail(kExitBadUsage, error);
+  const DataDirAccess access = prepareDataDir(dataDir_, error);
+  if (access == DataDirAccess::Unusable) return fail(kExitBadUsage, error);
+  if (std::string clash = outputClash(); !clash.empty()) return fail(kExitBadUsage, clash);
+  if (access == DataDirAccess::Writable) {
+    DataDirLock::Attempt lock = DataDirLock::acquire(dataDir_);
+    if (lock.outcome == DataDirLock::Outcome::HeldElsewhere)
+      return fail(kExitBadUsage, "the game is already running with the data directory " + dataDir_ +
+                                     "; close it first, or give another --data-dir");
+    if (lock.outcome == DataDirLock::Outcome::Failed) return fail(kExitBadUsage, lock.error);
+    dataDirLock_ = std::move(lock.lock);
+  }
   if (options_.recordFile) {
     recordFile_.open(*options_.recordFile, std::ios::binary | std::ios::trunc);
     if (!recordFile_) return fail(kExitBadUsage, "cannot write the recording " + *options_.recordFile);
@@ -202,6 +221,7 @@ int AppRun::setUp() {
   PlatformSettings settings;
   settings.title = game::kGameName;
   settings.log = &log_;
+  settings.iconFile = environment_.assetDir + "/" + kWindowIconFile;
   platform_ = createPlatform(options_, settings, &error);
   if (!platform_) return fail(kExitFailed, error);
   screen_ = platform_->screen();
@@ -237,6 +257,33 @@ int AppRun::setUp() {
   if (script_) player_.emplace(*script_);
   if (options_.recordFile) recorder_.emplace(screen_, recordingHeader());
   return kExitOk;
+}
+
+// The outputs named on the command line and in the script, none of which may be the save.
+std::string AppRun::outputClash() const {
+  std::vector<std::pair<const char*, std::string>> outputs;
+  if (options_.recordFile) outputs.emplace_back("--record", *options_.recordFile);
+  if (options_.traceFile) outputs.emplace_back("--trace", *options_.traceFile);
+  if (options_.logFile) outputs.emplace_back("--log", *options_.logFile);
+  if (script_)
+    for (const ScriptEvent& event : script_->events)
+      if (event.kind == ScriptEvent::Kind::Screenshot) outputs.emplace_back("screenshot", event.file);
+  for (const auto& [option, file] : outputs)
+    if (std::string clash = outputClashWithSave(file, dataDir_); !clash.empty())
+      return std::string(option) + ": " + clash + "; name another file";
+  return std::string();
+}
+
+// Values kept in memory after failed saves (or not yet saved) get one more try as the game ends.
+void AppRun::saveAtExit() {
+  auto* file = dynamic_cast<eng::FileProgressStore*>(store_.get());
+  if (!file || file->readOnly() || !file->hasUnsavedValues()) return;
+  if (file->flush()) {
+    log_.write("Progress: saved at exit to " + file->path());
+  } else {
+    log_.write("Progress: the last save at exit failed as well; what was earned since the last save that landed "
+               "is not in " + file->path());
+  }
 }
 
 std::string AppRun::recordingHeader() const {
@@ -314,6 +361,9 @@ void AppRun::deliver(const ScriptEvent& event) {
     case ScriptEvent::Kind::Quit:
       quit_ = true;
       break;
+    case ScriptEvent::Kind::Tap:
+    case ScriptEvent::Kind::Drag:
+      break;  // the player hands out their touches instead
   }
 }
 
@@ -378,10 +428,21 @@ std::string defaultDataDir(const AppEnvironment& environment) {
   return {};
 }
 
+std::string assetDirFor(const std::string& executableDir) {
+  // A build tree has its assets beside the program; an installed game (bin/tarnwold) finds them in
+  // the prefix's share/tarnwold/assets.
+  std::error_code ec;
+  std::filesystem::path beside = std::filesystem::path(executableDir) / "assets";
+  std::filesystem::path installed =
+      (std::filesystem::path(executableDir) / ".." / "share" / kDataFolderName / "assets").lexically_normal();
+  if (!std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(installed, ec)) return installed.string();
+  return beside.string();
+}
+
 AppEnvironment processEnvironment() {
   AppEnvironment environment;
   const char* assets = std::getenv("TARNWOLD_ASSETS");
-  environment.assetDir = assets && *assets ? assets : executableDir() + "/assets";
+  environment.assetDir = assets && *assets ? assets : assetDirFor(executableDir());
   if (const char* xdg = std::getenv("XDG_DATA_HOME")) environment.xdgDataHome = xdg;
   if (const char* home = std::getenv("HOME"); home && *home) {
     environment.home = home;
@@ -417,6 +478,8 @@ int runApp(const std::vector<std::string>& args, const AppEnvironment& environme
 }
 
 int runApp(int argc, char** argv) {
+  // Past a file size limit a write fails with EFBIG and is reported, instead of killing the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 1));
   return runApp(args, processEnvironment());
 }

@@ -37,6 +37,7 @@ struct CommandLineOption {
   const char* value;
   const char* help;
   std::function<std::string(AppOptions&, const std::string&)> apply;
+  const char* shortName = nullptr;  // a one-letter spelling, where there is one
 };
 
 const std::vector<CommandLineOption>& optionTable() {
@@ -108,7 +109,7 @@ const std::vector<CommandLineOption>& optionTable() {
        [](AppOptions& o, const std::string& v) { return parseWholeNumber("--jobs", v, 1, 256, o.jobs); }},
       {"--demo", "", "shows the engine's demonstration scene instead of the game",
        [](AppOptions& o, const std::string&) { o.demo = true; return std::string(); }},
-      {"--help", "", "this text", [](AppOptions& o, const std::string&) { o.help = true; return std::string(); }},
+      {"--help", "", "this text", [](AppOptions& o, const std::string&) { o.help = true; return std::string(); }, "-h"},
       {"--version", "", "the game's version",
        [](AppOptions& o, const std::string&) { o.version = true; return std::string(); }},
   };
@@ -154,7 +155,7 @@ OptionsParse parseAppOptions(const std::vector<std::string>& args) {
     }
     const CommandLineOption* option = nullptr;
     for (const CommandLineOption& candidate : optionTable())
-      if (name == candidate.name) option = &candidate;
+      if (name == candidate.name || (candidate.shortName && name == candidate.shortName)) option = &candidate;
     if (!option) {
       result.error = "unknown option '" + args[i] + "' (try --help)";
       return result;
@@ -202,7 +203,9 @@ std::string helpText() {
     text += padded + right + "\n";
   };
   for (const CommandLineOption& option : optionTable())
-    row(std::string(option.name) + (option.value[0] ? std::string(" ") + option.value : std::string()), option.help);
+    row((option.shortName ? std::string(option.shortName) + ", " : std::string()) + option.name +
+            (option.value[0] ? std::string(" ") + option.value : std::string()),
+        option.help);
   text += "\nPolicies of the simulator's bot (--policy):\n";
   for (const SimulationPolicyName& entry : simulationPolicies()) row(entry.name, entry.description);
   text += "\nScript lines (--script):\n";

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <sstream>
 
 namespace app {
@@ -16,18 +17,21 @@ namespace {
 
 constexpr double kMaxSeconds = 1e7;  // more than a hundred days of play
 
-bool parseNumber(const std::string& token, double& out) {
-  if (token.empty()) return false;
+// Why a token is not a usable number, or nullptr when it is one. A number too small for a normal
+// double (1e-320) is still that number; one too large for any double is out of range.
+const char* numberProblem(const std::string& token, double& out) {
+  if (token.empty()) return "is not a number";
   errno = 0;
   char* end = nullptr;
   double value = std::strtod(token.c_str(), &end);
-  if (*end != '\0' || errno == ERANGE || !std::isfinite(value)) return false;
+  if (*end != '\0' || std::isnan(value) || (std::isinf(value) && errno != ERANGE)) return "is not a number";
+  if (!std::isfinite(value) || (errno == ERANGE && std::fabs(value) >= 1)) return "is out of range";
   out = value;
-  return true;
+  return nullptr;
 }
 
 bool parseSeconds(const std::string& token, double& out) {
-  return parseNumber(token, out) && out >= 0 && out <= kMaxSeconds;
+  return numberProblem(token, out) == nullptr && out >= 0 && out <= kMaxSeconds;
 }
 
 // The shape of each line, for the error message.
@@ -83,29 +87,19 @@ ScriptParse parseInputScript(const std::string& text) {
     } else if (command == "tap" || command == "drag") {
       double v[5] = {0, 0, 0, 0, 0};
       for (size_t i = 1; i < tokens.size(); ++i)
-        if (!parseNumber(tokens[i], v[i - 1])) return fail("'" + tokens[i] + "' is not a number");
-      event.kind = ScriptEvent::Kind::TouchBegan;
+        if (const char* problem = numberProblem(tokens[i], v[i - 1]))
+          return fail("'" + tokens[i] + "' " + problem);
       event.x = v[0];
       event.y = v[1];
-      script.events.push_back(event);
+      event.kind = ScriptEvent::Kind::Tap;
       if (command == "drag") {
         if (v[4] < 0 || v[4] > kMaxSeconds) return fail("'" + tokens[5] + "' is not a number of seconds");
-        uint64_t frames = secondsToFrames(v[4]);
-        for (uint64_t i = 1; i <= frames; ++i) {
-          double t = double(i) / double(frames);
-          ScriptEvent move = event;
-          move.kind = ScriptEvent::Kind::TouchMoved;
-          move.frame = frame + i;
-          move.x = v[0] + (v[2] - v[0]) * t;
-          move.y = v[1] + (v[3] - v[1]) * t;
-          script.events.push_back(move);
-        }
-        frame += frames;
-        event.x = v[2];
-        event.y = v[3];
+        event.kind = ScriptEvent::Kind::Drag;
+        event.toX = v[2];
+        event.toY = v[3];
+        event.dragFrames = secondsToFrames(v[4]);
+        frame += event.dragFrames;
       }
-      event.kind = ScriptEvent::Kind::TouchEnded;
-      event.frame = frame;
       script.events.push_back(event);
     } else if (command == "screenshot") {
       const std::string& file = tokens[1];
@@ -130,6 +124,35 @@ ScriptParse parseInputScript(const std::string& text) {
   script.events.push_back(end);
   script.endFrame = frame;
   return result;
+}
+
+bool ScriptPlayer::nextTouch(const ScriptEvent& line, uint64_t frame, ScriptEvent& touch) {
+  const uint64_t frames = line.kind == ScriptEvent::Kind::Drag ? line.dragFrames : 0;
+  const uint64_t due = line.frame + std::min(step_, frames);
+  if (due > frame) return false;
+  touch = line;
+  touch.frame = due;
+  if (step_ == 0) {
+    touch.kind = ScriptEvent::Kind::TouchBegan;
+  } else if (step_ <= frames) {
+    const double t = double(step_) / double(frames);
+    touch.kind = ScriptEvent::Kind::TouchMoved;
+    touch.x = line.x + (line.toX - line.x) * t;
+    touch.y = line.y + (line.toY - line.y) * t;
+  } else {
+    touch.kind = ScriptEvent::Kind::TouchEnded;
+    if (line.kind == ScriptEvent::Kind::Drag) {
+      touch.x = line.toX;
+      touch.y = line.toY;
+    }
+  }
+  if (step_ > frames) {
+    step_ = 0;
+    ++next_;
+  } else {
+    ++step_;
+  }
+  return true;
 }
 
 }  // namespace app

@@ -68,6 +68,7 @@ class Platform {
 // What a platform needs to start.
 struct PlatformSettings {
   std::string title;
+  std::string iconFile;  // the window's icon (a PNG); the window opens without one when it is missing
   eng::DebugLog* log = nullptr;
 };
 

@@ -11,6 +11,9 @@
 
 #include "app/App.h"
 #include "app/AppOptions.h"
+#include "app/DataDirLock.h"
+#include "app/RegularFileReader.h"
+#include "app/SaveFileGuard.h"
 #include "app/SimulationBatch.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -356,6 +359,23 @@ int runSimulationCommand(const AppOptions& options, const AppEnvironment& enviro
 
   std::string dataDir = options.dataDir ? *options.dataDir : defaultDataDir(environment);
   if (dataDir.empty()) return fail(kExitBadUsage, "no data directory: set HOME or give --data-dir");
+  for (const auto& [option, file] : {std::pair{"--csv", options.csvFile}, std::pair{"--log", options.logFile}}) {
+    if (!file) continue;
+    if (std::string clash = outputClashWithSave(*file, dataDir); !clash.empty())
+      return fail(kExitBadUsage, std::string(option) + ": " + clash + "; name another file");
+  }
+  // Only a simulation that writes the save back needs the game's lock: reading never waits for it.
+  std::unique_ptr<DataDirLock> lock;
+  if (options.keep) {
+    std::error_code made;
+    std::filesystem::create_directories(dataDir, made);
+    DataDirLock::Attempt attempt = DataDirLock::acquire(dataDir);
+    if (attempt.outcome == DataDirLock::Outcome::HeldElsewhere)
+      return fail(kExitBadUsage, "the game is running with the data directory " + dataDir +
+                                     ": --keep would save over its progress; close it first");
+    if (attempt.outcome == DataDirLock::Outcome::Failed) return fail(kExitBadUsage, attempt.error);
+    lock = std::move(attempt.lock);
+  }
   std::ofstream csv;
   if (options.csvFile) {
     csv.open(*options.csvFile, std::ios::binary | std::ios::trunc);
@@ -371,11 +391,9 @@ int runSimulationCommand(const AppOptions& options, const AppEnvironment& enviro
   std::string path = dataDir + "/progress";
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(kExitBadUsage, "cannot read the save " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    eng::FileProgressStore::ParseResult parsed = eng::FileProgressStore::parse(text.str());
+    FileRead read = readRegularFile(path, eng::FileProgressStore::kMaxFileBytes);
+    if (!read.error.empty()) return fail(kExitBadUsage, "cannot read the save " + path + ": " + read.error);
+    eng::FileProgressStore::ParseResult parsed = eng::FileProgressStore::parse(read.text);
     if (parsed.firstProblem)
       err << "tarnwold: the save " << path << " has " << parsed.unreadableLines
           << " unreadable line(s); the runs start from what could be read\n";

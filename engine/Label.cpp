@@ -1,5 +1,6 @@
 #include "engine/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Director.h"
@@ -106,9 +107,23 @@ void Label::draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opaci
   }
   Vec2 corners[4] = {nodeToWorld.apply({x0, y0}), nodeToWorld.apply({x0 + w, y0}),
                      nodeToWorld.apply({x0, y0 + h}), nodeToWorld.apply({x0 + w, y0 + h})};
+  if (outlineColor_.a > 0) drawOutline(renderer, corners, scale, shownOpacity);
   Color4B tint{static_cast<uint8_t>(color.r * textColor_.r / 255), static_cast<uint8_t>(color.g * textColor_.g / 255),
                static_cast<uint8_t>(color.b * textColor_.b / 255), shownOpacity};
   renderer.drawText(raster_.id, corners, tint);
+}
+
+void Label::drawOutline(Renderer& renderer, const Vec2 corners[4], float scale, uint8_t shownOpacity) {
+  // Eight copies around the text, whole screen pixels apart, so a pixel font keeps hard edges.
+  const float width = std::max(1.0f, std::round(request_.fontSize * scale / 12.0f));
+  const Color4B rim{outlineColor_.r, outlineColor_.g, outlineColor_.b,
+                    static_cast<uint8_t>(outlineColor_.a * shownOpacity / 255)};
+  constexpr int kDirections[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+  for (const auto& direction : kDirections) {
+    const Vec2 offset(direction[0] * width, direction[1] * width);
+    Vec2 moved[4] = {corners[0] + offset, corners[1] + offset, corners[2] + offset, corners[3] + offset};
+    renderer.drawText(raster_.id, moved, rim);
+  }
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include "app/App.h"
 #include "engine/backends/sdl/SdlAudioPlayer.h"
 #include "engine/services/FileProgressStore.h"
 #include "engine/services/RecordingBrowser.h"
@@ -15,8 +16,8 @@ namespace {
 
 // A signal can do no more than set a flag; it is the one piece of state outside a run, and each
 // headless run clears it and puts the previous handlers back at its end.
-volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void requestStop(int) { stopRequested = 1; }
+volatile std::sig_atomic_t stopRequested = 0;  // the signal's number
+extern "C" void requestStop(int signal) { stopRequested = signal; }
 
 }  // namespace
 
@@ -66,7 +67,7 @@ int HeadlessPlatform::run(PlatformClient& client) {
     if (!client.stepFrame()) break;
   std::signal(SIGINT, previousInt);
   std::signal(SIGTERM, previousTerm);
-  return 0;
+  return stopRequested ? kExitStoppedBySignal + stopRequested : kExitOk;
 }
 
 bool HeadlessPlatform::saveScreenshot(const std::string& path, std::string* error) {

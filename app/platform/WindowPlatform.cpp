@@ -46,6 +46,7 @@ std::unique_ptr<WindowPlatform> WindowPlatform::create(const eng::Size* screen, 
                                                        std::string* error) {
   eng::SdlWindow::Options windowOptions;
   windowOptions.title = settings.title;
+  windowOptions.iconFile = settings.iconFile;
   windowOptions.screen = screen ? *screen : eng::SdlWindow::defaultScreenSizeForDisplay();
   game::AppDelegate::ContextAttributes bits = game::AppDelegate::contextAttributes();
   windowOptions.context = {bits.red, bits.green, bits.blue, bits.alpha, bits.depth, bits.stencil};

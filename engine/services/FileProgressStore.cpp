@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace eng {
 
@@ -77,8 +78,6 @@ std::optional<std::string> decodeValue(std::string_view text, int32_t& value) {
   value = static_cast<int32_t>(signedValue);
   return std::nullopt;
 }
-
-bool isBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
 enum class LineKind { Blank, Comment, Entry, Unreadable };
 
@@ -166,21 +165,18 @@ FileProgressStore::ParseResult FileProgressStore::parse(std::string_view text) {
   while (start < text.size()) {
     ++lineNumber;
     const size_t newline = text.find('\n', start);
-    if (newline == std::string_view::npos) {
-      // Every line the store writes ends in '\n': one without it is a save cut short, and its
-      // value may be cut short too ("Money=12" of "Money=1234").
-      if (!isBlank(text.substr(start))) noteProblem(lineNumber, "the file ends in the middle of this line");
-      break;
-    }
-    const std::string_view line = text.substr(start, newline - start);
-    start = newline + 1;
+    // The store's own saves end every line in '\n', but a save edited by hand often lacks the last
+    // one: a last line without it counts when it reads whole, and is the end of a cut file otherwise.
+    const bool lastLineUnended = newline == std::string_view::npos;
+    const std::string_view line = text.substr(start, lastLineUnended ? std::string_view::npos : newline - start);
+    start = lastLineUnended ? text.size() : newline + 1;
     int32_t value = 0;
     switch (readLine(line, key, value, problem)) {
       case LineKind::Blank:
       case LineKind::Comment:
         break;
       case LineKind::Unreadable:
-        noteProblem(lineNumber, problem);
+        noteProblem(lineNumber, lastLineUnended ? "the file ends in the middle of this line (" + problem + ")" : problem);
         break;
       case LineKind::Entry: {
         auto [earlier, isNew] = lineOfKey.try_emplace(key, lineNumber);
@@ -202,8 +198,69 @@ FileProgressStore::ParseResult FileProgressStore::parse(std::string_view text) {
 
 // ---- the store ----
 
+namespace {
+
+std::string parentOf(const std::string& path) {
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
+std::string nameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+const char* kindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The N of `<name>.unreadable-N`, or 0 for any other name.
+uint64_t asideNumber(std::string_view fileName, std::string_view prefix) {
+  if (!fileName.starts_with(prefix)) return 0;
+  std::string_view digits = fileName.substr(prefix.size());
+  if (digits.empty() || digits.size() > 15 || digits[0] == '0') return 0;
+  uint64_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return n;
+}
+
+bool syncDirectory(const std::string& dir, int& error) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    error = errno;
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  size_t written = 0;
+  while (written < size) {
+    const ssize_t n = ::write(fd, data + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    written += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 FileProgressStore::FileProgressStore(std::string dataDir, DebugLog& log)
-    : dataDir_(std::move(dataDir)), path_((std::filesystem::path(dataDir_) / kFileName).string()), log_(log) {}
+    : dataDir_(std::move(dataDir)),
+      path_((std::filesystem::path(dataDir_) / kFileName).string()),
+      savePath_(path_),
+      saveDir_(dataDir_),
+      log_(log) {}
 
 std::unique_ptr<FileProgressStore> FileProgressStore::open(const std::string& dataDir, DebugLog& log) {
   std::unique_ptr<FileProgressStore> store(new FileProgressStore(dataDir, log));
@@ -212,7 +269,15 @@ std::unique_ptr<FileProgressStore> FileProgressStore::open(const std::string& da
     log.write("Progress: " + failure + "; progress is kept in memory and every save will try again");
     return store;
   }
-  store->removeLeftoverTempFiles();
+  store->followLink();
+  const int writable = ::access(store->saveDir_.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+  if (writable == EROFS || writable == EACCES || writable == EPERM) {
+    store->readOnly_ = true;
+    log.write("Progress: the data directory " + store->saveDir_ + " cannot be written to (" + reason(writable) +
+              "); the game runs from the save as it is, but progress will not be saved");
+  } else {
+    store->removeLeftoverTempFiles();
+  }
   store->load();
   return store;
 }
@@ -227,24 +292,48 @@ bool FileProgressStore::createDirectory(std::string& failure) {
   return true;
 }
 
+void FileProgressStore::followLink() {
+  struct stat link {};
+  if (lstat(path_.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return;
+  // A save linked elsewhere (a synced folder) is read and written there, replaced in its own
+  // directory; a link to anything but a regular file is replaced by the first save.
+  char* resolved = realpath(path_.c_str(), nullptr);
+  struct stat target {};
+  if (resolved && stat(resolved, &target) == 0 && S_ISREG(target.st_mode)) {
+    savePath_ = resolved;
+    saveDir_ = parentOf(savePath_);
+    log_.write("Progress: " + path_ + " is a link to " + savePath_ + "; the game reads and saves the progress there");
+  } else {
+    const std::string what = resolved ? std::string(kindOfFile(target.st_mode)) : "nothing (" + reason(errno) + ")";
+    log_.write("Progress: " + path_ + " is a link to " + what +
+               "; nothing is read through it and the first save puts a regular file in its place");
+    linkReplaced_ = true;
+  }
+  std::free(resolved);
+}
+
 void FileProgressStore::removeLeftoverTempFiles() {
   // A save interrupted by a crash leaves its temporary file behind; the save itself is intact.
-  const std::string prefix = std::string(kFileName) + std::string(kTempInfix);
+  const std::string prefix = nameOf(savePath_) + std::string(kTempInfix);
   std::error_code error;
   int removed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dataDir_, error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(saveDir_, error)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with(prefix) && std::filesystem::remove(entry.path(), error)) ++removed;
   }
   if (removed > 0) {
     log_.write("Progress: removed " + std::to_string(removed) + " temporary file(s) of an interrupted save in " +
-               dataDir_);
+               saveDir_);
   }
 }
 
 void FileProgressStore::load() {
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0 && errno == ENOENT) return;  // the first launch
+  if (linkReplaced_) return;  // nothing readable behind the link
+  const int fd = ::open(savePath_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0 && errno == ENOENT) {
+    noteEarlierAsides();
+    return;
+  }
   std::string text;
   std::optional<Problem> readProblem;
   if (fd < 0) {
@@ -253,7 +342,12 @@ void FileProgressStore::load() {
     struct stat info {};
     if (fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
       ::close(fd);
-      log_.write("Progress: " + path_ + " is not a regular file; it is left alone and saves fail while it is there");
+      if (S_ISDIR(info.st_mode)) {
+        log_.write("Progress: " + path_ + " is a directory; it is left alone and saves fail while it is there");
+      } else {
+        log_.write("Progress: " + path_ + " is " + kindOfFile(info.st_mode) +
+                   ", not a regular file; nothing is read from it and the first save puts a regular file in its place");
+      }
       return;
     }
     char buffer[64 * 1024];
@@ -290,12 +384,17 @@ void FileProgressStore::load() {
   if (problem->line > 0) description += "line " + std::to_string(problem->line) + ": ";
   description += problem->what;
   if (parsed.unreadableLines > 1) description += " (" + std::to_string(parsed.unreadableLines) + " unreadable lines)";
+  if (readOnly_) {
+    log_.write(description + "; the game starts from the " + std::to_string(values_.size()) +
+               " value(s) read from it and leaves it as it is");
+    return;
+  }
   unreadableFileInPlace_ = true;
   changedSinceFlush_ = true;  // the values read are saved as the new file
-  std::string movedTo;
+  std::string keptAs;
   std::string failure;
-  if (moveAside(movedTo, failure)) {
-    log_.write(description + "; moved it aside to " + movedTo + " and kept the " + std::to_string(values_.size()) +
+  if (keepUnreadableFile(keptAs, failure)) {
+    log_.write(description + "; moved it aside to " + keptAs + " and kept the " + std::to_string(values_.size()) +
                " value(s) read from it");
     flush();
   } else {
@@ -303,41 +402,137 @@ void FileProgressStore::load() {
   }
 }
 
-bool FileProgressStore::moveAside(std::string& movedTo, std::string& failure) {
-  for (int n = 1; n < 100000; ++n) {
-    const std::string target = path_ + std::string(kAsideInfix) + std::to_string(n);
-    // RENAME_NOREPLACE: an earlier unreadable file is never overwritten.
-    if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+void FileProgressStore::noteEarlierAsides() {
+  // No save, but earlier unreadable ones kept aside: the game starts from zero, and says where the
+  // old values are rather than letting them look lost.
+  const std::string prefix = nameOf(savePath_) + std::string(kAsideInfix);
+  std::error_code error;
+  uint64_t latest = 0;
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(saveDir_, error)) {
+    if (const uint64_t n = asideNumber(entry.path().filename().string(), prefix)) {
+      ++count;
+      latest = std::max(latest, n);
+    }
+  }
+  if (count == 0) return;
+  log_.write("Progress: there is no " + path_ + ", but " + std::to_string(count) +
+             " unreadable earlier save(s) are kept beside it (the latest: " + savePath_ + std::string(kAsideInfix) +
+             std::to_string(latest) + "); the game starts from zero and leaves them as they are");
+}
+
+bool FileProgressStore::keepUnreadableFile(std::string& keptAs, std::string& failure) {
+  // The original stays where it is until the values read from it have replaced it: it is first
+  // linked (or copied) to a free `progress.unreadable-N`, so that a crash at any moment leaves the
+  // original readable under one of its names and the next launch reads the same values again.
+  struct stat original {};
+  if (lstat(savePath_.c_str(), &original) != 0) {
+    if (errno != ENOENT) {
+      failure = "it cannot be examined (" + reason(errno) + ")";
+      return false;
+    }
+    unreadableFileInPlace_ = false;  // gone already: nothing left to protect
+    keptAs = "(nowhere: it was gone)";
+    return true;
+  }
+
+  // One look at the directory: an aside already holding this very file (a recovery cut short
+  // earlier), and the highest number taken. Names are never searched one by one.
+  const std::string prefix = nameOf(savePath_) + std::string(kAsideInfix);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(saveDir_, error)) {
+    const std::string name = entry.path().filename().string();
+    const uint64_t n = asideNumber(name, prefix);
+    if (n == 0) continue;
+    nextAsideNumber_ = std::max(nextAsideNumber_, n + 1);
+    struct stat aside {};
+    if (original.st_nlink > 1 && lstat(entry.path().c_str(), &aside) == 0 && aside.st_ino == original.st_ino &&
+        aside.st_dev == original.st_dev) {
       unreadableFileInPlace_ = false;
-      movedTo = target;
+      keptAs = entry.path().string();
       return true;
     }
-    if (errno == EEXIST) continue;
-    if (errno == ENOENT) {  // it is gone already: nothing left to protect
-      unreadableFileInPlace_ = false;
-      movedTo = "(nowhere: it was gone)";
-      return true;
-    }
-    if (errno == EINVAL || errno == ENOSYS) {
-      // A file system without RENAME_NOREPLACE: look first, then rename.
-      struct stat info {};
-      if (lstat(target.c_str(), &info) == 0) continue;
-      if (::rename(path_.c_str(), target.c_str()) == 0) {
-        unreadableFileInPlace_ = false;
-        movedTo = target;
+  }
+
+  for (int attempt = 0; attempt < 100; ++attempt, ++nextAsideNumber_) {
+    const std::string target = savePath_ + std::string(kAsideInfix) + std::to_string(nextAsideNumber_);
+    // A link never replaces an existing name: an earlier unreadable file is never overwritten.
+    if (::link(savePath_.c_str(), target.c_str()) != 0) {
+      const int error = errno;
+      if (error == EEXIST) continue;
+      if (error == ENOENT) {
+        unreadableFileInPlace_ = false;  // gone meanwhile
+        keptAs = "(nowhere: it was gone)";
         return true;
       }
+      if (error != EPERM && error != EMLINK && error != EOPNOTSUPP && error != EXDEV) {
+        failure = "it cannot be moved aside to " + target + " (" + reason(error) + ")";
+        return false;
+      }
+      // A file system without hard links: a byte-for-byte copy instead.
+      const CopyResult copied = copyFile(savePath_, target, failure);
+      if (copied == CopyResult::NameTaken) continue;
+      if (copied == CopyResult::Failed) return false;
     }
-    failure = "it cannot be moved aside to " + target + " (" + reason(errno) + ")";
-    return false;
+    int syncError = 0;
+    if (!syncDirectory(saveDir_, syncError)) {
+      failure = "it cannot be moved aside: the directory " + saveDir_ + " cannot be synced (" + reason(syncError) + ")";
+      return false;
+    }
+    ++nextAsideNumber_;
+    unreadableFileInPlace_ = false;
+    keptAs = target;
+    return true;
   }
-  failure = "it cannot be moved aside: every progress.unreadable-N name is taken";
+  failure = "it cannot be moved aside: the names after " + prefix + std::to_string(nextAsideNumber_) + " are taken";
   return false;
 }
 
+FileProgressStore::CopyResult FileProgressStore::copyFile(const std::string& from, const std::string& to,
+                                                         std::string& failure) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (in < 0) {
+    failure = "it cannot be opened to be copied aside (" + reason(errno) + ")";
+    return CopyResult::Failed;
+  }
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    failure = "it cannot be copied aside to " + to + " (" + reason(error) + ")";
+    return error == EEXIST ? CopyResult::NameTaken : CopyResult::Failed;
+  }
+  char buffer[64 * 1024];
+  int error = 0;
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = errno;
+    if (got <= 0) break;
+    if (!writeAll(out, buffer, static_cast<size_t>(got))) {
+      error = errno;
+      break;
+    }
+  }
+  if (error == 0 && ::fsync(out) != 0) error = errno;
+  ::close(in);
+  if (::close(out) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(to.c_str());
+    failure = "it cannot be copied aside to " + to + " (" + reason(error) + ")";
+    return CopyResult::Failed;
+  }
+  return CopyResult::Copied;
+}
+
 int32_t FileProgressStore::getInteger(const std::string& key, int32_t defaultValue) const {
+  noteUsed(key);
   const auto found = values_.find(key);
   return found == values_.end() ? defaultValue : found->second;
+}
+
+void FileProgressStore::noteUsed(const std::string& key) const {
+  if (!used_.contains(key)) used_.insert(key);
 }
 
 void FileProgressStore::setInteger(const std::string& key, int32_t value) {
@@ -346,6 +541,7 @@ void FileProgressStore::setInteger(const std::string& key, int32_t value) {
                std::to_string(kMaxKeyBytes) + ")");
     return;
   }
+  noteUsed(key);
   auto [entry, isNew] = values_.try_emplace(key, value);
   if (!isNew && entry->second == value) return;
   entry->second = value;
@@ -354,16 +550,22 @@ void FileProgressStore::setInteger(const std::string& key, int32_t value) {
 
 bool FileProgressStore::flush() {
   if (!changedSinceFlush_ && !unreadableFileInPlace_) return true;
+  if (readOnly_) return false;
   std::string failure;
   if (unreadableFileInPlace_) {
-    std::string movedTo;
-    if (!moveAside(movedTo, failure)) {
+    std::string keptAs;
+    if (!keepUnreadableFile(keptAs, failure)) {
       reportFailedFlush("the unreadable old file is in the way: " + failure);
       return false;
     }
-    log_.write("Progress: moved the unreadable " + path_ + " aside to " + movedTo);
+    log_.write("Progress: moved the unreadable " + path_ + " aside to " + keptAs);
   }
-  if (!createDirectory(failure) || !writeFile(failure)) {
+  std::string text = serialize(values_);
+  if (text.size() > kMaxFileBytes && !fitUnderSizeCap(text, failure)) {
+    reportFailedFlush(failure);
+    return false;
+  }
+  if (!createDirectory(failure) || !writeFile(text, failure)) {
     reportFailedFlush(failure);
     return false;
   }
@@ -376,20 +578,46 @@ bool FileProgressStore::flush() {
   return true;
 }
 
+bool FileProgressStore::fitUnderSizeCap(std::string& text, std::string& failure) {
+  // A save larger than the store reads back would be refused at the next launch. The keys the game
+  // has never asked for (left from an old or foreign file) give way, the last in order first.
+  size_t size = text.size();
+  std::vector<Values::iterator> dropped;
+  for (auto it = values_.end(); it != values_.begin() && size > kMaxFileBytes;) {
+    --it;
+    if (used_.contains(it->first)) continue;
+    size -= encodeKey(it->first).size() + 2 + std::to_string(it->second).size();
+    dropped.push_back(it);
+  }
+  if (size > kMaxFileBytes) {
+    failure = "the save would be larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+              " MiB even without the keys the game does not use";
+    return false;
+  }
+  for (auto it : dropped) values_.erase(it);
+  log_.write("Progress: dropped " + std::to_string(dropped.size()) +
+             " key(s) the game never uses, so that the save stays under " +
+             std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB and can be read back");
+  text = serialize(values_);
+  return true;
+}
+
 void FileProgressStore::reportFailedFlush(const std::string& failure) {
   ++failedFlushes_;
   // One line per kind of failure, not one per save while the disk stays full.
   if (failure == lastFailure_) return;
   lastFailure_ = failure;
-  log_.write("Progress: could not save to " + path_ + ": " + failure +
-             "; the previous save is left as it was, the values are kept and the next save tries again");
+  const char* previous = unreadableFileInPlace_ ? "the unreadable file is left as it was"
+                                                : "the file on disk is left as it was";
+  log_.write("Progress: could not save to " + path_ + ": " + failure + "; " + previous +
+             ", the values are kept in memory and the next save tries again");
 }
 
-bool FileProgressStore::writeFile(std::string& failure) {
-  std::string tempPath = path_ + std::string(kTempInfix) + "XXXXXX";
+bool FileProgressStore::writeFile(const std::string& text, std::string& failure) {
+  std::string tempPath = savePath_ + std::string(kTempInfix) + "XXXXXX";
   const int fd = mkostemp(tempPath.data(), O_CLOEXEC);
   if (fd < 0) {
-    failure = "cannot create a temporary file in " + dataDir_ + " (" + reason(errno) + ")";
+    failure = "cannot create a temporary file in " + saveDir_ + " (" + reason(errno) + ")";
     return false;
   }
   auto fail = [&](const std::string& step, int error, bool open) {
@@ -399,27 +627,17 @@ bool FileProgressStore::writeFile(std::string& failure) {
     return false;
   };
 
-  const std::string text = serialize(values_);
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("cannot write the temporary file", n < 0 ? errno : ENOSPC, true);
-    written += static_cast<size_t>(n);
-  }
+  if (!writeAll(fd, text.data(), text.size())) return fail("cannot write the temporary file", errno, true);
   if (::fsync(fd) != 0) return fail("cannot sync the temporary file to disk", errno, true);
   if (::close(fd) != 0) return fail("cannot close the temporary file", errno, false);
-  if (::rename(tempPath.c_str(), path_.c_str()) != 0) return fail("cannot rename the temporary file over it", errno, false);
+  if (::rename(tempPath.c_str(), savePath_.c_str()) != 0) return fail("cannot rename the temporary file over it", errno, false);
 
   // The rename reaches the disk only with the directory.
-  const int dirFd = ::open(dataDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0 || ::fsync(dirFd) != 0) {
-    const int error = errno;
-    if (dirFd >= 0) ::close(dirFd);
-    failure = "cannot sync the data directory " + dataDir_ + " (" + reason(error) + ")";
+  int error = 0;
+  if (!syncDirectory(saveDir_, error)) {
+    failure = "cannot sync the directory " + saveDir_ + " (" + reason(error) + ")";
     return false;
   }
-  ::close(dirFd);
   return true;
 }
 

@@ -45,7 +45,10 @@ LocalTimeParse parseLocalTime(std::string_view text) {
   const std::chrono::year_month_day date{std::chrono::year{time.year},
                                          std::chrono::month{static_cast<unsigned>(time.month)},
                                          std::chrono::day{static_cast<unsigned>(time.dayOfMonth)}};
-  if (!date.ok()) {
+  if (time.year < kFirstPinnableYear || time.year > kLastPinnableYear) {
+    result.error = "the year must be from " + std::to_string(kFirstPinnableYear) + " to " +
+                   std::to_string(kLastPinnableYear) + ", got " + std::string(text.substr(0, 4));
+  } else if (!date.ok()) {
     result.error = "there is no such day as " + std::string(text.substr(0, 10));
   } else if (time.hour > 23 || time.minute > 59 || time.second > 59) {
     result.error = "there is no such time of day as " + std::string(text.substr(11));

@@ -13,8 +13,12 @@ struct LocalTimeParse {
   std::string error;              // why not, otherwise
 };
 
-// Reads "YYYY-MM-DDTHH:MM:SS" exactly (the --time option's form); rejects other shapes and
-// impossible times such as 2026-02-30 or 24:00:00.
+// The years a pinned clock is started in: well inside what its 64-bit nanoseconds hold.
+inline constexpr int kFirstPinnableYear = 1970;
+inline constexpr int kLastPinnableYear = 2200;
+
+// Reads "YYYY-MM-DDTHH:MM:SS" exactly (the --time option's form); rejects other shapes, impossible
+// times such as 2026-02-30 or 24:00:00, and years outside kFirstPinnableYear..kLastPinnableYear.
 LocalTimeParse parseLocalTime(std::string_view text);
 
 // The same form back: "2026-01-05T09:05:03".

@@ -1,7 +1,9 @@
 #include "engine/services/PinnedLocalClock.h"
 
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace eng {
 
@@ -27,7 +29,10 @@ PinnedLocalClock::PinnedLocalClock(const LocalTime& start) {
   const int64_t days = firstOfMonth.time_since_epoch().count() + (start.dayOfMonth - 1);
   const int64_t seconds = days * kSecondsPerDay + static_cast<int64_t>(start.hour) * 3600 +
                           static_cast<int64_t>(start.minute) * 60 + start.second;
-  nanosecondsSinceEpoch_ = seconds * kNanosecondsPerSecond;
+  // Saturated at what 64-bit nanoseconds hold (about 1678 to 2262); the --time option only lets
+  // in years well inside.
+  if (__builtin_mul_overflow(seconds, kNanosecondsPerSecond, &nanosecondsSinceEpoch_))
+    nanosecondsSinceEpoch_ = seconds < 0 ? INT64_MIN : INT64_MAX;
 }
 
 LocalTime PinnedLocalClock::now() const {
@@ -51,8 +56,13 @@ void PinnedLocalClock::advance(double seconds) {
   // Rounded up to whole nanoseconds: a frame of 1/60 s is 16'666'667 ns, so a second's worth of
   // frames never falls short of a second. The small allowance keeps amounts that are whole
   // nanoseconds but carry floating-point noise (0.02 s) from gaining one.
-  const double nanoseconds = seconds * static_cast<double>(kNanosecondsPerSecond);
-  nanosecondsSinceEpoch_ += static_cast<int64_t>(std::ceil(nanoseconds - 1e-3));
+  const double nanoseconds = std::ceil(seconds * static_cast<double>(kNanosecondsPerSecond) - 1e-3);
+  const double room = static_cast<double>(INT64_MAX) - static_cast<double>(nanosecondsSinceEpoch_);
+  if (nanoseconds >= room) {
+    nanosecondsSinceEpoch_ = INT64_MAX;  // the end of what the clock holds, not a wrap into the past
+    return;
+  }
+  nanosecondsSinceEpoch_ += static_cast<int64_t>(nanoseconds);
 }
 
 }  // namespace eng

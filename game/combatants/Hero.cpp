@@ -8,6 +8,7 @@
 #include "engine/Label.h"
 #include "game/hub/UpgradeCatalogue.h"
 #include "game/shell/StoreKeys.h"
+#include "game/hud/InGameText.h"
 
 namespace game {
 
@@ -78,7 +79,7 @@ std::string Hero::getImageName() const {
 }
 
 int Hero::upgradeLevel(int tab, int item) const {
-  return usableUpgradeLevel(progressStore->getInteger(upgradeKey(tab, item), 0));
+  return usableUpgradeLevel(*progressStore, tab, item);
 }
 
 void Hero::setStats() {
@@ -241,6 +242,7 @@ void Hero::createInGameTextLabel(const std::string& text, eng::Color3B color) {
   eng::Label* label = eng::Label::createWithTTF(text, kFont, 0.75f * own.height);
   if (!label) return;
   label->setColor(color);
+  label->setOutline(game::InGameText::kOutline);
   label->setPosition(own.width / 2, own.height / 2);
   addChild(label, 500);
   const eng::Size layer = layerSize();

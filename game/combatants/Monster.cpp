@@ -9,6 +9,7 @@
 #include "game/hud/DProgressBar.h"
 #include "game/hub/UpgradeCatalogue.h"
 #include "game/shell/StoreKeys.h"
+#include "game/hud/InGameText.h"
 
 namespace game {
 
@@ -104,7 +105,7 @@ std::string Monster::getMonsterImageName() {
 }
 
 int Monster::upgradeLevel(int tab, int item) const {
-  return usableUpgradeLevel(progressStore->getInteger(upgradeKey(tab, item), 0));
+  return usableUpgradeLevel(*progressStore, tab, item);
 }
 
 void Monster::setStats() {
@@ -178,6 +179,7 @@ void Monster::createInGameTextLabel(const std::string& text, eng::Color3B color)
   eng::Label* label = eng::Label::createWithTTF(text, kFont, fontSize);
   if (!label) return;
   label->setColor(color);
+  label->setOutline(game::InGameText::kOutline);
   const eng::Size own = getContentSize();
   label->setPosition(own.width / 2, own.height / 2);
   addChild(label, 500);

@@ -12,6 +12,7 @@
 #include "game/hub/SkillCatalogue.h"
 #include "game/shell/StoreKeys.h"
 #include "game/widgets/ButtonLong.h"
+#include "game/widgets/PanelVeil.h"
 
 namespace game {
 
@@ -56,6 +57,7 @@ HeroChangeScreen* HeroChangeScreen::create(eng::Node* layer) {
 }
 
 void HeroChangeScreen::createInitialElements() {
+  PanelVeil::create(this);
   const float w = getContentSize().width;
   const float h = getContentSize().height;
 

@@ -7,6 +7,7 @@
 #include "engine/Label.h"
 #include "game/hub/HeroChangeScreenSkill.h"
 #include "game/hub/SkillCatalogue.h"
+#include "game/widgets/PanelVeil.h"
 
 namespace game {
 
@@ -36,6 +37,7 @@ HeroSkillTable* HeroSkillTable::create(eng::Node* layer, int hero, int skill) {
 }
 
 void HeroSkillTable::createInitialElements() {
+  PanelVeil::create(this);
   const float w = getContentSize().width;
   const float h = getContentSize().height;
 

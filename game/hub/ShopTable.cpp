@@ -11,6 +11,7 @@
 #include "game/hub/ShopTableTab.h"
 #include "game/hub/UpgradeCatalogue.h"
 #include "game/widgets/ButtonLong.h"
+#include "game/widgets/PanelVeil.h"
 
 namespace game {
 
@@ -58,6 +59,7 @@ ShopTable* ShopTable::create(eng::Node* layer, int coins) {
 }
 
 void ShopTable::createVisualElements() {
+  PanelVeil::create(this);
   const float w = getContentSize().width;
   const float h = getContentSize().height;
 

@@ -53,9 +53,9 @@ void ShopTableItem::createVisualElements() {
     setName(kNodeName);
     const std::string& key = upgradeKey(tabIndex, itemIndex);
     int stored = eng::Director::current()->store().getInteger(key, 0);
-    // A save can hold a level past the cap, which the shop never sells: it counts as the cap.
-    const int cap = upgradeEntry(tabIndex, itemIndex).cap;
-    upgradeLevel = stored < 0 ? 0 : (cap != kUpgradeNoCap && stored > cap ? cap : stored);
+    // A save can hold a level past the cap, which the shop never sells: it counts as the cap, as in a run.
+    reportUpgradeAboveCap(tabIndex, itemIndex, stored);
+    upgradeLevel = cappedUpgradeLevel(tabIndex, itemIndex, stored);
     addPictureBehind(this, key);
     itemLevelLabel = eng::Label::createWithTTF(eng::formatString("%d", upgradeLevel), kFont, 0.35f * size.height);
     if (itemLevelLabel) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/Director.h"
+#include "engine/Services.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -159,9 +161,33 @@ std::string upgradeDescriptionAt(const UpgradeEntry& entry, int level) {
   return entry.description;
 }
 
-int usableUpgradeLevel(int storedLevel) {
+int cappedUpgradeLevel(int tab, int item, int storedLevel) {
   if (storedLevel < 0) return 0;
-  return storedLevel > kUpgradeLevelCeiling ? kUpgradeLevelCeiling : storedLevel;
+  const int cap = upgradeEntry(tab, item).cap;
+  return cap != kUpgradeNoCap && storedLevel > cap ? cap : storedLevel;
+}
+
+int usableUpgradeLevel(int tab, int item, int storedLevel) {
+  const int level = cappedUpgradeLevel(tab, item, storedLevel);
+  return level > kUpgradeLevelCeiling ? kUpgradeLevelCeiling : level;
+}
+
+int usableUpgradeLevel(const eng::ProgressStore& store, int tab, int item) {
+  return usableUpgradeLevel(tab, item, store.getInteger(upgradeKey(tab, item), 0));
+}
+
+bool reportUpgradeAboveCap(int tab, int item, int storedLevel) {
+  const int cap = upgradeEntry(tab, item).cap;
+  if (cap == kUpgradeNoCap || storedLevel <= cap) return false;
+  eng::logLine("Upgrade %s: the stored level %d is above its cap %d and counts as %d", upgradeKey(tab, item).c_str(),
+               storedLevel, cap, cap);
+  return true;
+}
+
+void reportUpgradesAboveCap(const eng::ProgressStore& store) {
+  for (int tab = 0; tab < kUpgradeTabs; ++tab)
+    for (int item = 1; item <= kUpgradesPerTab; ++item)
+      reportUpgradeAboveCap(tab, item, store.getInteger(upgradeKey(tab, item), 0));
 }
 
 int upgradePriceAt(const UpgradeEntry& entry, int level, int maxLevel) {

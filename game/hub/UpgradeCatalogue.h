@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace eng {
+class ProgressStore;
+}
+
 // The fifty permanent upgrades sold in the hub: five tabs of ten entries. One row per entry holds
 // everything the shop shows and charges; what an upgrade does in a run lives with the code that reads
 // its level. An entry's store key (and icon) is upgradeKey(tab, item) from the store key schema.
@@ -46,10 +50,22 @@ std::string upgradeDescriptionAt(const UpgradeEntry& entry, int level);
 // the run's sums and products of levels stay inside 32 bits.
 inline constexpr int kUpgradeLevelCeiling = 1000000;
 
-// A stored level as a run applies it. The save file may hold anything: a negative level counts as
-// 0 and none counts as more than kUpgradeLevelCeiling. (A level past an entry's cap is applied as
-// it stands, as the run always has.)
-int usableUpgradeLevel(int storedLevel);
+// A stored level as the shop shows it and a run applies it: the save file may hold anything, so a
+// negative level counts as 0 and a capped entry counts no more than its cap (a hand-edited save).
+int cappedUpgradeLevel(int tab, int item, int storedLevel);
+
+// A stored level as a run applies it: the level above, and none counts as more than
+// kUpgradeLevelCeiling.
+int usableUpgradeLevel(int tab, int item, int storedLevel);
+
+// The level under the entry's store key, read by the run's rule.
+int usableUpgradeLevel(const eng::ProgressStore& store, int tab, int item);
+
+// Writes one log line when the save holds a level above the entry's cap. True when it did.
+bool reportUpgradeAboveCap(int tab, int item, int storedLevel);
+
+// The same for every entry of the catalogue, read from the store (once, as a run is built).
+void reportUpgradesAboveCap(const eng::ProgressStore& store);
 
 // The price of the level after L; kUpgradeCappedPrice when L is the cap.
 int upgradePriceAt(const UpgradeEntry& entry, int level, int maxLevel);

@@ -6,6 +6,7 @@
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "game/widgets/SmallField.h"
+#include "game/widgets/PanelVeil.h"
 
 namespace game {
 
@@ -44,6 +45,7 @@ ButtonLong* GameOverTable::addButton(eng::Vec2 position, const char* caption) {
 }
 
 void GameOverTable::createInitialElements() {
+  PanelVeil::create(this);
   eng::Size size = getContentSize();
   float w = size.width, h = size.height;
   if (eng::Label* title = eng::Label::createWithTTF("Game over", "fonts/pixel.ttf", 0.1f * h)) {

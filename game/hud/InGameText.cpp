@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/services/Format.h"
+#include "game/hub/UpgradeCatalogue.h"
 #include "game/shell/SaturatingSum.h"
 #include "game/shell/StoreKeys.h"
 
@@ -31,6 +32,8 @@ InGameText* InGameText::createWithIcon(const char* iconImage, eng::Node* layer, 
   // The number stands to the left of the icon.
   if (eng::Label* label = eng::Label::createWithTTF(eng::formatString("%d", count), kFont, icon.height)) {
     label->setAnchorPoint(eng::Vec2(1, 0.5f));
+    label->setOutline(kOutline);
+
     label->setPosition(-0.1f * icon.width, 0.475f * icon.height);
     text->addChild(label, 100);
   }
@@ -49,7 +52,7 @@ InGameText* InGameText::createMoneyLabel(eng::Node* layer, eng::Vec2 position, i
 
 InGameText* InGameText::createGemLabel(eng::Node* layer, eng::Vec2 position) {
   eng::ProgressStore& store = eng::Director::current()->store();
-  int gems = store.getInteger(upgradeKey(kDoubleGemTab, kDoubleGemItem), 0) == 1 ? 2 : 1;
+  int gems = usableUpgradeLevel(store, kDoubleGemTab, kDoubleGemItem) == 1 ? 2 : 1;
   // Banked at once, and even when the icon cannot be shown: the gems are the player's whatever
   // happens to the run afterwards.
   const std::string& gemKey = storeKey(StoreKey::Gem);

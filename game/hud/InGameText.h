@@ -9,6 +9,9 @@ namespace game {
 class InGameText : public eng::Sprite {
  public:
   static constexpr double kLifeSeconds = 0.5;
+  // The dark rim of every floating number (rewards, blows, heals), so it reads over the hero, the
+  // monster and the fire ball alike.
+  static constexpr eng::Color4B kOutline{20, 16, 26, 255};
 
   // Sized for the layer, placed at position; the caller adds it to a parent. Null without the image.
   static InGameText* createMoneyLabel(eng::Node* layer, eng::Vec2 position, int amount);

@@ -5,6 +5,7 @@
 #include "engine/Action.h"
 #include "engine/Label.h"
 #include "game/widgets/SmallField.h"
+#include "game/widgets/PanelVeil.h"
 
 namespace game {
 
@@ -40,6 +41,7 @@ void PauseTable::createVisualElements() {
   background->setScale(0.2f * screen.height / h);
   background->runAction(eng::MoveTo::create(kRiseSeconds, eng::Vec2(screen.width / 2, screen.height / 2)));
   addChild(background, kContentZ);
+  PanelVeil::create(background);
 
   if (eng::Label* title = eng::Label::createWithTTF("Pause", "fonts/pixel.ttf", 0.2f * h)) {
     title->setPosition(0.5f * w, 0.8f * h);

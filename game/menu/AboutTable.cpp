@@ -9,6 +9,7 @@
 #include "game/menu/AboutTableButton.h"
 #include "game/widgets/PanelLayout.h"
 #include "game/menu/WebAddresses.h"
+#include "game/widgets/PanelVeil.h"
 
 namespace game {
 
@@ -41,6 +42,7 @@ AboutTable* AboutTable::create(eng::Node* layer) {
 }
 
 void AboutTable::createVisualElements() {
+  PanelVeil::create(this);
   const float w = getContentSize().width;
   const float h = getContentSize().height;
 

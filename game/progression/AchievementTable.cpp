@@ -11,6 +11,7 @@
 #include "game/progression/AchievementButton.h"
 #include "game/widgets/PanelLayout.h"
 #include "game/shell/StoreKeys.h"
+#include "game/widgets/PanelVeil.h"
 
 namespace game {
 
@@ -58,6 +59,7 @@ AchievementTable* AchievementTable::open(eng::Node* layer) {
 }
 
 void AchievementTable::createVisualElements() {
+  PanelVeil::create(this);
   const eng::Size size = getContentSize();
   const float w = size.width;
   const float h = size.height;

@@ -8,6 +8,7 @@
 #include "game/progression/TextFit.h"
 #include "game/widgets/PanelLayout.h"
 #include "game/shell/StoreKeys.h"
+#include "game/widgets/PanelVeil.h"
 
 namespace game {
 
@@ -103,6 +104,7 @@ CurseTable* CurseTable::open(eng::Node* layer, int curseId) {
 }
 
 void CurseTable::createVisualElements() {
+  PanelVeil::create(this);
   const eng::Size size = getContentSize();
   const float w = size.width;
   const float h = size.height;

@@ -83,7 +83,7 @@ eng::Vec2 FloatingIsland::getIslandPositionFromMainIsland(FloatingIsland* mainIs
 
 void FloatingIsland::setId() {
   eng::Director& director = *eng::Director::current();
-  const int explorer = usableUpgradeLevel(director.store().getInteger(upgradeKey(0, 4), 0));
+  const int explorer = usableUpgradeLevel(director.store(), 0, 4);
   gemChance = static_cast<float>(gemChance + 0.05 * explorer);
 
   kind = kNothing;

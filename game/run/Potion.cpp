@@ -43,8 +43,8 @@ Potion* Potion::create(eng::Sprite* island) {
 std::string Potion::getPotionImageName() {
   eng::Director& director = *eng::Director::current();
   eng::ProgressStore& store = director.store();
-  int essence = usableUpgradeLevel(store.getInteger(upgradeKey(0, 9), 0));
-  double m = store.getInteger(upgradeKey(4, 7), 0) == 1 ? 1.5 : 1.0;
+  int essence = usableUpgradeLevel(store, 0, 9);
+  double m = usableUpgradeLevel(store, 4, 7) == 1 ? 1.5 : 1.0;
   int curse = store.getInteger(storeKey(StoreKey::CurseID), 0);
   long r = director.random().next() % 100;
 

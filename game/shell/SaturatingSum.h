@@ -26,4 +26,13 @@ inline int storableCoins(double coins) {
   return static_cast<int>(coins);
 }
 
+// A whole number shown or dealt from a floating-point amount: truncated toward zero and held inside
+// 32 bits (hostile upgrade levels can make a blow of 5e10; converting that directly is undefined).
+inline int saturatingInt(double value) {
+  if (!(value == value)) return 0;  // NaN
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
 }  // namespace game

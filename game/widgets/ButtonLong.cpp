@@ -15,7 +15,7 @@ constexpr float kHeightFraction = 0.13f;
 constexpr std::array<std::string_view, 3> kWatchAdCaptions{"Change", "2x coins", "2x gems"};
 // On a button that also says "Watch ad" in its lower quarter, the caption stands a little higher
 // so that the two lines do not run into each other.
-constexpr float kCaptionHeightOverWatchAd = 0.63f;
+constexpr float kCaptionHeightOverWatchAd = 0.67f;
 
 }  // namespace
 
@@ -45,16 +45,27 @@ void ButtonLong::createWatchAdLabel() {
   if (!watchAdLabel) return;
   watchAdLabel->setPosition(0.5f * size.width, 0.25f * size.height);
   addChild(watchAdLabel, 200);
+  if (!canBePressed) showCaptionsPressable(false);
 }
 
 void ButtonLong::changeToCanBePressed() {
   canBePressed = true;
   setColor(kPressableTint);
+  showCaptionsPressable(true);
 }
 
 void ButtonLong::changeToCanNotBePressed() {
   canBePressed = false;
   setColor(kNotPressableTint);
+  showCaptionsPressable(false);
+}
+
+void ButtonLong::showCaptionsPressable(bool pressable) {
+  for (eng::Label* label : {captionLabel, watchAdLabel}) {
+    if (!label) continue;
+    label->setColor(pressable ? kPressableTint : kNotPressableCaptionTint);
+    label->setOpacity(pressable ? 255 : kNotPressableCaptionOpacity);
+  }
 }
 
 void ButtonLong::useButton() { changeToCanNotBePressed(); }

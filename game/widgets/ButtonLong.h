@@ -22,12 +22,19 @@ class ButtonLong : public eng::Sprite {
 
   static constexpr eng::Color3B kPressableTint{255, 255, 255};
   static constexpr eng::Color3B kNotPressableTint{166, 166, 166};
+  // The grey tint alone leaves a gold button gold; its captions greyed and faded as well make
+  // "not pressable" plain at a glance.
+  static constexpr eng::Color3B kNotPressableCaptionTint{150, 150, 150};
+  static constexpr uint8_t kNotPressableCaptionOpacity = 170;
 
   bool canBePressed = true;
   eng::Label* captionLabel = nullptr;
   eng::Label* watchAdLabel = nullptr;
 
   ButtonLong() = default;
+
+ private:
+  void showCaptionsPressable(bool pressable);
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "app/App.h"
 #include "common/InProcessApp.h"
 #include "app/DemoScene.h"
+#include "app/InputScript.h"
 #include "engine/services/TempDirectory.h"
 
 namespace fs = std::filesystem;
@@ -190,6 +192,16 @@ TEST(AppTest, BadArgumentsGiveOneLineNamingTheProblemAndExitCode2) {
   writeWholeFile(dir.path() / "a-file", "");
   std::string bad = (dir.path() / "bad.txt").string();
   std::string underFile = (dir.path() / "a-file" / "data").string();
+  const std::string fifo = (dir.path() / "script.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string huge = (dir.path() / "huge.txt").string();
+  writeWholeFile(huge, "wait 1\n");
+  fs::resize_file(huge, app::kMaxScriptBytes + 1);
+  const std::string fifoSaveDir = (dir.path() / "fifo-save").string(), deviceSaveDir = (dir.path() / "device-save").string();
+  fs::create_directories(fifoSaveDir);
+  ASSERT_EQ(mkfifo((fifoSaveDir + "/progress").c_str(), 0644), 0);
+  fs::create_directories(deviceSaveDir);
+  fs::create_symlink("/dev/zero", deviceSaveDir + "/progress");
   struct Case {
     std::vector<std::string> args;
     const char* mentions;
@@ -204,6 +216,18 @@ TEST(AppTest, BadArgumentsGiveOneLineNamingTheProblemAndExitCode2) {
       {{"--headless", "--ads", "maybe"}, "--ads"},
       {{"--headless", "--seed", "seven"}, "--seed"},
       {{"--headless", "--time", "2026-02-30T10:00:00"}, "2026-02-30"},
+      {{"--headless", "--time", "0000-01-01T00:00:00"}, "from 1970 to 2200"},
+      {{"--headless", "--time", "9999-12-31T23:59:59"}, "from 1970 to 2200"},
+      {{"--headless", "--time", "2300-01-01T00:00:00"}, "from 1970 to 2200"},
+      // Scripts that are not files, or too large: a clear error instead of an empty run or a
+      // reading without end.
+      {{"--headless", "--script", dir.path().string()}, "is a directory, not a regular file"},
+      {{"--headless", "--script", fifo}, "is a FIFO, not a regular file"},
+      {{"--headless", "--script", "/dev/zero"}, "is a device, not a regular file"},
+      {{"--headless", "--script", huge}, "larger than 8 MiB"},
+      // The simulator's save likewise.
+      {{"--simulate", "1", "--data-dir", fifoSaveDir}, "is a FIFO, not a regular file"},
+      {{"--simulate", "1", "--data-dir", deviceSaveDir}, "is a device, not a regular file"},
   };
   for (const Case& c : cases) {
     InProcessResult run = runInProcess(c.args, dir.path());
@@ -218,15 +242,46 @@ TEST(AppTest, BadArgumentsGiveOneLineNamingTheProblemAndExitCode2) {
   EXPECT_EQ(lines(err).size(), 1u) << err;
 }
 
+// A run whose work could not be done whole exits 1 with a line naming it.
+TEST(AppTest, AScreenshotThatCannotBeWrittenWholeFailsTheRun) {
+  TempDirectory dir;
+  fs::create_symlink("/dev/full", dir.path() / "full.png");
+  writeWholeFile(dir.path() / "script.txt", "wait 0.2\nscreenshot " + (dir.path() / "full.png").string() + "\n");
+  InProcessResult run = runInProcess({"--headless", "--demo", "--script", (dir.path() / "script.txt").string(),
+                                      "--data-dir", (dir.path() / "data").string()},
+                                     dir.path());
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("script line 2: cannot write the screenshot " + (dir.path() / "full.png").string() +
+                         ": No space left on device"),
+            std::string::npos)
+      << run.err;
+}
+
+// Without a script nothing ends a headless run but a signal: it says so, and SIGINT ends it cleanly.
+TEST(AppTest, HeadlessWithoutAScriptSaysItRunsUntilInterruptedAndEndsCleanlyOnSigint) {
+  TempDirectory dir;
+  std::string command = "cd " + quoted(dir.path().string()) + " && HOME=" + quoted(dir.path().string()) +
+                        " timeout --preserve-status -s INT 2 " + quoted(TARNWOLD_APP_PATH) +
+                        " --headless --data-dir data 2>stderr.txt >/dev/null";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string err = readWholeFile(dir.path() / "stderr.txt");
+  EXPECT_NE(err.find("running until interrupted"), std::string::npos) << err;
+}
+
 TEST(AppTest, HelpNamesEveryOptionAndScriptLine) {
   TempDirectory dir;
   InProcessResult run = runInProcess({"--help"}, dir.path());
   EXPECT_EQ(run.code, 0);
   for (const char* item : {"--headless", "--size WxH", "--data-dir DIR", "--seed N", "--time YYYY-MM-DDTHH:MM:SS",
                            "--script FILE", "--record FILE", "--trace FILE", "--log FILE", "--ads ready|none",
-                           "--demo", "--help", "--version", "wait SECONDS", "tap X Y", "drag X1 Y1 X2 Y2 SECONDS",
+                           "--demo", "-h, --help", "--version", "wait SECONDS", "tap X Y", "drag X1 Y1 X2 Y2 SECONDS",
                            "screenshot FILE.png", "key NAME", "quit"})
     EXPECT_NE(run.out.find("  " + std::string(item) + " "), std::string::npos) << item;
+  InProcessResult shortHelp = runInProcess({"-h"}, dir.path());
+  EXPECT_EQ(shortHelp.code, 0);
+  EXPECT_EQ(shortHelp.out, run.out);
   InProcessResult version = runInProcess({"--version"}, dir.path());
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out.rfind("Tarnwold ", 0), 0u) << version.out;

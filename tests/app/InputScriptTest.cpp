@@ -6,6 +6,18 @@
 using namespace app;
 using Kind = ScriptEvent::Kind;
 
+namespace {
+
+// Every event a script hands out, up to and including `lastFrame`.
+std::vector<ScriptEvent> played(const InputScript& script, uint64_t lastFrame = UINT64_MAX) {
+  std::vector<ScriptEvent> events;
+  ScriptPlayer player(script);
+  player.deliver(lastFrame, [&events](const ScriptEvent& event) { events.push_back(event); });
+  return events;
+}
+
+}  // namespace
+
 TEST(InputScriptTest, PutsEveryLineOnTheFrameClock) {
   ScriptParse parsed = parseInputScript(
       "# a comment\n"
@@ -30,7 +42,7 @@ TEST(InputScriptTest, PutsEveryLineOnTheFrameClock) {
       {Kind::TouchEnded, 33, 1, 0.5},     {Kind::Key, 33, 0, 0},
       {Kind::Screenshot, 33, 0, 0},       {Kind::Quit, 34, 0, 0},
   };
-  const auto& events = parsed.script.events;
+  const std::vector<ScriptEvent> events = played(parsed.script);
   ASSERT_EQ(events.size(), std::size(expected));
   for (size_t i = 0; i < events.size(); ++i) {
     EXPECT_EQ(events[i].kind, expected[i].kind) << "event " << i;
@@ -57,6 +69,9 @@ TEST(InputScriptTest, NamesTheLineThatDoesNotParse) {
       {"key F12\n", "line 1: unknown key 'F12'"},
       {"screenshot shot.jpg\n", "line 1: 'shot.jpg' is not a .png file name"},
       {"quit now\n", "line 1: expected 'quit'"},
+      {"tap 1e400 0.5\n", "line 1: '1e400' is out of range"},
+      {"drag 0 0 -1e309 1 1\n", "line 1: '-1e309' is out of range"},
+      {"tap inf 0.5\n", "line 1: 'inf' is not a number"},
   };
   for (const Case& c : cases) {
     ScriptParse parsed = parseInputScript(c.script);
@@ -80,7 +95,7 @@ TEST(InputRecorderTest, WritesPressesAsLinesThatParseBackToTheSameEvents) {
 
   ScriptParse parsed = parseInputScript(text);
   ASSERT_EQ(parsed.error, "") << text;
-  const auto& e = parsed.script.events;
+  const std::vector<ScriptEvent> e = played(parsed.script);
   ASSERT_GE(e.size(), 4u);
   // The tap reads back to exactly its pixel.
   EXPECT_EQ(e[0].kind, Kind::TouchBegan);
@@ -100,4 +115,39 @@ TEST(InputRecorderTest, WritesPressesAsLinesThatParseBackToTheSameEvents) {
   EXPECT_EQ(e[e.size() - 2].kind, Kind::Key);
   EXPECT_EQ(e[e.size() - 2].frame, 50u);
   EXPECT_EQ(parsed.script.endFrame, 60u);
+}
+
+// A drag is one line of the script whatever its length: its moves are made as their frames come,
+// so a drag of months costs no more memory than a tap.
+TEST(InputScriptTest, ADragsMovesAreMadeAsItsFramesCome) {
+  ScriptParse parsed = parseInputScript("drag 0.5 0.5 0.5 0.6 10000000\ntap 1e-320 0.5\n");
+  ASSERT_EQ(parsed.error, "");
+  const uint64_t dragFrames = secondsToFrames(1e7);
+  EXPECT_EQ(parsed.script.events.size(), 3u) << "the drag, the tap and the end";
+  EXPECT_EQ(parsed.script.endFrame, dragFrames);
+
+  const std::vector<ScriptEvent> start = played(parsed.script, 1000);
+  ASSERT_EQ(start.size(), 1001u) << "the press, then one move a frame";
+  EXPECT_EQ(start[0].kind, Kind::TouchBegan);
+  EXPECT_EQ(start[1000].kind, Kind::TouchMoved);
+  EXPECT_EQ(start[1000].frame, 1000u);
+  EXPECT_DOUBLE_EQ(start[1000].y, 0.5 + 0.1 * (1000.0 / double(dragFrames)));
+
+  // The end of a shorter one: the last move and the lift on its last frame, then the tap (a number
+  // too small for a normal double is still a place on the screen).
+  ScriptParse shorter = parseInputScript("drag 0.5 0.5 0.5 0.6 10\ntap 1e-320 0.5\n");
+  ASSERT_EQ(shorter.error, "");
+  ScriptPlayer player(shorter.script);
+  player.deliver(599, [](const ScriptEvent&) {});
+  std::vector<ScriptEvent> end;
+  player.deliver(600, [&end](const ScriptEvent& event) { end.push_back(event); });
+  ASSERT_EQ(end.size(), 5u);
+  EXPECT_EQ(end[0].kind, Kind::TouchMoved);
+  EXPECT_DOUBLE_EQ(end[0].y, 0.6);
+  EXPECT_EQ(end[1].kind, Kind::TouchEnded);
+  EXPECT_EQ(end[2].kind, Kind::TouchBegan);
+  EXPECT_GT(end[2].x, 0);
+  EXPECT_LT(end[2].x, 1e-300);
+  EXPECT_EQ(end[4].kind, Kind::Quit);
+  EXPECT_TRUE(player.finished());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -166,6 +167,8 @@ TEST(WholeGameJourney, FromAFreshSaveThroughEveryScreenAndTheAppReplaysItToTheSa
   // The app, given the same touches as a script, the same seed and the same time, saves the same.
   TempDirectory dir;
   std::ofstream(dir.path() / "journey.txt") << journey.script() << "quit\n";
+  // Kept where asked, so that a reorganisation can replay the journey before and after.
+  if (const char* keep = std::getenv("TARNWOLD_JOURNEY_SCRIPT")) std::ofstream(keep) << journey.script() << "quit\n";
   InProcessResult result = runInProcess({"--headless", "--size", "540x960", "--seed", "1", "--time",
                                          "2026-12-23T10:00:00", "--data-dir", (dir.path() / "data").string(),
                                          "--script", (dir.path() / "journey.txt").string()},

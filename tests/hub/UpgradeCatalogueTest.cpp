@@ -8,6 +8,7 @@
 #include "game/hub/UpgradeCatalogue.h"
 #include "game/shell/StoreKeys.h"
 #include "hub/HubPanelStage.h"
+#include "run/RunFixture.h"
 
 using namespace game;
 
@@ -260,4 +261,40 @@ TEST(UpgradeCatalogueTableTest, OutOfRangeEntriesAreEmpty) {
   EXPECT_STREQ(upgradeEntry(5, 1).name, "");
   EXPECT_STREQ(upgradeEntry(0, 11).name, "");
   EXPECT_EQ(upgradeDescriptionAt(upgradeEntry(-1, 1), 0), "");
+}
+
+// A hand-edited save may hold a level above an entry's cap: the shop shows the cap and a run applies
+// the cap, and both say so in the log.
+TEST_F(UpgradeCatalogueTest, ALevelAboveTheCapCountsAsTheCapInTheShopAndInARun) {
+  const std::string line = "Upgrade SS16.png: the stored level 35 is above its cap 10 and counts as 10";
+  ShopTableItem* item = entryAt(1, 6, 35);
+  EXPECT_EQ(item->upgradeLevel, 10);
+  EXPECT_EQ(item->upgradeDescription, "Damage reduction increased to 35 %");
+  EXPECT_TRUE(item->isAtCap());
+  EXPECT_EQ(std::count(stage.rt.log.lines().begin(), stage.rt.log.lines().end(), line), 1);
+
+  struct Case {
+    int tab, item, stored;
+    float game::Hero::*stat;
+    float expected;
+  };
+  const Case cases[] = {
+      {1, 6, 35, &game::Hero::damageReduction, 0.35f},  // capped at 10: 0.25 + 0.10
+      {1, 6, 7, &game::Hero::damageReduction, 0.32f},   // below the cap: as stored
+      {0, 1, 35, &game::Hero::maxHealth, 450.0f},       // no cap: as stored
+  };
+  for (const Case& c : cases) {
+    RunFixture run({{upgradeKey(c.tab, c.item), c.stored}});
+    ASSERT_NE(run.scene, nullptr);
+    EXPECT_FLOAT_EQ(run.scene->hero->*c.stat, c.expected) << upgradeKey(c.tab, c.item) << "=" << c.stored;
+  }
+  RunFixture run({{upgradeKey(1, 6), 35}, {upgradeKey(4, 5), 3}, {upgradeKey(4, 10), 2}});
+  EXPECT_FALSE(run.scene->hero->canBePoisoned) << "a cap-1 upgrade stored as 3 is owned";
+  makeIsland(run.scene->forwardIsland, game::kGemObject);
+  run.tapIsland(run.scene->forwardIsland);
+  run.rt.advance(0.55);
+  EXPECT_EQ(run.scene->runGems, 2);
+  EXPECT_EQ(run.stored(game::StoreKey::Gem), 2) << "the gem banked at pickup counts as the run does";
+  EXPECT_EQ(std::count(run.rt.log.lines().begin(), run.rt.log.lines().end(), line), 1);
+  EXPECT_TRUE(run.logged("Upgrade SS45.png: the stored level 3 is above its cap 1 and counts as 1"));
 }

@@ -70,7 +70,8 @@ TEST(InGameTextTest, GemTextBanksItsGemsAtOnce) {
       {"no upgrade", {}, 1, 1},
       {"gems already", {{gem, 7}}, 1, 8},
       {"double gems", {{gem, 7}, {doubleGems, 1}}, 2, 9},
-      {"upgrade level other than 1", {{doubleGems, 2}}, 1, 1},
+      {"a level above the cap counts as the cap", {{doubleGems, 2}}, 2, 2},
+      {"a negative level counts as none", {{doubleGems, -1}}, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

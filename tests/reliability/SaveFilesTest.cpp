@@ -37,8 +37,9 @@ std::vector<BadSave> badSaves() {
   std::string megabyte = storeKey(StoreKey::Highscore) + "=" + std::string(1 << 20, '7') + "\n";
   return {
       {"empty", "", 0, 0, true, "the file is empty"},
-      {"cut short in the middle of a line", money + storeKey(StoreKey::Gem) + "=12", 1234, 0, true,
+      {"cut short in the middle of a line", money + storeKey(StoreKey::Gem) + "=", 1234, 0, true,
        "the file ends in the middle of this line"},
+      {"edited by hand, no newline after the last line", money + storeKey(StoreKey::Gem) + "=12", 1234, 12, false, ""},
       {"binary garbage", garbage + "\n" + money + gems, 1234, 5, true, "cannot be read whole"},
       {"NUL bytes", money + storeKey(StoreKey::Gem) + "=1" + std::string(1, '\0') + "2\n" + line(StoreKey::Highscore, "3"),
        1234, 0, true, "NUL byte"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Label.h"
 #include "run/RunFixture.h"
 
 using game::StoreKey;
@@ -231,4 +232,16 @@ TEST(GameSceneFight, NoBlowLandsWhilePausedAndTheFightGoesOnAfterwards) {
   run.rt.advance(3.0);
   EXPECT_LT(monster->health, monsterHealth);
   EXPECT_LT(run.scene->hero->health, heroHealth);
+}
+
+TEST(GameSceneFight, AHostileSaveMakesABlowOfAboutFiveTimesTenToTheTenShownAsTheLargestNumber) {
+  // Damage and critical damage at the top: 1000010 x 50002 on a critical blow.
+  RunFixture run({{game::upgradeKey(0, 2), 2147483647}, {game::upgradeKey(0, 3), 2147483647}});
+  game::Monster* monster = landOnMonster(run, 1, kTough, {50, 39, 0});
+  ASSERT_NE(monster, nullptr);
+  EXPECT_TRUE(monster->isDead);
+  std::vector<std::string> texts;
+  for (eng::Node* child : monster->getChildren())
+    if (auto* label = dynamic_cast<eng::Label*>(child)) texts.push_back(label->getString());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "2147483647"), texts.end());
 }

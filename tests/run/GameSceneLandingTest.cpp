@@ -189,3 +189,22 @@ TEST(GameSceneLanding, ACollectedIslandPlaysNoSoundAgain) {
   EXPECT_FALSE(run.played("CoinSoundEffect.wav"));
   EXPECT_EQ(run.scene->level, 1);
 }
+
+TEST(GameSceneLanding, AHeroWhoDiesInTheAirLandsOnAFinishedRun) {
+  for (int kind : {game::kCoinObject, game::kChestObject, game::kGemObject, game::kPotionObject}) {
+    RunFixture run({{storeKey(StoreKey::Gem), 5}});
+    makeIsland(run.scene->forwardIsland, kind);
+    run.rt.random.push({kB1});
+    run.tapIsland(run.scene->forwardIsland);
+    run.rt.advance(0.1);
+    run.scene->hero->dealDamage(1000, true);  // a poison tick mid-hop
+    run.rt.advance(0.6);
+    ASSERT_TRUE(run.scene->gameOver) << "kind " << kind;
+    EXPECT_EQ(run.scene->level, run.stored(StoreKey::Highscore)) << "kind " << kind;
+    EXPECT_EQ(run.scene->level, 0) << "kind " << kind;
+    EXPECT_EQ(run.scene->runCoins, 0) << "kind " << kind;
+    EXPECT_EQ(run.stored(StoreKey::Money), 0) << "kind " << kind;
+    EXPECT_EQ(run.stored(StoreKey::Gem), 5) << "kind " << kind;
+    EXPECT_EQ(run.scene->chestsOpened + run.scene->potionsDrinked, 0) << "kind " << kind;
+  }
+}

@@ -58,7 +58,7 @@ TEST(ButtonLongTest, WatchAdLineOnlyForTheExactAdCaptions) {
     EXPECT_EQ(button->watchAdLabel->getPosition(), eng::Vec2(0.5f * size.width, 0.25f * size.height));
     EXPECT_EQ(button->watchAdLabel->getLocalZOrder(), 200);
     // The caption moves up out of the "Watch ad" line's way.
-    EXPECT_EQ(button->captionLabel->getPosition(), eng::Vec2(0.5f * size.width, 0.63f * size.height));
+    EXPECT_EQ(button->captionLabel->getPosition(), eng::Vec2(0.5f * size.width, 0.67f * size.height));
   }
 }
 
@@ -87,8 +87,11 @@ TEST(ButtonLongTest, StatesAndTints) {
     (button->*c.step)();
     EXPECT_EQ(button->canBePressed, c.pressable);
     EXPECT_EQ(button->getColor(), c.tint);
-    // Only the button's own image is tinted; its text keeps its colour.
-    EXPECT_EQ(button->captionLabel->getColor(), kWhite);
+    // The captions grey and fade with the button, so that "not pressable" shows at a glance.
+    for (eng::Label* label : {button->captionLabel, button->watchAdLabel}) {
+      EXPECT_EQ(label->getColor(), c.pressable ? kWhite : ButtonLong::kNotPressableCaptionTint);
+      EXPECT_EQ(label->getOpacity(), c.pressable ? 255 : ButtonLong::kNotPressableCaptionOpacity);
+    }
   }
 }
 

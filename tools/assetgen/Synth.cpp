@@ -43,7 +43,8 @@ struct Voice {
 double oscillator(Wave w, double phase, double duty, uint32_t noiseIndex, uint32_t seed) {
     double p = phase - std::floor(phase);
     switch (w) {
-    case Wave::Square: return p < duty ? 1.0 : -1.0;
+    // A pulse that swings 2 from low to high around zero: narrow pulses carry no DC offset.
+    case Wave::Square: return p < duty ? 2.0 * (1.0 - duty) : -2.0 * duty;
     case Wave::Saw: return 2.0 * p - 1.0;
     case Wave::Triangle: return p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p;
     case Wave::Sine: return std::sin(kTwoPi * p);
@@ -99,13 +100,50 @@ bool parseVoiceOptions(const std::vector<std::string>& w, size_t from, Voice& v)
     return true;
 }
 
-std::vector<int16_t> toPcm(const std::vector<double>& buffer, double peak) {
-    double maxAbs = 0;
-    for (double s : buffer) maxAbs = std::max(maxAbs, std::fabs(s));
-    double gain = maxAbs > 0 ? peak / maxAbs : 0;
+// Every effect is brought to one loudness (RMS over the whole sound), so that the frequent ones are
+// not lost and the refusals do not shout; a sound whose peaks would clip stops at kMostPeak.
+constexpr double kEffectRmsDb = -17.0;
+constexpr double kMostPeak = 0.95;
+
+// Takes away what is left of a DC offset (a partial period, slow noise): a smooth, inaudibly slow
+// bump of the opposite sign, zero at both ends, so no step is added.
+void removeDcOffset(std::vector<double>& buffer) {
+    if (buffer.size() < 2) return;
+    double sum = 0, windowSum = 0;
+    std::vector<double> window(buffer.size());
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        window[i] = std::sin(kTwoPi * 0.5 * double(i) / double(buffer.size() - 1));
+        window[i] *= window[i];
+        sum += buffer[i];
+        windowSum += window[i];
+    }
+    if (windowSum <= 0) return;
+    double offset = sum / windowSum;
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] -= offset * window[i];
+}
+
+double levelGain(const std::vector<double>& buffer, double levelDb) {
+    double squares = 0, maxAbs = 0;
+    for (double s : buffer) {
+        squares += s * s;
+        maxAbs = std::max(maxAbs, std::fabs(s));
+    }
+    if (buffer.empty() || squares <= 0) return 0;
+    double rms = std::sqrt(squares / double(buffer.size()));
+    double gain = std::pow(10.0, (kEffectRmsDb + levelDb) / 20.0) / rms;
+    return std::min(gain, kMostPeak / maxAbs);
+}
+
+std::vector<int16_t> toPcmWithGain(const std::vector<double>& buffer, double gain) {
     std::vector<int16_t> out(buffer.size());
     for (size_t i = 0; i < buffer.size(); ++i) out[i] = int16_t(std::lround(std::clamp(buffer[i] * gain, -1.0, 1.0) * 32767.0));
     return out;
+}
+
+std::vector<int16_t> toPcm(const std::vector<double>& buffer, double peak) {
+    double maxAbs = 0;
+    for (double s : buffer) maxAbs = std::max(maxAbs, std::fabs(s));
+    return toPcmWithGain(buffer, maxAbs > 0 ? peak / maxAbs : 0);
 }
 
 } // namespace
@@ -114,7 +152,7 @@ bool renderSoundRecipes(const std::string& fileName, const std::string& text, st
     struct Pending {
         std::string name;
         double length = 0;
-        double peak = 0.7;
+        double levelDb = 0;  // against the shared effect loudness
         std::vector<Voice> voices;
     };
     std::vector<Pending> sounds;
@@ -126,11 +164,12 @@ bool renderSoundRecipes(const std::string& fileName, const std::string& text, st
             return false;
         };
         if (w[0] == "sound") {
-            if (w.size() < 3) return fail("sound NAME SECONDS [peak P]");
+            if (w.size() != 3 && !(w.size() == 5 && w[3] == "level")) return fail("sound NAME SECONDS [level DB]");
             Pending p;
             p.name = w[1];
             p.length = std::strtod(w[2].c_str(), nullptr);
-            if (w.size() >= 5 && w[3] == "peak") p.peak = std::strtod(w[4].c_str(), nullptr);
+            if (w.size() == 5) p.levelDb = std::strtod(w[4].c_str(), nullptr);
+            if (p.levelDb > 0 || p.levelDb < -12) return fail("a sound's level is from -12 to 0 dB");
             if (p.length <= 0 || p.length > 3) return fail("sound length must be within 0 and 3 seconds");
             sounds.push_back(p);
         } else if (w[0] == "voice") {
@@ -160,7 +199,8 @@ bool renderSoundRecipes(const std::string& fileName, const std::string& text, st
         for (size_t i = 0; i < fade; ++i) {
             buffer[buffer.size() - 1 - i] *= double(i) / fade;
         }
-        r.samples = toPcm(buffer, p.peak);
+        removeDcOffset(buffer);
+        r.samples = toPcmWithGain(buffer, levelGain(buffer, p.levelDb));
         out.push_back(std::move(r));
     }
     return true;

@@ -13,7 +13,7 @@ struct RenderedSound {
 };
 
 // Sound recipes (assets/sounds): each sound is a sum of voices with a waveform, a pitch slide
-// and an envelope, normalised to a target peak.
+// and an envelope, free of DC offset and brought to one shared loudness (RMS).
 bool renderSoundRecipes(const std::string& fileName, const std::string& text, std::vector<RenderedSound>& out);
 
 // The music score (assets/music): channels of notes in sixteenths, rendered as an exact number

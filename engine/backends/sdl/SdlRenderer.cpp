@@ -8,6 +8,7 @@
 
 #include "engine/Services.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
+#include "engine/backends/sdl/PngFile.h"
 
 namespace eng {
 
@@ -254,7 +255,9 @@ TextBlock SdlRenderer::renderText(const TextRequest& request) {
   if (request.vAlign == TextVAlign::Bottom) top = height - l.height;
   for (size_t i = 0; i < l.lines.size(); ++i) {
     if (l.lines[i].empty()) continue;
-    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, l.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+    // Solid: every pixel is on or off, so the pixel font is as crisp as the art beside it (no grey
+    // fringes); the glyphs' sizes and advances are the same as the measured ones.
+    SDL_Surface* glyphs = TTF_RenderUTF8_Solid(f, l.lines[i].c_str(), SDL_Color{255, 255, 255, 255});
     if (!glyphs) continue;
     int left = 0;
     if (request.hAlign == TextHAlign::Center) left = (width - l.lineWidths[i]) / 2;
@@ -449,8 +452,8 @@ bool SdlRenderer::saveScreenshot(const std::string& path, std::string* error) {
     return false;
   }
   bool ok = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0 &&
-            IMG_SavePNG(shot, path.c_str()) == 0;
-  if (!ok && error) *error = SDL_GetError();
+            savePngFile(shot, path, error);
+  if (!ok && error && error->empty()) *error = SDL_GetError();
   SDL_FreeSurface(shot);
   return ok;
 }

@@ -1,5 +1,7 @@
 #include "engine/backends/sdl/SdlWindow.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 
 #include "engine/Services.h"
@@ -67,6 +69,14 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, DebugLog* l
   window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window->window_) return fail("cannot open a window");
+  if (!options.iconFile.empty()) {
+    if (SDL_Surface* icon = IMG_Load(options.iconFile.c_str())) {
+      SDL_SetWindowIcon(window->window_, icon);
+      SDL_FreeSurface(icon);
+    } else if (log) {
+      log->write("The window has no icon: cannot read " + options.iconFile + ": " + IMG_GetError());
+    }
+  }
   window->sdlRenderer_ =
       SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!window->sdlRenderer_) window->sdlRenderer_ = SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_SOFTWARE);
@@ -89,10 +99,29 @@ SdlWindow::~SdlWindow() {
 
 void SdlWindow::present() { SDL_RenderPresent(sdlRenderer_); }
 
-bool SdlWindow::isFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool SdlWindow::isFullscreen() const { return fullscreen_; }
 
+// Fullscreen is a borderless window over the whole display, made by hand: SDL's own desktop
+// fullscreen waits for a window manager to resize the window, and without one (a bare X server, a
+// kiosk) the window kept its size while SDL drew for the whole desktop, and never came back.
 void SdlWindow::toggleFullscreen() {
-  SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!fullscreen_) {
+    SDL_Rect display{};
+    int index = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0 || display.w <= 0 || display.h <= 0) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    SDL_RaiseWindow(window_);
+    fullscreen_ = true;
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    fullscreen_ = false;
+  }
   renderer_->updateOutputSize();
 }
 

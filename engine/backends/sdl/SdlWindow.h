@@ -39,6 +39,7 @@ class SdlWindow {
     std::string title;
     Size screen{540, 960};  // the director's screen; the window starts at this size
     ContextBits context;
+    std::string iconFile;  // a PNG for the window's icon; none when empty or unreadable
   };
 
   // The default screen: 540x960, or the largest 9:16 size that fits the usable display area.
@@ -80,6 +81,8 @@ class SdlWindow {
   SDL_Renderer* sdlRenderer_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
   bool videoStarted_ = false;
+  bool fullscreen_ = false;
+  SDL_Rect windowed_{};  // where the window was before fullscreen, to go back to
   bool mouseDown_ = false;
   bool minimised_ = false;
   uint64_t windowEvents_ = 0;

@@ -98,7 +98,8 @@ std::string megabyteLine() { return std::string(1 << 20, 'x') + "=5\n"; }
 const std::vector<FileCase>& fileCases() {
   static const std::vector<FileCase> cases = {
       {"empty", "", {}, "the file is empty"},
-      {"truncated mid-line", "a=1\nb=2\nc=12", {{"a", 1}, {"b", 2}}, "line 3: the file ends in the middle"},
+      {"truncated mid-line", "a=1\nb=2\nc=", {{"a", 1}, {"b", 2}}, "line 3: the file ends in the middle"},
+      {"truncated inside a key", "a=1\nb=2\ncom.Ostre", {{"a", 1}, {"b", 2}}, "line 3: the file ends in the middle"},
       {"binary garbage", "a=1\n\x89PNG\r\n\x1a\n\x01\x02garbage\xff\xfe=3\nz=9\n",
        {{"a", 1}, {"z", 9}}, "line 2: the line has no '='"},
       {"NUL bytes", std::string("a=1\nb=2\0\nc=3\n", 13), {{"a", 1}, {"c", 3}}, "line 2: the line holds a NUL byte"},
@@ -121,6 +122,8 @@ const std::vector<FileCase>& fileCases() {
        "line 3: the key a repeats the one of line 1"},
       {"only a header", "# nothing yet\n", {}, nullptr},
       {"escaped key", "with%3Dequals=1\n", {{"with=equals", 1}}, nullptr},
+      {"edited by hand: no newline after the last line", "a=1\nc=12", {{"a", 1}, {"c", 12}}, nullptr},
+      {"edited by hand: a comment last, no newline", "a=1\n# the end", {{"a", 1}}, nullptr},
   };
   return cases;
 }
@@ -161,13 +164,13 @@ TEST_F(FileProgressStoreTest, UnreadableFilesAreMovedAsideAndEveryReadableValueI
 
 TEST_F(FileProgressStoreTest, AnEarlierUnreadableFileIsNeverOverwritten) {
   writeWholeFile(temp_.path() / "progress.unreadable-1", "the first bad save");
-  writeWholeFile(progressFile(), "Money=12");
+  writeWholeFile(progressFile(), "Money=");
   EXPECT_EQ(open()->getInteger("Money", -1), -1);
   writeWholeFile(progressFile(), "Gem=1\n\x01\x02\x03\n");
   EXPECT_EQ(open()->getInteger("Gem", -1), 1);
 
   EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-1"), "the first bad save");
-  EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-2"), "Money=12");
+  EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-2"), "Money=");
   EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-3"), "Gem=1\n\x01\x02\x03\n");
   EXPECT_EQ(log_.count("moved it aside to " + (temp_.path() / "progress.unreadable-3").string()), 1u)
       << joinLines(log_.lines());
@@ -274,6 +277,70 @@ TEST_F(FileProgressStoreTest, ADataDirectoryThatCannotBeCreatedIsLoggedAndRetrie
   fs::remove(temp_.path() / "file");
   EXPECT_TRUE(store->flush()) << joinLines(log_.lines());
   EXPECT_EQ(FileProgressStore::open(dataDir.string(), log_)->getInteger("Gem", 0), 3);
+}
+
+// A save larger than the store reads back (its unreadable original kept aside) is saved under the
+// cap: the keys the game never asked for give way, the game's own stay, and the next launch reads
+// the new save without complaint.
+TEST_F(FileProgressStoreTest, ASaveNeverGrowsPastWhatTheStoreReadsBack) {
+  std::string big;
+  for (int i = 0; big.size() < 17 * 1000 * 1000; ++i) {
+    std::string key = "old.key." + std::to_string(i);
+    key.resize(1000, 'k');
+    big += key + "=1\n";
+  }
+  writeWholeFile(progressFile(), big);
+  auto store = open();
+  EXPECT_EQ(log_.count("is larger than 16 MiB"), 1u) << joinLines(log_.lines());
+  EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-1").size(), big.size());
+  EXPECT_LE(fs::file_size(progressFile()), FileProgressStore::kMaxFileBytes);
+  EXPECT_EQ(log_.count("dropped "), 1u) << joinLines(log_.lines());
+
+  // The game's own keys, sorted after every old one, are never the ones dropped.
+  store->getInteger("zzz.Gem", 0);
+  store->setInteger("zzz.Money", 5);
+  store->setInteger("zzz.Gem", 6);
+  ASSERT_TRUE(store->flush()) << joinLines(log_.lines());
+  EXPECT_LE(fs::file_size(progressFile()), FileProgressStore::kMaxFileBytes);
+  RecordingLog nextLog;
+  auto reopened = FileProgressStore::open(temp_.path().string(), nextLog);
+  EXPECT_TRUE(nextLog.lines().empty()) << joinLines(nextLog.lines());
+  EXPECT_EQ(reopened->getInteger("zzz.Money", 0), 5);
+  EXPECT_EQ(reopened->getInteger("zzz.Gem", 0), 6);
+}
+
+// With every usual name of an unreadable file taken, a broken save is still kept (under the next
+// number), what it held is saved at once, and the saves after it try no names at all.
+TEST_F(FileProgressStoreTest, ABrokenSaveIsKeptEvenWhenEveryUsualAsideNameIsTaken) {
+  for (int n = 1; n <= 99999; ++n) {
+    // Links to a few files: a file system allows only so many links to one.
+    const fs::path old = temp_.path() / ("old-" + std::to_string(n / 50000));
+    if (n % 50000 == 0 || n == 1) writeWholeFile(old, "an old broken save");
+    fs::create_hard_link(old, temp_.path() / ("progress.unreadable-" + std::to_string(n)));
+  }
+  writeWholeFile(progressFile(), "Money=5\n\x01\n");
+  auto store = open();
+  EXPECT_EQ(store->getInteger("Money", 0), 5);
+  EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-100000"), "Money=5\n\x01\n");
+  EXPECT_FALSE(FileProgressStore::parse(readWholeFile(progressFile())).firstProblem);
+  for (int i = 0; i < 60; ++i) {
+    store->setInteger("Money", 6 + i);
+    ASSERT_TRUE(store->flush()) << joinLines(log_.lines());
+  }
+  EXPECT_EQ(log_.count("moved it aside"), 1u) << joinLines(log_.lines());
+  EXPECT_EQ(open()->getInteger("Money", 0), 65);
+}
+
+// No save, but broken ones kept from before: the game starts from zero and says where they are.
+TEST_F(FileProgressStoreTest, NoSaveButEarlierUnreadableOnesIsSaid) {
+  writeWholeFile(temp_.path() / "progress.unreadable-1", "x");
+  writeWholeFile(temp_.path() / "progress.unreadable-3", "Money=1");
+  EXPECT_TRUE(open()->values().empty());
+  ASSERT_EQ(log_.lines().size(), 1u) << joinLines(log_.lines());
+  EXPECT_NE(log_.lines()[0].find("there is no " + progressFile().string() + ", but 2 unreadable earlier save(s)"),
+            std::string::npos)
+      << log_.lines()[0];
+  EXPECT_NE(log_.lines()[0].find("progress.unreadable-3"), std::string::npos) << log_.lines()[0];
 }
 
 TEST(FileProgressStoreFormat, SerializedValuesParseBackWithoutProblems) {

@@ -95,6 +95,11 @@ TEST(LocalClocks, TimeOptionParserAcceptsOnlyRealTimesInTheExactForm) {
       {"2026-01-01T10:00", "YYYY-MM-DDTHH:MM:SS"},
       {"+026-01-01T10:00:00", "YYYY-MM-DDTHH:MM:SS"},
       {"", "YYYY-MM-DDTHH:MM:SS"},
+      // Years the clock's nanoseconds cannot hold, or only just.
+      {"0000-01-01T00:00:00", "the year must be from 1970 to 2200, got 0000"},
+      {"9999-12-31T23:59:59", "the year must be from 1970 to 2200, got 9999"},
+      {"2300-01-01T00:00:00", "the year must be from 1970 to 2200"},
+      {"1969-12-31T23:59:59", "the year must be from 1970 to 2200"},
   };
   for (const Bad& b : bad) {
     const LocalTimeParse result = parseLocalTime(b.text);

@@ -1,0 +1,83 @@
+#pragma once
+
+// What the run scene's source files share: its services, its draw order and the day's modifiers
+// the run applies itself. Included only by the GameScene*.cpp files.
+
+#include <cstdio>
+#include <string>
+
+#include "engine/Director.h"
+#include "game/combatants/Monster.h"
+#include "game/hub/UpgradeCatalogue.h"
+#include "game/run/GameScene.h"
+#include "game/shell/SaturatingSum.h"
+#include "game/shell/StoreKeys.h"
+
+namespace game::runscene {
+
+inline constexpr int kKnight = 1;
+inline constexpr int kMage = 2;
+inline constexpr int kWarrior = 3;
+inline constexpr int kSpiderKind = 3;
+inline constexpr int kBossKind = 9;
+
+inline constexpr int kWorldZ = 0;
+inline constexpr int kIslandZ = 100;
+inline constexpr int kForwardIslandZ = 90;
+inline constexpr int kBridgeZ = 110;
+inline constexpr int kHeroZ = 200;
+inline constexpr int kBarZ = 300;
+inline constexpr int kHudZ = 900;
+inline constexpr int kTextZ = 900;
+inline constexpr int kPanelZ = 999;
+
+// Gifts and curses of the day that the run applies itself.
+inline constexpr int kCursePoisonBlows = 10;
+inline constexpr int kGiftChestCoins = 12;
+inline constexpr int kGiftKillCoins = 15;
+inline constexpr int kGiftSoftTraps = 16;
+inline constexpr int kGiftKillHealth = 17;
+inline constexpr int kGiftKillMana = 19;
+inline constexpr int kGiftExplorer = 26;  // each hop restores 1 % of maximum health
+inline constexpr int kGiftProphet = 27;   // each hop restores 1 mana
+
+inline constexpr eng::Color3B kWhite{255, 255, 255};
+inline constexpr eng::Color3B kYellow{255, 255, 0};
+inline constexpr eng::Color3B kPoisonGreen{0, 255, 0};
+
+inline eng::Director& director() { return *eng::Director::current(); }
+inline eng::ProgressStore& store() { return director().store(); }
+inline eng::AudioPlayer& audio() { return director().audio(); }
+inline long randomBelow(long modulo) { return director().random().next() % modulo; }
+inline int upgradeLevel(int tab, int item) { return usableUpgradeLevel(store(), tab, item); }
+inline bool multipleOfHundred(int level) { return level % 100 == 0 && level != 0; }
+
+inline std::string number(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return text;
+}
+
+// The run's copies of the lifetime counters, in the order they are written back at the end.
+struct CounterCopy {
+  StoreKey key;
+  int GameScene::*copy;
+};
+inline constexpr CounterCopy kKillCounters[] = {
+    {StoreKey::BatsKilled, &GameScene::batsKilled},         {StoreKey::SkeletonsKilled, &GameScene::skeletonsKilled},
+    {StoreKey::EyesKilled, &GameScene::eyesKilled},         {StoreKey::SpidersKilled, &GameScene::spidersKilled},
+    {StoreKey::WarriorsKilled, &GameScene::warriorsKilled}, {StoreKey::TigersKilled, &GameScene::tigersKilled},
+    {StoreKey::PiratesKilled, &GameScene::piratesKilled},   {StoreKey::NinjasKilled, &GameScene::ninjasKilled},
+    {StoreKey::CaptainsKilled, &GameScene::captainsKilled}, {StoreKey::BossKilled, &GameScene::bossKilled},
+};
+inline constexpr CounterCopy kOtherCounters[] = {
+    {StoreKey::ChestsOpened, &GameScene::chestsOpened},
+    {StoreKey::PotionsDrinked, &GameScene::potionsDrinked},
+    {StoreKey::PlayedWithKnight, &GameScene::playedWithKnight},
+    {StoreKey::PlayedWithMage, &GameScene::playedWithMage},
+    {StoreKey::PlayedWithWarrior, &GameScene::playedWithWarrior},
+    {StoreKey::SteppedOnTilesCount, &GameScene::steppedOnTilesCount},
+    {StoreKey::SkillsUsed, &GameScene::skillsUsed},
+};
+
+}  // namespace game::runscene

@@ -1,0 +1,40 @@
+#include "game/widgets/PanelVeil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "engine/Director.h"
+#include "engine/Renderer.h"
+
+namespace game {
+
+PanelVeil* PanelVeil::create(eng::Node* panel) {
+  if (!panel) return nullptr;
+  auto* veil = new (std::nothrow) PanelVeil();
+  if (!eng::autoreleaseIfInitialised(veil, veil && veil->init())) return nullptr;
+  // In the panel's own space at the origin: the veil's box is the panel's.
+  veil->setAnchorPoint(eng::Vec2(0, 0));
+  veil->setPosition(0, 0);
+  veil->setContentSize(panel->getContentSize());
+  veil->setColor(eng::Color3B{0, 0, 0});
+  panel->addChild(veil, kZOrder);
+  return veil;
+}
+
+void PanelVeil::draw(eng::Renderer& renderer, const eng::Transform& nodeToWorld, uint8_t opacity, eng::Color3B color) {
+  eng::Director* director = eng::Director::current();
+  if (!director || opacity == 0) return;
+  const eng::Size screen = director->getWinSize();
+  const float bottom = nodeToWorld.apply(eng::Vec2(0, 0)).y;
+  const float top = nodeToWorld.apply(eng::Vec2(0, getContentSize().height)).y;
+  const float height = std::abs(top - bottom);
+  if (height <= 0 || screen.height <= 0) return;
+  const float onScreen = std::clamp(std::min(std::max(top, bottom), screen.height) - std::max(std::min(top, bottom), 0.0f), 0.0f, height);
+  const float alpha = kDarkestOpacity * (onScreen / height) * (opacity / 255.0f);
+  if (alpha < 1) return;
+  renderer.fillRect(eng::Rect(0, 0, screen.width, screen.height),
+                    eng::Color4B{color.r, color.g, color.b, static_cast<uint8_t>(alpha + 0.5f)});
+}
+
+}  // namespace game
