@@ -17,10 +17,10 @@ async function shoot(game, name) {
   return png;
 }
 
-async function openPhone() {
+async function openPhone(extra = {}) {
   mkdirSync(shotsDir, { recursive: true });
   const context = await env.browser.newContext(PHONE);
-  const game = await GamePage.open(context, env.base, { trace: '', seed: 11, time: '2026-12-23T10:00:00' });
+  const game = await GamePage.open(context, env.base, { trace: '', seed: 11, time: '2026-12-23T10:00:00', ...extra });
   await game.waitForScene('MainMenuScene');
   return { context, game };
 }
@@ -53,7 +53,7 @@ test('phone screenshots of the menu, the hub and every shop tab, each tab on the
 });
 
 test('phone screenshots of a run, a fight, the pause panel and game over', { timeout: 300_000 }, async () => {
-  const { context, game } = await openPhone();
+  const { context, game } = await openPhone({ speed: 3 });  // the run's end comes three times as soon
   let from = game.mark();
   await game.tap(...MENU_PLAY);
   await game.waitForScene('ShopScene', from);
@@ -65,8 +65,9 @@ test('phone screenshots of a run, a fight, the pause panel and game over', { tim
   await shoot(game, 'run');
 
   // The step clock walks the hero on until a monster stands in the way.
+  from = game.mark();
   await game.waitForLine('trace: sound Attack.wav', { from, timeout: 120_000 });
-  await game.pause(300);
+  await game.pause(100);
   await shoot(game, 'fight');
 
   from = game.mark();
