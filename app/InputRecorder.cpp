@@ -1,6 +1,7 @@
 #include "app/InputRecorder.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "app/InputScript.h"
 
@@ -12,9 +13,15 @@ InputRecorder::InputRecorder(eng::Size screen, std::string headerComment) : scre
 
 std::string InputRecorder::number(double value) {
   char buffer[64];
+#if defined(__cpp_lib_to_chars)
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
   if (error != std::errc()) return "0";
   return std::string(buffer, end);
+#else
+  // A C++ library without the shortest form (the browser build's): 17 digits read back exactly too.
+  int length = std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  return length > 0 ? std::string(buffer, size_t(length)) : std::string("0");
+#endif
 }
 
 std::string InputRecorder::point(eng::Vec2 p) const {

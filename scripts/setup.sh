@@ -9,22 +9,7 @@ target=()
 if [[ ${1:-} == --target ]]; then target=(--target "$2"); shift 2; fi
 build_dir=$1; build_type=$2; shift 2
 
-missing=()
-while read -r pkg; do
-  [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
-  fi
-done < "$root/scripts/debian-packages.txt"
-
-if ((${#missing[@]})); then
-  echo "Installing missing Debian packages: ${missing[*]}"
-  sudo_cmd=()
-  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+"$root/scripts/install-packages.sh"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then

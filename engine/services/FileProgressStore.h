@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/Services.h"
+#include "engine/services/ProgressText.h"
 
 namespace eng {
 
@@ -48,25 +49,15 @@ namespace eng {
 // store reads back: keys the game has never asked for give way first (logged).
 class FileProgressStore : public ProgressStore {
  public:
-  using Values = std::map<std::string, int32_t>;
+  using Values = ProgressText::Values;
 
   static constexpr size_t kMaxKeyBytes = 1024;
-  static constexpr size_t kMaxLineBytes = 4096;
+  static constexpr size_t kMaxLineBytes = ProgressText::kMaxLineBytes;
   static constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
   // A line that could not be read; line 0 is the file as a whole.
-  struct Problem {
-    int line = 0;
-    std::string what;
-  };
-
-  struct ParseResult {
-    Values values;                        // what the readable lines hold, the last of a repeated key
-    std::optional<Problem> firstProblem;  // the first unreadable line, when there is one
-    int unreadableLines = 0;
-    std::optional<Problem> firstRepeat;   // the first key given again, when there is one
-    int repeatedKeys = 0;
-  };
+  using Problem = ProgressText::Problem;
+  using ParseResult = ProgressText::ParseResult;
 
   // Opens `<dataDir>/progress`, creating the directory (and its parents) when missing. Always
   // returns a store: when the directory or the file is unusable the store logs it and starts from

@@ -6,7 +6,9 @@
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "game/hub/SkillCatalogue.h"
 #include "game/hub/UpgradeCatalogue.h"
+#include "game/progression/CurseCatalogue.h"
 #include "game/shell/StoreKeys.h"
 #include "game/hud/InGameText.h"
 
@@ -17,36 +19,6 @@ namespace {
 constexpr const char* kFont = "fonts/pixel.ttf";
 constexpr double kRegenerationIntervalSeconds = 1.0;
 constexpr const char* kRegenerationKey = "regenerationAndDegeneration";
-
-// What the day's curse or gift does to the hero. Shares are of maxHealth after the row's own
-// maxHealth factor (no row has both).
-struct HeroCurseEffect {
-  int curseId;
-  double maxHealthFactor = 1;
-  double damageFactor = 1;
-  double attackDelayFactor = 1;
-  double healthOnHitShareOfMaxHealth = 0;
-  float manaOnHitBonus = 0;
-  double damageReductionBonus = 0;
-  double regenerationShareOfMaxHealth = 0;
-};
-
-// Curse 10 (half poison damage) acts in the regeneration tick; ids not listed leave the hero alone.
-const HeroCurseEffect kHeroCurseEffects[] = {
-    {.curseId = 18, .healthOnHitShareOfMaxHealth = 0.02},
-    {.curseId = 20, .manaOnHitBonus = 2},
-    {.curseId = 21, .maxHealthFactor = 0.75, .damageFactor = 1.25},
-    {.curseId = 22, .maxHealthFactor = 1.1, .damageFactor = 1.1, .attackDelayFactor = 0.9},
-    {.curseId = 23, .attackDelayFactor = 0.9},
-    {.curseId = 24, .damageFactor = 1.1},
-    {.curseId = 25, .maxHealthFactor = 1.1},
-    {.curseId = 28, .damageReductionBonus = 0.1},
-    {.curseId = 29, .regenerationShareOfMaxHealth = 0.01},
-};
-
-constexpr int kHalfPoisonCurse = 10;
-
-const char* const kHeroImages[] = {"Knight.png", "Mage.png", "Warrior.png"};
 
 long randomBelow(long modulo) { return eng::Director::current()->random().next() % modulo; }
 
@@ -74,8 +46,7 @@ Hero* Hero::create(eng::Node* layer, int heroType) {
 }
 
 std::string Hero::getImageName() const {
-  if (heroType < kKnight || heroType > kWarrior) return "";
-  return kHeroImages[heroType - kKnight];
+  return heroPictureFile(heroType);
 }
 
 int Hero::upgradeLevel(int tab, int item) const {
@@ -157,17 +128,14 @@ void Hero::setWarriorStats() {
 }
 
 void Hero::applyCurse() {
-  for (const HeroCurseEffect& effect : kHeroCurseEffects) {
-    if (effect.curseId != curseId) continue;
-    maxHealth = maxHealth * effect.maxHealthFactor;
-    damage = damage * effect.damageFactor;
-    attackDelay = attackDelay * effect.attackDelayFactor;
-    healthOnHit = healthOnHit + effect.healthOnHitShareOfMaxHealth * maxHealth;
-    manaOnHit = manaOnHit + effect.manaOnHitBonus;
-    damageReduction = damageReduction + effect.damageReductionBonus;
-    healthRegeneration = healthRegeneration + effect.regenerationShareOfMaxHealth * maxHealth;
-    return;
-  }
+  const HeroCurseEffect& effect = curseEntry(curseId).hero;
+  maxHealth = maxHealth * effect.maxHealthFactor;
+  damage = damage * effect.damageFactor;
+  attackDelay = attackDelay * effect.attackDelayFactor;
+  healthOnHit = healthOnHit + effect.healthOnHitShareOfMaxHealth * maxHealth;
+  manaOnHit = manaOnHit + effect.manaOnHitBonus;
+  damageReduction = damageReduction + effect.damageReductionBonus;
+  healthRegeneration = healthRegeneration + effect.regenerationShareOfMaxHealth * maxHealth;
 }
 
 void Hero::logStats() const {
@@ -191,7 +159,7 @@ void Hero::regenerationAndDegeneration() {
     setColor(eng::colors::kWhite);
   } else {
     --poisonTicks;
-    const double share = curseId == kHalfPoisonCurse ? 0.005 : 0.01;
+    const double share = curseEntry(curseId).hero.poisonTickShareOfMaxHealth;
     dealDamage(static_cast<float>(share * maxHealth), true);
   }
   adjustValues();

@@ -8,6 +8,7 @@
 #include "engine/Label.h"
 #include "game/hud/DProgressBar.h"
 #include "game/hub/UpgradeCatalogue.h"
+#include "game/progression/CurseCatalogue.h"
 #include "game/shell/StoreKeys.h"
 #include "game/hud/InGameText.h"
 
@@ -40,22 +41,6 @@ constexpr int kKindStepLevels[] = {25, 50, 75, 100, 150, 200};
 // Past this island number any ordinary kind can appear.
 constexpr int kAnyKindLevel = 500;
 constexpr int kOrdinaryKinds = 9;
-
-// What the day's curse or gift does to monsters (a larger attackDelay is a slower monster).
-struct MonsterCurseEffect {
-  int curseId;
-  double damageFactor;
-  double maxHealthFactor;
-  double attackDelayFactor;
-  bool bossesOnly;
-};
-
-const MonsterCurseEffect kMonsterCurseEffects[] = {
-    {1, 1, 0.9, 1, false},     {2, 0.9, 1, 1, false},     {3, 1, 1, 1.1, false},
-    {4, 0.75, 1.25, 1, false}, {5, 1.25, 0.75, 1, false}, {6, 0.75, 1, 0.75, false},
-    {7, 1.25, 1, 1.25, false}, {8, 1, 1.25, 1.25, false}, {9, 1, 0.75, 0.75, false},
-    {11, 0.9, 0.9, 1.1, false}, {30, 0.75, 0.75, 1.25, true},
-};
 
 long randomBelow(long modulo) { return eng::Director::current()->random().next() % modulo; }
 
@@ -124,13 +109,11 @@ void Monster::setStats() {
   maxHealth = maxHealth * kind.maxHealthFactor;
   attackDelay = attackDelay * kind.attackDelayFactor;
 
-  for (const MonsterCurseEffect& effect : kMonsterCurseEffects) {
-    if (effect.curseId != curseId) continue;
-    if (effect.bossesOnly && monsterKind != kBoss) break;
+  const MonsterCurseEffect& effect = curseEntry(curseId).monster;
+  if (!effect.bossesOnly || monsterKind == kBoss) {
     damage = damage * effect.damageFactor;
     maxHealth = maxHealth * effect.maxHealthFactor;
     attackDelay = attackDelay * effect.attackDelayFactor;
-    break;
   }
 
   health = maxHealth;

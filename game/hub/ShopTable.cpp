@@ -1,6 +1,7 @@
 #include "game/shell/TouchGeometry.h"
 #include "game/hub/ShopTable.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr const char* kFont = "fonts/pixel.ttf";
 constexpr float kHeightOfHub = 0.44f;
+constexpr float kEdgeMarginOfHub = 0.015f;  // kept clear between the tabs and the screen's right edge
 constexpr double kSlideSeconds = 0.5;
 constexpr int kEntryZ = 100;
 constexpr std::array<float, kUpgradeTabs> kTabHeights{0.9f, 0.725f, 0.55f, 0.375f, 0.2f};
@@ -56,7 +58,19 @@ ShopTable* ShopTable::create(eng::Node* layer, int coins) {
   table->setPosition(0.5f * hub.width, -0.5f * hub.height);
   table->runAction(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, hub.height)));
   table->createVisualElements();
+  table->keepWithinWidth(hub.width);
   return table;
+}
+
+void ShopTable::keepWithinWidth(float hubWidth) {
+  // The tabs and the close button stand out to the right of the table. On a tall, narrow screen the
+  // height alone would push them off the edge: the panel is then made smaller until they fit.
+  float rightmost = getContentSize().width;
+  for (const eng::Node* child : getChildren()) rightmost = std::max(rightmost, child->getBoundingBox().maxX());
+  const float fromCentre = rightmost - getAnchorPoint().x * getContentSize().width;
+  if (fromCentre <= 0) return;
+  const float widest = (0.5f - kEdgeMarginOfHub) * hubWidth / fromCentre;
+  if (getScaleX() > widest) setScale(widest);
 }
 
 void ShopTable::createVisualElements() {

@@ -20,6 +20,7 @@ class ShopTable : public eng::Sprite {
   // Rises from below the hub's screen; not yet added to the hub.
   static ShopTable* create(eng::Node* layer, int coins);
   void createVisualElements();
+  void keepWithinWidth(float hubWidth);
   // Replaces the entries with those of tab 0..4 and shows its first entry.
   void recreateSkills(int tab);
   // Slides down out of the screen and removes itself.

@@ -77,6 +77,8 @@ bool GameScene::init() {
   return true;
 }
 
+const RunCurseEffect& GameScene::dayModifier() const { return curseEntry(curseId).run; }
+
 void GameScene::createInitialScene() {
   eng::Size size = frameSize();
   float W = size.width, H = size.height;

@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
+#include "game/shell/StoreKeys.h"
 
 namespace eng {
 class Label;
@@ -23,6 +24,11 @@ class ButtonSmall;
 class PauseTable;
 class GameOverTable;
 class Buff;
+class Monster;
+class ButtonLong;
+class ValueField;
+class Trap;
+struct RunCurseEffect;
 
 // One run: the hero, the chain of islands, the HUD and the clock that drives every timed rule.
 class GameScene : public eng::ColorLayer {
@@ -129,6 +135,16 @@ class GameScene : public eng::ColorLayer {
   void advanceBuff(bool vitalyze);
   void burnOnLava();
   int drawCoinBase();
+  // The purse: coins and gems paid in the run, with the counter and the floating texts.
+  void payCoins(int gold, eng::Vec2 textAt);
+  void payGem();
+  int islandGold(int kind, float goldFactor);
+  void gatherIslandObject(FloatingIsland* island, bool byTelekinesis);
+  void landOnTrap(const Trap* trap);
+  void scheduleMonsterBlow(const Monster* monster);
+  void startCooldown(int skill);
+  // What the day's curse or gift does to the run's own rules.
+  const RunCurseEffect& dayModifier() const;
   int* killCounterOf(int monsterKind);
   void killMonster(bool byDeflect);
   void showCoinText(eng::Vec2 at, int amount);
@@ -142,6 +158,13 @@ class GameScene : public eng::ColorLayer {
   void showPaw();
   void playEffectAnimation(const char* sound, const std::vector<std::string>& frames);
   void hopTo(FloatingIsland* island, int direction);
+  // The cases of a touch that ends, in the order they are asked.
+  void touchPauseButton();
+  void touchPausePanel(eng::Vec2 p);
+  void touchGameOverPanel(eng::Vec2 p);
+  bool doubleReward(ButtonLong* button, StoreKey balance, int& amount, ValueField* field);
+  bool touchSkillButton(eng::Vec2 inFrame);
+  void tapIsland(eng::Vec2 p);
   void pressAt(eng::Vec2 screenPoint);
   eng::Vec2 screenCentreOf(const eng::Node* node) const;
   eng::Size frameSize() const;

@@ -40,7 +40,7 @@ void GameScene::countTime() {
 
   if (hero->telekinesisPending && hero->canMove) {
     hero->telekinesisPending = false;
-    if (SkillButton* button = skillButton(3)) button->cooldownRunning = true;
+    startCooldown(3);
     useTelekinesis();
     payLuckyMagic(3);
   }
@@ -61,7 +61,7 @@ void GameScene::countTime() {
 void GameScene::burnOnLava() {
   if (!hero->isOnTrap || timeLeft % 15 != 0) return;
   audio().playEffect("Fire.wav");
-  int burn = curseId == kGiftSoftTraps ? (level / 5 + 10) / 10 : (level / 5 + 10) / 5;
+  int burn = dayModifier().softTraps ? (level / 5 + 10) / 10 : (level / 5 + 10) / 5;
   hero->dealDamage(static_cast<float>(burn), false);
 }
 

@@ -37,28 +37,26 @@ void GameScene::heroAttack() {
     if (hero->fireBlastPending) {
       d = d * hero->fireBlastMultiplier + hero->fireBlastBonusDamage;
       hero->fireBlastPending = false;
-      if (SkillButton* button = skillButton(1)) button->cooldownRunning = true;
+      startCooldown(1);
       payLuckyMagic(1);
       audio().playEffect("FireBall.wav");
       showFireBall();
     } else if (hero->healingSlashPending) {
       audio().playEffect("Attack.wav");
-      if (SkillButton* button = skillButton(1)) button->cooldownRunning = true;
+      startCooldown(1);
       hero->healingSlashPending = false;
       createHealingAnimation();
       hero->health += d * hero->healingSlashFraction;
       hero->adjustValues();
     } else if (hero->bountyStrikePending) {
       d = d * hero->bountyStrikeMultiplier;
-      if (SkillButton* button = skillButton(1)) button->cooldownRunning = true;
+      startCooldown(1);
       hero->bountyStrikePending = false;
       audio().playEffect("Attack.wav");
       audio().playEffect("Luck.wav");
       hero->performAttackAnimations();
       int gold = storableCoins(goldMultiplier * d);
-      runCoins = saturatingSum(runCoins, gold);
-      if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
-      showCoinText(textPositionAt(hero), gold);
+      payCoins(gold, textPositionAt(hero));
     } else {
       audio().playEffect("Attack.wav");
       hero->performAttackAnimations();
@@ -104,8 +102,7 @@ void GameScene::killMonster(bool byDeflect) {
   double bounty = 1.0;
   if (!byDeflect) {
     if (monster->monsterKind == kBossKind) {
-      runGems = saturatingSum(runGems, doubleGems ? 2 : 1);
-      showGemText();
+      payGem();
       audio().playEffect("Gem.wav");
     }
     if (hero->heroType == kWarrior && hero->angerEnabled) hero->angerPending = true;
@@ -114,12 +111,10 @@ void GameScene::killMonster(bool byDeflect) {
   }
   float base = static_cast<float>(drawCoinBase()) * goldMultiplier;
   int gold = storableCoins(static_cast<double>(base) * bounty);
-  if (curseId == kGiftKillCoins) gold = storableCoins(gold * 1.25);
-  runCoins = saturatingSum(runCoins, gold);
-  if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
-  showCoinText(textPositionAt(hero), gold);
-  if (curseId == kGiftKillHealth) hero->health += 0.05f * hero->maxHealth;
-  if (curseId == kGiftKillMana) hero->mana += 5;
+  if (dayModifier().killCoinsFactor != 1) gold = storableCoins(gold * dayModifier().killCoinsFactor);
+  payCoins(gold, textPositionAt(hero));
+  hero->health += dayModifier().killHealthShareOfMaxHealth * hero->maxHealth;
+  hero->mana += dayModifier().killMana;
   hero->adjustValues();
   ++monstersKilled;
   hero->canMove = true;
@@ -136,7 +131,7 @@ void GameScene::monsterAttack() {
   if (hero->deflectPending && !paused) {
     audio().playEffect("Attack.wav");
     audio().playEffect("Shield.wav");
-    if (SkillButton* button = skillButton(3)) button->cooldownRunning = true;
+    startCooldown(3);
     hero->deflectPending = false;
     monster->performAttackAnimations();
     monster->dealDamage(static_cast<float>(static_cast<int>(monster->damage + hero->deflectBonusDamage)));
@@ -147,21 +142,14 @@ void GameScene::monsterAttack() {
     audio().playEffect("Attack.wav");
     monster->performAttackAnimations();
     hero->dealDamage(monster->damage, false);
-    if ((monster->monsterKind == kSpiderKind || curseId == kCursePoisonBlows) && hero->canBePoisoned) {
+    if ((monster->monsterKind == kSpiderKind || dayModifier().everyBlowPoisons) && hero->canBePoisoned) {
       if (hero->poisonTicks == 0) audio().playEffect("SpiderPoison.wav");
       hero->poisonTicks = 20;
       hero->setColor(kPoisonGreen);
     }
   }
 
-  if (!hero->isDead) {
-    long t = randomBelow(100);
-    monsterAttackDelay = static_cast<float>(monster->attackDelay * (0.9 + t * 0.2 / 100));
-    eng::Action* next = eng::Sequence::make(eng::Delay::create(monsterAttackDelay),
-                                            eng::CallBack::create([this] { monsterAttack(); }));
-    next->setTag(kMonsterBlowTag);
-    runAction(next);
-  }
+  if (!hero->isDead) scheduleMonsterBlow(monster);
 }
 
 void GameScene::showFireBall() {

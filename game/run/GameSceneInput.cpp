@@ -29,90 +29,97 @@ void GameScene::onTouchMoved(eng::Touch& touch) { touchLast = touch.getLocation(
 
 void GameScene::onTouchCancelled(eng::Touch& touch) { onTouchEnded(touch); }
 
+// A touch that ends is read in a fixed order: the pause button, the pause panel, the game-over
+// panel, a skill button, a tap on an island. The first that applies takes it.
 void GameScene::onTouchEnded(eng::Touch& touch) {
   eng::Vec2 p = touch.getLocation();
   eng::Vec2 inFrame = runFrame->convertToNodeSpace(p);  // where the HUD's boxes are
 
   if (pauseButton && pauseButton->getBoundingBox().containsPoint(inFrame)) {
-    if (!paused) {
-      audio().playEffect("Click.wav");
-      pauseTable = PauseTable::create(runFrame, runCoins, runGems);
-      if (pauseTable && !pauseTable->resumeButton) pauseTable = nullptr;  // never added: the pool frees it
-      if (!pauseTable) return;  // without its panel, or its Resume, a pause could never be left
-      runFrame->addChild(pauseTable, kPanelZ);
-      paused = true;
-      hero->isPaused = true;
-      hero->pause();
-    }
+    touchPauseButton();
+  } else if (paused) {
+    touchPausePanel(p);
+  } else if (hero->isDead) {
+    touchGameOverPanel(p);
+  } else if (!touchSkillButton(inFrame)) {
+    tapIsland(p);
+  }
+}
+
+void GameScene::touchPauseButton() {
+  if (paused) return;
+  audio().playEffect("Click.wav");
+  pauseTable = PauseTable::create(runFrame, runCoins, runGems);
+  if (pauseTable && !pauseTable->resumeButton) pauseTable = nullptr;  // never added: the pool frees it
+  if (!pauseTable) return;  // without its panel, or its Resume, a pause could never be left
+  runFrame->addChild(pauseTable, kPanelZ);
+  paused = true;
+  hero->isPaused = true;
+  hero->pause();
+}
+
+void GameScene::touchPausePanel(eng::Vec2 p) {
+  if (!pauseTable || !pauseTable->resumeButton) return;
+  eng::Node* background = pauseTable->resumeButton->getParent();
+  eng::Vec2 q = background->convertToNodeSpace(p);
+  bool giveUp = pauseTable->giveUpButton && pauseTable->giveUpButton->getBoundingBox().containsPoint(q);
+  bool resume = !giveUp && pauseTable->resumeButton->getBoundingBox().containsPoint(q);
+  if (!giveUp && !resume) return;
+  audio().playEffect("Click.wav");
+  pauseTable->disAppearAnimation();
+  pauseTable = nullptr;  // it leaves the tree on its own
+  paused = false;
+  hero->isPaused = false;
+  hero->resume();
+  if (giveUp) {
+    hero->health = 0;
+    hero->adjustValues();
+  }
+}
+
+void GameScene::touchGameOverPanel(eng::Vec2 p) {
+  if (!gameOverTable) {
+    // The run is over and saved but its panel could not be built (its picture is missing):
+    // without this the run could never be left.
+    if (gameOver) changeScene<ShopScene>();
     return;
   }
-
-  if (paused) {
-    if (!pauseTable || !pauseTable->resumeButton) return;
-    eng::Node* background = pauseTable->resumeButton->getParent();
-    eng::Vec2 q = background->convertToNodeSpace(p);
-    bool giveUp = pauseTable->giveUpButton && pauseTable->giveUpButton->getBoundingBox().containsPoint(q);
-    bool resume = !giveUp && pauseTable->resumeButton->getBoundingBox().containsPoint(q);
-    if (!giveUp && !resume) return;
-    audio().playEffect("Click.wav");
-    pauseTable->disAppearAnimation();
-    pauseTable = nullptr;  // it leaves the tree on its own
-    paused = false;
-    hero->isPaused = false;
-    hero->resume();
-    if (giveUp) {
-      hero->health = 0;
-      hero->adjustValues();
-    }
-    return;
+  eng::Vec2 q = gameOverTable->convertToNodeSpace(p);
+  auto inside = [&q](const eng::Node* node) { return node && node->getBoundingBox().containsPoint(q); };
+  if (inside(gameOverTable->doubleCoinsButton)) {
+    if (doubleReward(gameOverTable->doubleCoinsButton, StoreKey::Money, runCoins, gameOverTable->coinsField) &&
+        moneyLabel)
+      moneyLabel->updateMoneyLabel(runCoins);
+  } else if (inside(gameOverTable->doubleGemsButton)) {
+    doubleReward(gameOverTable->doubleGemsButton, StoreKey::Gem, runGems, gameOverTable->gemsField);
+  } else if (inside(gameOverTable->restartButton)) {
+    changeScene<GameScene>();
+  } else if (inside(gameOverTable->shopButton)) {
+    changeScene<ShopScene>();
   }
+}
 
-  if (hero->isDead) {
-    if (!gameOverTable) {
-      // The run is over and saved but its panel could not be built (its picture is missing):
-      // without this the run could never be left.
-      if (gameOver) changeScene<ShopScene>();
-      return;
-    }
-    eng::Vec2 q = gameOverTable->convertToNodeSpace(p);
-    auto inside = [&q](const eng::Node* node) { return node && node->getBoundingBox().containsPoint(q); };
-    if (inside(gameOverTable->doubleCoinsButton)) {
-      ButtonLong* button = gameOverTable->doubleCoinsButton;
-      if (!button->canBePressed) {
-        audio().playEffect("CANT.wav");
-        return;
-      }
-      audio().playEffect("Click.wav");
-      if (director().ads().isReady("1")) director().ads().show("1");
-      button->useButton();
-      const std::string& moneyKey = storeKey(StoreKey::Money);
-      store().setInteger(moneyKey, saturatingSum(store().getInteger(moneyKey, 0), runCoins));
-      store().flush();
-      runCoins = saturatingSum(runCoins, runCoins);
-      if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
-      if (gameOverTable->coinsField) gameOverTable->coinsField->valueLabel->setString(number(runCoins));
-    } else if (inside(gameOverTable->doubleGemsButton)) {
-      ButtonLong* button = gameOverTable->doubleGemsButton;
-      if (!button->canBePressed) {
-        audio().playEffect("CANT.wav");
-        return;
-      }
-      audio().playEffect("Click.wav");
-      if (director().ads().isReady("1")) director().ads().show("1");
-      const std::string& gemKey = storeKey(StoreKey::Gem);
-      store().setInteger(gemKey, saturatingSum(store().getInteger(gemKey, 0), runGems));
-      store().flush();
-      button->useButton();
-      runGems = saturatingSum(runGems, runGems);
-      if (gameOverTable->gemsField) gameOverTable->gemsField->valueLabel->setString(number(runGems));
-    } else if (inside(gameOverTable->restartButton)) {
-      changeScene<GameScene>();
-    } else if (inside(gameOverTable->shopButton)) {
-      changeScene<ShopScene>();
-    }
-    return;
+// "2x coins" and "2x gems": the reward is granted on the touch, ad or no ad. The balance already
+// holds the run's amount once, so it receives it a second time; the run's own figure doubles.
+bool GameScene::doubleReward(ButtonLong* button, StoreKey balance, int& amount, ValueField* field) {
+  if (!button->canBePressed) {
+    audio().playEffect("CANT.wav");
+    return false;
   }
+  audio().playEffect("Click.wav");
+  if (director().ads().isReady("1")) director().ads().show("1");
+  button->useButton();
+  const std::string& key = storeKey(balance);
+  store().setInteger(key, saturatingSum(store().getInteger(key, 0), amount));
+  store().flush();
+  amount = saturatingSum(amount, amount);
+  if (field) field->valueLabel->setString(number(amount));
+  return true;
+}
 
+// A ready skill button that is touched: paid for and used, or refused. False when no ready button
+// lies under the touch, which then counts as a tap on what lies behind.
+bool GameScene::touchSkillButton(eng::Vec2 inFrame) {
   for (int i = 1; i <= 3; ++i) {
     SkillButton* button = skillButton(i);
     if (!button || !button->isReady || !button->getBoundingBox().containsPoint(inFrame)) continue;
@@ -129,9 +136,12 @@ void GameScene::onTouchEnded(eng::Touch& touch) {
     } else {
       audio().playEffect("CANT.wav");
     }
-    return;
+    return true;
   }
+  return false;
+}
 
+void GameScene::tapIsland(eng::Vec2 p) {
   float H = frameSize().height;
   bool tap = std::abs(touchStart.x - touchLast.x) < 0.05f * H && std::abs(touchStart.y - touchLast.y) < 0.05f * H;
   if (!tap || !hero->canMove) return;

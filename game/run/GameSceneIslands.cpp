@@ -75,9 +75,10 @@ void GameScene::moveToFloatingIsland(FloatingIsland* target) {
   timeLeft = kFullTime;
   hero->canMove = false;
   hero->isOnTrap = false;
-  if (curseId == kGiftExplorer || curseId == kGiftProphet) {
-    if (curseId == kGiftExplorer) hero->health += 0.01f * hero->maxHealth;
-    if (curseId == kGiftProphet) hero->mana += 1;
+  const RunCurseEffect& gift = dayModifier();
+  if (gift.hopHealthShareOfMaxHealth != 0 || gift.hopMana != 0) {
+    hero->health += gift.hopHealthShareOfMaxHealth * hero->maxHealth;
+    hero->mana += gift.hopMana;
     hero->adjustValues();
   }
 

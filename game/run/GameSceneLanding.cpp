@@ -31,6 +31,91 @@ void GameScene::showGemText() {
   if (InGameText* text = InGameText::createGemLabel(runFrame, textPositionAt(hero))) worldLayer->addChild(text, kTextZ);
 }
 
+// The purse: every coin reward adds to the run's coins, refreshes the counter and floats its amount.
+void GameScene::payCoins(int gold, eng::Vec2 textAt) {
+  runCoins = saturatingSum(runCoins, gold);
+  if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
+  showCoinText(textAt, gold);
+}
+
+// A gem counts one or two in the run; its floating text banks it in the store at once.
+void GameScene::payGem() {
+  runGems = saturatingSum(runGems, doubleGems ? 2 : 1);
+  showGemText();
+}
+
+// Coins of a coin or chest island: the base times the gold multiplier (and the telekinesis factor),
+// a chest twice that, doubled again on the chest gift's day.
+int GameScene::islandGold(int kind, float goldFactor) {
+  if (kind == kChestObject) {
+    int gold = storableCoins(2.0f * static_cast<float>(drawCoinBase()) * goldMultiplier * goldFactor);
+    return dayModifier().doubleChestCoins ? saturatingSum(gold, gold) : gold;
+  }
+  return storableCoins(static_cast<float>(drawCoinBase()) * goldMultiplier * goldFactor);
+}
+
+// What an island's coins, chest, potion or gem give, when the hero lands on it or gathers it by
+// telekinesis. Chests and potions count even when emptied; only a landing consults `collected`.
+void GameScene::gatherIslandObject(FloatingIsland* island, bool byTelekinesis) {
+  const bool pays = byTelekinesis || !island->collected;
+  switch (island->kind) {
+    case kCoinObject:
+    case kChestObject: {
+      if (island->kind == kChestObject) raiseCount(chestsOpened);
+      if (!pays) break;
+      if (!byTelekinesis) {
+        payCoins(islandGold(island->kind, 1.0f), textPositionAt(hero));
+        break;
+      }
+      const int gold = islandGold(island->kind, hero->telekinesisGoldMultiplier);
+      payCoins(storableCoins(static_cast<float>(gold) + hero->telekinesisItemGold), textPositionAt(island));
+      break;
+    }
+    case kPotionObject:
+      raiseCount(potionsDrinked);
+      if (pays && island->potion) hero->potionPickUp(island->potion->healthFraction, island->potion->manaFraction);
+      break;
+    case kGemObject:
+      if (pays) payGem();
+      break;
+    default:
+      break;
+  }
+}
+
+// The monster's next blow after a delay drawn around its own.
+void GameScene::scheduleMonsterBlow(const Monster* monster) {
+  long s = randomBelow(100);
+  monsterAttackDelay = static_cast<float>(monster->attackDelay * (0.9 + s * 0.2 / 100));
+  eng::Action* blow = eng::Sequence::make(eng::Delay::create(monsterAttackDelay),
+                                          eng::CallBack::create([this] { monsterAttack(); }));
+  blow->setTag(kMonsterBlowTag);
+  runAction(blow);
+}
+
+void GameScene::landOnTrap(const Trap* trap) {
+  switch (trap->trapKind) {
+    case Trap::kSpike: {
+      float spike = static_cast<float>(level / 5 + 10);
+      if (dayModifier().softTraps) spike = static_cast<float>(spike * 0.5);
+      hero->dealDamage(spike, false);
+      break;
+    }
+    case Trap::kLava:
+      hero->isOnTrap = true;
+      break;
+    default:
+      if (hero->canBePoisoned) {
+        if (hero->poisonTicks < 1) {
+          hero->setColor(kPoisonGreen);
+          audio().playEffect("Poison.wav");
+        }
+        hero->poisonTicks = 20;
+      }
+      break;
+  }
+}
+
 void GameScene::performActionsDependantFromTileObeject() {
   FloatingIsland* island = currentIsland;
   if (!island) return;
@@ -41,75 +126,23 @@ void GameScene::performActionsDependantFromTileObeject() {
   if (kind == kMonsterObject && !island->monster) kind = kNothing;  // a monster whose picture is missing
 
   switch (kind) {
-    case kMonsterObject: {
+    case kMonsterObject:
       ++monstersMet;
-      long s = randomBelow(100);
-      monsterAttackDelay = static_cast<float>(island->monster->attackDelay * (0.9 + s * 0.2 / 100));
-      eng::Action* blow = eng::Sequence::make(eng::Delay::create(monsterAttackDelay),
-                                              eng::CallBack::create([this] { monsterAttack(); }));
-      blow->setTag(kMonsterBlowTag);
       // Started before the hero's first blow, so that a kill by that blow cancels it too.
-      runAction(blow);
+      scheduleMonsterBlow(island->monster);
       heroAttack();
       return;
-    }
-    case kCoinObject:
-      if (!island->collected) {
-        int gold = storableCoins(static_cast<float>(drawCoinBase()) * goldMultiplier);
-        runCoins = saturatingSum(runCoins, gold);
-        if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
-        showCoinText(textPositionAt(hero), gold);
-      }
-      break;
-    case kPotionObject:
-      raiseCount(potionsDrinked);
-      if (!island->collected && island->potion)
-        hero->potionPickUp(island->potion->healthFraction, island->potion->manaFraction);
-      break;
     case kTrapObject:
-      if (!trapImmunity && island->trap) {
-        switch (island->trap->trapKind) {
-          case Trap::kSpike: {
-            float spike = static_cast<float>(level / 5 + 10);
-            if (curseId == kGiftSoftTraps) spike = static_cast<float>(spike * 0.5);
-            hero->dealDamage(spike, false);
-            break;
-          }
-          case Trap::kLava:
-            hero->isOnTrap = true;
-            break;
-          default:
-            if (hero->canBePoisoned) {
-              if (hero->poisonTicks < 1) {
-                hero->setColor(kPoisonGreen);
-                audio().playEffect("Poison.wav");
-              }
-              hero->poisonTicks = 20;
-            }
-            break;
-        }
-      }
+      if (!trapImmunity && island->trap) landOnTrap(island->trap);
       break;
     case kChestObject:
-      raiseCount(chestsOpened);
-      if (!island->collected) {
-        int gold = storableCoins(2.0f * static_cast<float>(drawCoinBase()) * goldMultiplier);
-        if (curseId == kGiftChestCoins) gold = saturatingSum(gold, gold);
-        runCoins = saturatingSum(runCoins, gold);
-        if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
-        showCoinText(textPositionAt(hero), gold);
-      }
+      gatherIslandObject(island, false);
       scheduleOnce([this](float) { hero->setCanMoveToTrue(); }, 0.25, "chestWait");
       island->removeObject();
       createNewFloatingIslands();
       return;
-    case kGemObject:
-      if (!island->collected) {
-        runGems = saturatingSum(runGems, doubleGems ? 2 : 1);
-        showGemText();
-      }
-      break;
     default:
+      gatherIslandObject(island, false);
       break;
   }
   hero->canMove = true;

@@ -7,19 +7,22 @@
 #include <string>
 
 #include "engine/Director.h"
+#include "game/combatants/Hero.h"
 #include "game/combatants/Monster.h"
 #include "game/hub/UpgradeCatalogue.h"
+#include "game/progression/CurseCatalogue.h"
 #include "game/run/GameScene.h"
 #include "game/shell/SaturatingSum.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game::runscene {
 
-inline constexpr int kKnight = 1;
-inline constexpr int kMage = 2;
-inline constexpr int kWarrior = 3;
-inline constexpr int kSpiderKind = 3;
-inline constexpr int kBossKind = 9;
+// The hero types and monster kinds, as their classes name them.
+inline constexpr int kKnight = Hero::kKnight;
+inline constexpr int kMage = Hero::kMage;
+inline constexpr int kWarrior = Hero::kWarrior;
+inline constexpr int kSpiderKind = Monster::kSpider;
+inline constexpr int kBossKind = Monster::kBoss;
 
 inline constexpr int kWorldZ = 0;
 inline constexpr int kIslandZ = 100;
@@ -30,16 +33,6 @@ inline constexpr int kBarZ = 300;
 inline constexpr int kHudZ = 900;
 inline constexpr int kTextZ = 900;
 inline constexpr int kPanelZ = 999;
-
-// Gifts and curses of the day that the run applies itself.
-inline constexpr int kCursePoisonBlows = 10;
-inline constexpr int kGiftChestCoins = 12;
-inline constexpr int kGiftKillCoins = 15;
-inline constexpr int kGiftSoftTraps = 16;
-inline constexpr int kGiftKillHealth = 17;
-inline constexpr int kGiftKillMana = 19;
-inline constexpr int kGiftExplorer = 26;  // each hop restores 1 % of maximum health
-inline constexpr int kGiftProphet = 27;   // each hop restores 1 mana
 
 inline constexpr eng::Color3B kWhite{255, 255, 255};
 inline constexpr eng::Color3B kYellow{255, 255, 0};

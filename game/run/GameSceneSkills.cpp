@@ -17,6 +17,10 @@ namespace game {
 
 using namespace runscene;
 
+void GameScene::startCooldown(int skill) {
+  if (SkillButton* button = skillButton(skill)) button->cooldownRunning = true;
+}
+
 void GameScene::payLuckyMagic(int skill) {
   if (!hero->luckyMagic) return;
   float cost = hero->skillManaCost[skill - 1];
@@ -52,7 +56,7 @@ void GameScene::useHeroSkill(int skill) {
       if (skill == 1) {
         hero->fireBlastPending = true;
       } else if (skill == 2) {
-        if (SkillButton* button = skillButton(2)) button->cooldownRunning = true;
+        startCooldown(2);
         hero->health += hero->maxHealth * hero->healFraction + hero->healBonus;
         hero->adjustValues();
         createHealingAnimation();
@@ -67,14 +71,12 @@ void GameScene::useHeroSkill(int skill) {
       if (skill == 1) {
         hero->healingSlashPending = true;
       } else if (skill == 2) {
-        if (SkillButton* button = skillButton(2)) button->cooldownRunning = true;
+        startCooldown(2);
         hero->mana += hero->bodyToMindMana;
         hero->adjustValues();
         if (hero->goldEssenceFraction > 0) {
           int gold = storableCoins(0.2 * hero->maxHealth * hero->goldEssenceFraction);
-          runCoins = saturatingSum(runCoins, gold);
-          if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
-          showCoinText(textPositionAt(hero), gold);
+          payCoins(gold, textPositionAt(hero));
         }
         createBodyToMindAnimations();
       } else if (skill == 3) {
@@ -95,10 +97,10 @@ void GameScene::advanceBuff(bool vitalyze) {
   if (!ended) return;
   if (vitalyze) {
     hero->damageReduction -= 0.1f;
-    if (SkillButton* button = skillButton(2)) button->cooldownRunning = true;
+    startCooldown(2);
     hero->vitalyzeActive = false;
   } else {
-    if (SkillButton* button = skillButton(3)) button->cooldownRunning = true;
+    startCooldown(3);
     hero->animalSpiritActive = false;
   }
   buff = nullptr;  // it leaves the tree on its own
@@ -107,48 +109,13 @@ void GameScene::advanceBuff(bool vitalyze) {
 void GameScene::useTelekinesis() {
   audio().playEffect("Telekinesis.wavf");
   for (FloatingIsland* island : {leftIsland, rightIsland, forwardIsland}) {
-    // On a boss row only the island ahead exists.
+    // On a boss row only the island ahead exists; monsters and traps stay where they are.
     if (!island) continue;
-    switch (island->kind) {
-      case kCoinObject: {
-        float gold = static_cast<float>(
-            storableCoins(static_cast<float>(drawCoinBase()) * goldMultiplier * hero->telekinesisGoldMultiplier));
-        int paid = storableCoins(gold + hero->telekinesisItemGold);
-        runCoins = saturatingSum(runCoins, paid);
-        if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
-        showCoinText(textPositionAt(island), paid);
-        island->removeObject();
-        island->collected = true;
-        break;
-      }
-      case kPotionObject:
-        raiseCount(potionsDrinked);
-        if (island->potion) hero->potionPickUp(island->potion->healthFraction, island->potion->manaFraction);
-        island->removeObject();
-        island->collected = true;
-        break;
-      case kChestObject: {
-        int gold = storableCoins(2.0f * static_cast<float>(drawCoinBase()) * goldMultiplier *
-                                 hero->telekinesisGoldMultiplier);
-        if (curseId == kGiftChestCoins) gold = saturatingSum(gold, gold);
-        int paid = storableCoins(static_cast<float>(gold) + hero->telekinesisItemGold);
-        raiseCount(chestsOpened);
-        runCoins = saturatingSum(runCoins, paid);
-        if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
-        showCoinText(textPositionAt(island), paid);
-        island->removeObject();
-        island->collected = true;
-        break;
-      }
-      case kGemObject:
-        runGems = saturatingSum(runGems, doubleGems ? 2 : 1);
-        showGemText();
-        island->removeObject();
-        island->collected = true;
-        break;
-      default:
-        break;
-    }
+    const int kind = island->kind;
+    if (kind != kCoinObject && kind != kPotionObject && kind != kChestObject && kind != kGemObject) continue;
+    gatherIslandObject(island, true);
+    island->removeObject();
+    island->collected = true;
   }
 }
 

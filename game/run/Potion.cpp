@@ -4,6 +4,7 @@
 
 #include "engine/Director.h"
 #include "game/hub/UpgradeCatalogue.h"
+#include "game/progression/CurseCatalogue.h"
 #include "game/shell/StoreKeys.h"
 
 namespace game {
@@ -24,9 +25,6 @@ constexpr PotionVariant kVariants[] = {
     {95, true, true, false, "PotionMixed.png"},
     {99, true, true, true, "PotionFull.png"},
 };
-
-constexpr int kHealthGiftCurse = 13;  // potions heal twice as much, mana half
-constexpr int kManaGiftCurse = 14;    // potions heal half as much, mana twice
 
 }  // namespace
 
@@ -57,13 +55,9 @@ std::string Potion::getPotionImageName() {
   double strength = variant->full ? (0.5 + 0.005 * essence) * m : (0.1 + 0.001 * essence) * m;
   healthFraction = variant->health ? static_cast<float>(strength) : 0.0f;
   manaFraction = variant->mana ? static_cast<float>(strength) : 0.0f;
-  if (curse == kHealthGiftCurse) {
-    healthFraction = static_cast<float>(healthFraction * 2.0);
-    manaFraction = static_cast<float>(manaFraction * 0.5);
-  } else if (curse == kManaGiftCurse) {
-    healthFraction = static_cast<float>(healthFraction * 0.5);
-    manaFraction = static_cast<float>(manaFraction * 2.0);
-  }
+  const PotionCurseEffect& gift = curseEntry(curse).potion;
+  healthFraction = static_cast<float>(healthFraction * gift.healthFactor);
+  manaFraction = static_cast<float>(manaFraction * gift.manaFactor);
   return variant->image;
 }
 

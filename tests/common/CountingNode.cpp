@@ -1,3 +1,3 @@
 #include "common/CountingNode.h"
 
-int CountingNode::alive = 0;
+int CountingNode::total = 0;

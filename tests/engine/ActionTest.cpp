@@ -112,15 +112,16 @@ TEST(ActionTest, PausedNodeStandsStillAndResumesWhereItWas) {
 
 TEST(ActionTest, RemoveSelfReleasesTheNode) {
   Stage stage;
+  CountingNode::Census counted;
   {
     CountingNode* node = CountingNode::create();
     stage.scene->addChild(node);
     node->runAction(Sequence::make(MoveBy::create(0.5, Vec2(0, 10)), RemoveSelf::create()));
   }
   stage.runtime.frames(1);
-  EXPECT_EQ(CountingNode::alive, 1);
+  EXPECT_EQ(counted.alive(), 1);
   stage.runtime.advance(0.5);
-  EXPECT_EQ(CountingNode::alive, 0);
+  EXPECT_EQ(counted.alive(), 0);
   EXPECT_EQ(stage.scene->getChildrenCount(), 0u);
 }
 

@@ -7,22 +7,24 @@
 using namespace eng;
 
 namespace {
+// Counted from each test's start, so that a scene leaked elsewhere cannot fail this test.
 struct CountingScene : Scene {
-  static int alive;
-  CountingScene() { ++alive; }
-  ~CountingScene() override { --alive; }
+  static int total;
+  CountingScene() { ++total; }
+  ~CountingScene() override { --total; }
   static CountingScene* create() { return createAutoreleased<CountingScene>(); }
 };
-int CountingScene::alive = 0;
+int CountingScene::total = 0;
 }  // namespace
 
 TEST(DirectorTest, FadeIgnoresTouchesAndReleasesTheOutgoingSceneAfterIt) {
   HeadlessRuntime runtime;
+  const int before = CountingScene::total;
   Director& director = runtime.director();
   director.runWithScene(CountingScene::create());
   EXPECT_FALSE(director.isTransitioning());
   runtime.frames(1);
-  EXPECT_EQ(CountingScene::alive, 1);
+  EXPECT_EQ(CountingScene::total - before, 1);
 
   Scene* next = CountingScene::create();
   int touches = 0;
@@ -36,10 +38,10 @@ TEST(DirectorTest, FadeIgnoresTouchesAndReleasesTheOutgoingSceneAfterIt) {
   EXPECT_TRUE(director.isTransitioning());
   runtime.tap(Vec2(5, 5));
   EXPECT_EQ(touches, 0);
-  EXPECT_EQ(CountingScene::alive, 2);
+  EXPECT_EQ(CountingScene::total - before, 2);
   runtime.frames(1);  // exactly 1.0 s
   EXPECT_FALSE(director.isTransitioning());
-  EXPECT_EQ(CountingScene::alive, 1);
+  EXPECT_EQ(CountingScene::total - before, 1);
   runtime.tap(Vec2(5, 5));
   EXPECT_EQ(touches, 1);
 }

@@ -127,16 +127,17 @@ TEST(NodeTest, OpacityCascadesOnlyWhenAsked) {
 
 TEST(NodeTest, ChildrenAreReleasedWithTheirParentAndNotBefore) {
   HeadlessRuntime runtime;
+  CountingNode::Census counted;
   {
     RefPtr<Node> parent(Node::create());
     for (int i = 0; i < 3; ++i) parent->addChild(CountingNode::create());
     ReleasePool::instance().drain();
-    EXPECT_EQ(CountingNode::alive, 3);
+    EXPECT_EQ(counted.alive(), 3);
     parent->removeChild(parent->getChildren()[1]);
-    EXPECT_EQ(CountingNode::alive, 2);
+    EXPECT_EQ(counted.alive(), 2);
   }
   ReleasePool::instance().drain();
-  EXPECT_EQ(CountingNode::alive, 0);
+  EXPECT_EQ(counted.alive(), 0);
 }
 
 TEST(NodeTest, SpriteTakesItsSizeFromTheImageFileAndFailsWithoutOne) {

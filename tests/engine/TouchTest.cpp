@@ -104,9 +104,50 @@ TEST(TouchTest, ListenerRemovedWithItsNodeDuringDispatch) {
 }
 
 TEST(TouchTest, ButtonClicksOnlyWhenTouchEndsOnIt) {
-  HeadlessRuntime runtime;
-  Scene* scene = Scene::create();
-  runtime.director().runWithScene(scene);
-  // A button needs an image; without the asset folder the factory fails cleanly.
-  EXPECT_EQ(UIButton::create("missing.png"), nullptr);
+  {
+    HeadlessRuntime runtime;
+    runtime.director().runWithScene(Scene::create());
+    // A button needs an image; without the asset folder the factory fails cleanly.
+    EXPECT_EQ(UIButton::create("missing.png"), nullptr);
+  }
+  // Where the finger goes down, where it moves (if anywhere) and where it is lifted.
+  struct Case {
+    const char* name;
+    bool beginsOn, movesOn, endsOn, moves;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"down and up on it", true, true, true, false, 1},
+      {"down on it, up off it", true, false, false, true, 0},
+      {"down on it, off and back, up on it", true, false, true, true, 1},
+      {"down off it, up on it", false, true, true, true, 0},
+      {"cancelled on it", true, true, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessRuntime::Options options;
+    options.assetRoot = TARNWOLD_ASSET_DIR;
+    HeadlessRuntime runtime(options);
+    Scene* scene = Scene::create();
+    runtime.director().runWithScene(scene);
+    UIButton* button = UIButton::create("Button.png");
+    ASSERT_NE(button, nullptr);
+    button->setPosition(200, 300);
+    scene->addChild(button);
+    int clicks = 0;
+    button->addClickEventListener([&clicks](UIButton*) { ++clicks; });
+    runtime.frames(1);
+    const Vec2 on(200, 300), off(200 + button->getContentSize().width, 300);
+    const bool cancelled = std::string(c.name) == "cancelled on it";
+    runtime.director().touchBegan(0, c.beginsOn ? on : off);
+    if (c.moves) runtime.director().touchMoved(0, c.movesOn ? on : off);
+    if (c.moves) runtime.director().touchMoved(0, c.endsOn ? on : off);
+    if (cancelled) {
+      runtime.director().touchCancelled(0, on);
+    } else {
+      runtime.director().touchEnded(0, c.endsOn ? on : off);
+    }
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_FALSE(button->isHighlighted());
+  }
 }

@@ -13,7 +13,8 @@ struct HubPanelStage {
   eng::Scene* scene = nullptr;
   eng::ColorLayer* layer = nullptr;
 
-  explicit HubPanelStage(eng::MemoryProgressStore::Values values = {}) : rt(optionsWith(std::move(values))) {
+  explicit HubPanelStage(eng::MemoryProgressStore::Values values = {}, eng::Size screen = eng::Size(540, 960))
+      : rt(optionsWith(std::move(values), screen)) {
     scene = eng::Scene::create();
     layer = eng::ColorLayer::create(eng::Color4B{33, 30, 39, 255});
     scene->addChild(layer);
@@ -32,9 +33,10 @@ struct HubPanelStage {
   int stored(const std::string& key) const { return rt.store.getInteger(key, 0); }
 
  private:
-  static eng::HeadlessRuntime::Options optionsWith(eng::MemoryProgressStore::Values values) {
+  static eng::HeadlessRuntime::Options optionsWith(eng::MemoryProgressStore::Values values, eng::Size screen) {
     eng::HeadlessRuntime::Options options = gameRuntimeOptions();
     options.storeValues = std::move(values);
+    options.screen = screen;
     return options;
   }
 };

@@ -122,14 +122,26 @@ TEST(ShopScenePanelsTest, SwitchingTabsAfterAPurchaseJudgesTheNewTabByTheCoinsLe
 }
 
 TEST(ShopScenePanelsTest, WhileTheShopPanelIsOpenTilesCrawlAndHomeDoNothing) {
-  for (TileShop* ShopScene::*opener : {&ShopScene::shopTile}) {
+  struct Case {
+    const char* name;
+    TileShop* ShopScene::*opener;
+  };
+  const Case cases[] = {{"shop", &ShopScene::shopTile},
+                        {"curse", &ShopScene::curseTile},
+                        {"achievements", &ShopScene::achievementsTile},
+                        {"heroes", &ShopScene::heroesTile}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     HubFixture f;
     ShopScene* hub = f.hub();
-    f.tapAndSettle(hub->*opener);
+    f.tapAndSettle(hub->*c.opener);
     ASSERT_TRUE(hub->anyPanelOpen());
     const size_t children = hub->getChildrenCount();
-    // Touch the parts of each control that the panel does not cover.
-    for (eng::Node* node : std::vector<eng::Node*>{hub->crawlButton, hub->homeButton}) {
+    // Touch the parts of each control that the panel does not cover: the other tiles open nothing.
+    std::vector<eng::Node*> others{hub->crawlButton, hub->homeButton};
+    for (const Case& other : cases)
+      if (other.opener != c.opener) others.push_back(hub->*other.opener);
+    for (eng::Node* node : others) {
       f.takeSounds();
       f.rt.tapNode(node);
       EXPECT_TRUE(f.takeSounds().empty());

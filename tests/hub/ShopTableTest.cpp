@@ -39,7 +39,9 @@ std::string textOf(const eng::Node* node) {
 
 // A hub stand-in with the shop panel open and risen.
 struct OpenShop {
-  explicit OpenShop(eng::MemoryProgressStore::Values values = {}, int coins = 0) : stage(std::move(values)) {
+  explicit OpenShop(eng::MemoryProgressStore::Values values = {}, int coins = 0,
+                    eng::Size screen = eng::Size(540, 960))
+      : stage(std::move(values), screen) {
     table = ShopTable::create(stage.layer, coins);
     if (table) stage.layer->addChild(table, 910);
     stage.rt.advance(0.5);
@@ -60,7 +62,7 @@ TEST(ShopTableTest, RisesToTheMiddleWithFiveTabsAndTenEntries) {
   ASSERT_NE(table, nullptr);
   const float w = table->getContentSize().width;
   const float h = table->getContentSize().height;
-  EXPECT_NEAR(table->getBoundingBox().size.height, 0.44f * shop.stage.H(), 1e-3);
+  EXPECT_LE(table->getBoundingBox().size.height, 0.44f * shop.stage.H() + 1e-3);
   EXPECT_NEAR(table->getPositionX(), 0.5f * shop.stage.W(), 1e-3);
   EXPECT_NEAR(table->getPositionY(), 0.5f * shop.stage.H(), 1e-3);
 
@@ -98,6 +100,34 @@ TEST(ShopTableTest, RisesToTheMiddleWithFiveTabsAndTenEntries) {
   EXPECT_EQ(table->levelLabel->getString(), "Lvl. 0/na");
   EXPECT_TRUE(table->upgradeButton->canBePressed);
   EXPECT_EQ(table->upgradeButton->captionLabel->getString(), "Upgrade");
+}
+
+TEST(ShopTableTest, IsSizedByHeightUnlessItsTabsAndCloseButtonWouldLeaveTheScreen) {
+  struct Case {
+    eng::Size screen;
+    bool byHeight;  // wide enough for the panel at 0.44 of the height
+  };
+  const Case cases[] = {
+      {{540, 960}, false}, {{720, 1600}, false}, {{786, 1704}, false}, {{720, 1800}, false},
+      {{768, 1024}, true}, {{960, 540}, true},
+  };
+  for (const Case& c : cases) {
+    OpenShop shop({}, 0, c.screen);
+    ASSERT_NE(shop.table, nullptr);
+    const float height = shop.table->getBoundingBox().size.height;
+    if (c.byHeight) EXPECT_NEAR(height, 0.44f * c.screen.height, 1e-3) << c.screen.width << "x" << c.screen.height;
+    else EXPECT_LT(height, 0.44f * c.screen.height) << c.screen.width << "x" << c.screen.height;
+    std::vector<const eng::Node*> edges{shop.table->closeButton};
+    for (const ShopTableTab* tab : shop.table->tabButtons) edges.push_back(tab);
+    for (const eng::Node* node : edges) {
+      ASSERT_NE(node, nullptr);
+      eng::Size size = node->getContentSize();
+      eng::Vec2 right = node->convertToWorldSpace(eng::Vec2(size.width, 0));
+      eng::Vec2 left = node->convertToWorldSpace(eng::Vec2(0, 0));
+      EXPECT_LE(right.x, c.screen.width) << c.screen.width << "x" << c.screen.height;
+      EXPECT_GE(left.x, 0) << c.screen.width << "x" << c.screen.height;
+    }
+  }
 }
 
 TEST(ShopTableTest, WithNoLevelsEntriesThreeToTenShowWhatTheyNeed) {

@@ -4,35 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "engine/Services.h"
+#include "engine/TextWrap.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/backends/sdl/PngFile.h"
 
 namespace eng {
-
-// --- letterbox -----------------------------------------------------------------------------------
-
-Letterbox Letterbox::fit(Size screen, int outputWidth, int outputHeight) {
-  Letterbox box;
-  box.screen = screen;
-  if (screen.width <= 0 || screen.height <= 0 || outputWidth <= 0 || outputHeight <= 0) return box;
-  box.scale = std::min(float(outputWidth) / screen.width, float(outputHeight) / screen.height);
-  // Whole-pixel offsets keep the bars sharp and the screen's pixels aligned.
-  box.offsetX = std::floor((float(outputWidth) - screen.width * box.scale) / 2);
-  box.offsetY = std::floor((float(outputHeight) - screen.height * box.scale) / 2);
-  return box;
-}
-
-Vec2 Letterbox::toOutput(Vec2 p) const {
-  return {offsetX + p.x * scale, offsetY + (screen.height - p.y) * scale};
-}
-
-Vec2 Letterbox::toScreen(Vec2 p) const {
-  if (scale <= 0) return p;
-  return {(p.x - offsetX) / scale, screen.height - (p.y - offsetY) / scale};
-}
 
 // --- set-up ---------------------------------------------------------------------------------------
 
@@ -165,39 +143,16 @@ TTF_Font* SdlRenderer::font(const std::string& file, float fontSize) {
 }
 
 SdlRenderer::TextLayout SdlRenderer::layout(TTF_Font* f, const std::string& text, float boxWidth) const {
-  TextLayout result;
-  result.lineSkip = TTF_FontLineSkip(f);
-  auto widthOf = [f](const std::string& s) {
+  WrappedText wrapped = wrapText(text, boxWidth, [f](const std::string& s) {
     int w = 0, h = 0;
     if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
     return w;
-  };
-  std::istringstream paragraphs(text);
-  std::string paragraph;
-  while (std::getline(paragraphs, paragraph)) {
-    if (boxWidth <= 0) {
-      result.lines.push_back(paragraph);
-      continue;
-    }
-    // Greedy wrapping at spaces; a word wider than the box keeps a line of its own.
-    std::istringstream words(paragraph);
-    std::string word, line;
-    while (words >> word) {
-      std::string candidate = line.empty() ? word : line + " " + word;
-      if (line.empty() || float(widthOf(candidate)) <= boxWidth) {
-        line = std::move(candidate);
-      } else {
-        result.lines.push_back(line);
-        line = word;
-      }
-    }
-    result.lines.push_back(line);
-  }
-  if (result.lines.empty()) result.lines.emplace_back();
-  for (const std::string& line : result.lines) {
-    result.lineWidths.push_back(widthOf(line));
-    result.width = std::max(result.width, result.lineWidths.back());
-  }
+  });
+  TextLayout result;
+  result.lineSkip = TTF_FontLineSkip(f);
+  result.lines = std::move(wrapped.lines);
+  result.lineWidths = std::move(wrapped.lineWidths);
+  result.width = wrapped.width;
   result.height = result.lineSkip * static_cast<int>(result.lines.size());
   return result;
 }

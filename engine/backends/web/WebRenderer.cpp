@@ -1,0 +1,407 @@
+#include "engine/backends/web/WebRenderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "engine/Services.h"
+#include "engine/TextWrap.h"
+#include "engine/backends/headless/HeadlessRenderer.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO_FAILURE_STRINGS
+#include <stb/stb_image.h>
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kVertexShader = R"(
+attribute vec2 position;
+attribute vec2 texCoord;
+attribute vec4 color;
+uniform vec2 toClip;
+varying vec2 vTexCoord;
+varying vec4 vColor;
+void main() {
+  vTexCoord = texCoord;
+  vColor = color;
+  gl_Position = vec4(position.x * toClip.x - 1.0, 1.0 - position.y * toClip.y, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D image;
+varying vec2 vTexCoord;
+varying vec4 vColor;
+void main() { gl_FragColor = texture2D(image, vTexCoord) * vColor; }
+)";
+
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+
+GLuint compile(GLenum kind, const char* source) {
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint makeTexture(const uint8_t* rgba, int width, int height) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  return name;
+}
+
+}  // namespace
+
+std::unique_ptr<WebRenderer> WebRenderer::create(Size screen, int outputWidth, int outputHeight, DebugLog* log) {
+  std::unique_ptr<WebRenderer> renderer(new WebRenderer(screen, log));
+  if (!renderer->initialiseGl()) {
+    if (log) log->write("WebGL: cannot make the shaders");
+    return nullptr;
+  }
+  renderer->setOutputSize(outputWidth, outputHeight);
+  return renderer;
+}
+
+WebRenderer::WebRenderer(Size screen, DebugLog* log) : log_(log) {
+  letterbox_.screen = screen;
+  vertices_.reserve(6 * 1024);
+  batches_.reserve(64);
+  clipStack_.reserve(8);
+}
+
+WebRenderer::~WebRenderer() {
+  for (auto& [id, entry] : textures_) glDeleteTextures(1, &entry.glName);
+  if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+  if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+  if (program_) glDeleteProgram(program_);
+}
+
+bool WebRenderer::initialiseGl() {
+  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  if (!vs || !fs) return false;
+  program_ = glCreateProgram();
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glBindAttribLocation(program_, kPosition, "position");
+  glBindAttribLocation(program_, kTexCoord, "texCoord");
+  glBindAttribLocation(program_, kColor, "color");
+  glLinkProgram(program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (!ok) return false;
+  glUseProgram(program_);
+  projectionUniform_ = glGetUniformLocation(program_, "toClip");
+  glUniform1i(glGetUniformLocation(program_, "image"), 0);
+  glGenBuffers(1, &vertexBuffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glEnableVertexAttribArray(kPosition);
+  glEnableVertexAttribArray(kTexCoord);
+  glEnableVertexAttribArray(kColor);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  whiteTexture_ = makeTexture(white, 1, 1);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  // Straight alpha, as the desktop's SDL blending.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  return true;
+}
+
+void WebRenderer::setOutputSize(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  outputWidth_ = width;
+  outputHeight_ = height;
+  letterbox_ = Letterbox::fit(letterbox_.screen, width, height);
+}
+
+void WebRenderer::logOnce(const std::string& line) {
+  if (std::find(logged_.begin(), logged_.end(), line) != logged_.end()) return;
+  logged_.push_back(line);
+  if (log_) log_->write(line);
+}
+
+// --- images --------------------------------------------------------------------------------------
+
+uint32_t WebRenderer::addRgbaTexture(const uint8_t* rgba, int width, int height) {
+  uint32_t id = nextId_++;
+  textures_.emplace(id, TextureEntry{makeTexture(rgba, width, height), width, height});
+  return id;
+}
+
+bool WebRenderer::loadImage(const std::string& path, ImageInfo& out) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!pixels) return false;  // the texture cache logs the name
+  out.id = addRgbaTexture(pixels, w, h);
+  out.width = w;
+  out.height = h;
+  stbi_image_free(pixels);
+  return true;
+}
+
+void WebRenderer::releaseImage(uint32_t id) {
+  auto it = textures_.find(id);
+  if (it == textures_.end()) return;
+  glDeleteTextures(1, &it->second.glName);
+  textures_.erase(it);
+}
+
+const WebRenderer::TextureEntry* WebRenderer::findTexture(uint32_t id) const {
+  auto it = textures_.find(id);
+  return it == textures_.end() ? nullptr : &it->second;
+}
+
+// --- text ----------------------------------------------------------------------------------------
+
+PixelFont* WebRenderer::font(const std::string& file) {
+  auto it = fonts_.find(file);
+  if (it != fonts_.end()) return it->second.get();
+  std::ifstream in(file, std::ios::binary);
+  std::unique_ptr<PixelFont> opened;
+  if (in) opened = PixelFont::fromBytes(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}));
+  PixelFont* result = opened.get();
+  fonts_.emplace(file, std::move(opened));
+  return result;
+}
+
+Size WebRenderer::measureText(const TextRequest& request) {
+  measureKey_.assign(request.fontFile);
+  measureKey_ += '\x1f';
+  measureKey_ += std::to_string(request.fontSize);
+  measureKey_ += '\x1f';
+  measureKey_ += std::to_string(request.dimensions.width);
+  measureKey_ += '\x1f';
+  measureKey_ += request.text;
+  if (auto it = measured_.find(measureKey_); it != measured_.end()) return it->second;
+  if (measured_.size() >= kMeasureCacheLimit) measured_.clear();
+  Size size = measureUncached(request);
+  measured_.emplace(measureKey_, size);
+  return size;
+}
+
+Size WebRenderer::measureUncached(const TextRequest& request) {
+  PixelFont* f = font(request.fontFile);
+  if (!f) {
+    // No font: the size a fixed-width pixel font would take, so layouts still hold together.
+    HeadlessRenderer estimate;
+    return estimate.measureText(request);
+  }
+  return eng::measureText(*f, request);
+}
+
+TextBlock WebRenderer::renderText(const TextRequest& request) {
+  TextBlock block;
+  PixelFont* f = font(request.fontFile);
+  if (!f) {
+    block.fontLoaded = false;  // the label has the missing font logged once
+    block.size = measureText(request);
+    return block;
+  }
+  // Rasterised at the output's own scale so that text stays sharp on a dense screen.
+  float outputScale = letterbox_.scale > 0 ? letterbox_.scale : 1;
+  int px = wholePixelSize(request.fontSize * outputScale);
+  PixelFont::Metrics metrics = f->metrics(px);
+  bool boxed = request.dimensions.width > 0 && request.dimensions.height > 0;
+  WrappedText lines = wrapText(request.text, boxed ? request.dimensions.width * outputScale : 0,
+                               [&](const std::string& s) { return f->lineWidth(s, px); });
+  int textHeight = metrics.lineSkip * int(lines.lines.size());
+  int width = boxed ? static_cast<int>(std::lround(request.dimensions.width * outputScale)) : lines.width;
+  int height = boxed ? static_cast<int>(std::lround(request.dimensions.height * outputScale)) : textHeight;
+  block.size = Size(float(width) / outputScale, float(height) / outputScale);
+  if (width <= 0 || height <= 0) return block;
+
+  textScratch_.assign(size_t(width) * size_t(height), 0);
+  int top = 0;
+  if (request.vAlign == TextVAlign::Center) top = (height - textHeight) / 2;
+  if (request.vAlign == TextVAlign::Bottom) top = height - textHeight;
+  for (size_t i = 0; i < lines.lines.size(); ++i) {
+    if (lines.lines[i].empty()) continue;
+    int left = 0;
+    if (request.hAlign == TextHAlign::Center) left = (width - lines.lineWidths[i]) / 2;
+    if (request.hAlign == TextHAlign::Right) left = width - lines.lineWidths[i];
+    f->drawLine(lines.lines[i], px, textScratch_.data(), width, height, left, top + int(i) * metrics.lineSkip);
+  }
+  rgbaScratch_.resize(textScratch_.size() * 4);
+  for (size_t i = 0; i < textScratch_.size(); ++i) {
+    rgbaScratch_[4 * i] = rgbaScratch_[4 * i + 1] = rgbaScratch_[4 * i + 2] = 255;
+    rgbaScratch_[4 * i + 3] = textScratch_[i];
+  }
+  block.id = addRgbaTexture(rgbaScratch_.data(), width, height);
+  return block;
+}
+
+// --- a frame -------------------------------------------------------------------------------------
+
+void WebRenderer::beginFrame(Color4B clearColor) {
+  drawCallsThisFrame = 0;
+  vertices_.clear();
+  batches_.clear();
+  clipStack_.clear();
+  clippedAway_ = false;
+  // The screen's own rectangle, in whole output pixels: nothing is drawn on the bars.
+  Rect screen(letterbox_.offsetX, letterbox_.offsetY, letterbox_.screen.width * letterbox_.scale,
+              letterbox_.screen.height * letterbox_.scale);
+  ScissorBox box{int(std::lround(screen.minX())), int(std::lround(screen.minY())), 0, 0};
+  box.width = std::max(0, int(std::lround(screen.maxX())) - box.x);
+  box.height = std::max(0, int(std::lround(screen.maxY())) - box.y);
+  glViewport(0, 0, outputWidth_, outputHeight_);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(kBarColor.r / 255.0f, kBarColor.g / 255.0f, kBarColor.b / 255.0f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(box.x, outputHeight_ - box.y - box.height, box.width, box.height);
+  glClearColor(clearColor.r / 255.0f, clearColor.g / 255.0f, clearColor.b / 255.0f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  clipStack_.push_back(box);
+}
+
+void WebRenderer::useBatch(uint32_t glTexture) {
+  const ScissorBox& scissor = clipStack_.empty() ? ScissorBox{0, 0, outputWidth_, outputHeight_} : clipStack_.back();
+  if (!batches_.empty()) {
+    Batch& last = batches_.back();
+    if (last.texture == glTexture && last.scissor == scissor) return;
+    if (last.count == 0) {
+      last.texture = glTexture;
+      last.scissor = scissor;
+      return;
+    }
+  }
+  batches_.push_back(Batch{glTexture, scissor, int(vertices_.size()), 0});
+}
+
+void WebRenderer::addVertex(Vec2 p, float u, float v, Color4B c) {
+  Vec2 o = letterbox_.toOutput(p);
+  vertices_.push_back(GpuVertex{o.x, o.y, u, v, c.r, c.g, c.b, c.a});
+}
+
+void WebRenderer::addQuad(uint32_t glTexture, float u0, float v0, float u1, float v1, const Vec2 corners[4],
+                          Color4B tint) {
+  if (clippedAway_) return;
+  useBatch(glTexture);
+  // Corners: bottom-left, bottom-right, top-left, top-right; v0 is the image's top row.
+  addVertex(corners[0], u0, v1, tint);
+  addVertex(corners[1], u1, v1, tint);
+  addVertex(corners[2], u0, v0, tint);
+  addVertex(corners[1], u1, v1, tint);
+  addVertex(corners[3], u1, v0, tint);
+  addVertex(corners[2], u0, v0, tint);
+  batches_.back().count += 6;
+}
+
+void WebRenderer::drawImage(uint32_t imageId, const Rect& src, const Vec2 corners[4], Color4B tint) {
+  const TextureEntry* entry = findTexture(imageId);
+  if (!entry || entry->width <= 0 || entry->height <= 0) return;
+  float w = float(entry->width), h = float(entry->height);
+  addQuad(entry->glName, src.minX() / w, src.minY() / h, src.maxX() / w, src.maxY() / h, corners, tint);
+}
+
+void WebRenderer::drawText(uint32_t textId, const Vec2 corners[4], Color4B tint) {
+  const TextureEntry* entry = findTexture(textId);
+  if (!entry) return;
+  addQuad(entry->glName, 0, 0, 1, 1, corners, tint);
+}
+
+void WebRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int count) {
+  if (count < 3 || clippedAway_) return;
+  uint32_t glTexture = whiteTexture_;
+  if (imageId) {
+    const TextureEntry* entry = findTexture(imageId);
+    if (!entry) return;
+    glTexture = entry->glName;
+  }
+  count -= count % 3;
+  useBatch(glTexture);
+  for (int i = 0; i < count; ++i)
+    addVertex(vertices[i].position, vertices[i].texCoord.x, vertices[i].texCoord.y, vertices[i].color);
+  batches_.back().count += count;
+}
+
+void WebRenderer::fillRect(const Rect& r, Color4B color) {
+  if (clippedAway_ || color.a == 0) return;
+  Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}};
+  addQuad(whiteTexture_, 0, 0, 1, 1, corners, color);
+}
+
+void WebRenderer::pushClip(const Rect& r) {
+  // To output pixels, rounded to whole ones, inside the clip below.
+  Vec2 topLeft = letterbox_.toOutput(Vec2(r.minX(), r.maxY()));
+  int x0 = int(std::lround(topLeft.x)), y0 = int(std::lround(topLeft.y));
+  int x1 = int(std::lround(topLeft.x + r.size.width * letterbox_.scale));
+  int y1 = int(std::lround(topLeft.y + r.size.height * letterbox_.scale));
+  if (!clipStack_.empty()) {
+    const ScissorBox& below = clipStack_.back();
+    x0 = std::max(x0, below.x);
+    y0 = std::max(y0, below.y);
+    x1 = std::min(x1, below.x + below.width);
+    y1 = std::min(y1, below.y + below.height);
+  }
+  clipStack_.push_back(ScissorBox{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+  clippedAway_ = clipStack_.back().width <= 0 || clipStack_.back().height <= 0;
+}
+
+void WebRenderer::popClip() {
+  // The screen's own clip at the bottom of the stack stays for the whole frame.
+  if (clipStack_.size() > 1) clipStack_.pop_back();
+  clippedAway_ = !clipStack_.empty() && (clipStack_.back().width <= 0 || clipStack_.back().height <= 0);
+}
+
+void WebRenderer::endFrame() { flush(); }
+
+void WebRenderer::flush() {
+  if (vertices_.empty()) return;
+  glUseProgram(program_);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  // One upload a frame; the buffer only grows.
+  size_t bytes = vertices_.size() * sizeof(GpuVertex);
+  if (vertices_.size() > vertexBufferCapacity_) {
+    vertexBufferCapacity_ = std::max(vertices_.size(), vertexBufferCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBufferCapacity_ * sizeof(GpuVertex)), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
+  glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(0));
+  glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(8));
+  glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(16));
+  glUniform2f(projectionUniform_, 2.0f / float(outputWidth_), 2.0f / float(outputHeight_));
+  uint32_t boundTexture = 0;
+  ScissorBox scissor{-1, -1, -1, -1};
+  for (const Batch& batch : batches_) {
+    if (batch.count == 0) continue;
+    if (batch.texture != boundTexture) {
+      glBindTexture(GL_TEXTURE_2D, batch.texture);
+      boundTexture = batch.texture;
+    }
+    if (!(batch.scissor == scissor)) {
+      scissor = batch.scissor;
+      glScissor(scissor.x, outputHeight_ - scissor.y - scissor.height, scissor.width, scissor.height);
+    }
+    glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+    ++drawCallsThisFrame;
+  }
+  vertices_.clear();
+  batches_.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Letterbox.h"
+#include "engine/Renderer.h"
+#include "engine/backends/web/PixelFont.h"
+
+namespace eng {
+
+class DebugLog;
+
+// The engine's renderer on WebGL 1 (GLES 2): images decoded by stb_image, text drawn from the
+// game's TrueType font by PixelFont, pixel art sampled nearest-neighbour. A frame's quads and
+// triangles are gathered into one vertex array, uploaded once at the end of the frame and drawn in
+// runs that share a texture and a clip: a few draw calls a frame, no allocation once warmed up.
+// Needs a current WebGL context; the canvas's pixel size is the output size.
+class WebRenderer : public Renderer {
+ public:
+  static constexpr Color4B kBarColor{33, 30, 39, 255};
+
+  // Null (with a log line) when the GL objects cannot be made.
+  static std::unique_ptr<WebRenderer> create(Size screen, int outputWidth, int outputHeight, DebugLog* log);
+  ~WebRenderer() override;
+  WebRenderer(const WebRenderer&) = delete;
+  WebRenderer& operator=(const WebRenderer&) = delete;
+
+  // --- eng::Renderer --------------------------------------------------------------------------
+  bool loadImage(const std::string& path, ImageInfo& out) override;
+  void releaseImage(uint32_t id) override;
+  Size measureText(const TextRequest& request) override;
+  TextBlock renderText(const TextRequest& request) override;
+  void releaseText(uint32_t id) override { releaseImage(id); }
+  void beginFrame(Color4B clearColor) override;
+  void drawImage(uint32_t imageId, const Rect& sourcePixels, const Vec2 corners[4], Color4B tint) override;
+  void drawText(uint32_t textId, const Vec2 corners[4], Color4B tint) override;
+  void drawTriangles(uint32_t imageId, const Vertex* vertices, int count) override;
+  void fillRect(const Rect& screenRect, Color4B color) override;
+  void pushClip(const Rect& screenRect) override;
+  void popClip() override;
+  void endFrame() override;
+
+  // --- the browser's own ----------------------------------------------------------------------
+  // The canvas changed its pixel size (a resize, a rotation): the screen keeps its size, letterboxed.
+  void setOutputSize(int width, int height);
+  const Letterbox& letterbox() const { return letterbox_; }
+  // Draws what was gathered since the last flush (endFrame does too): what is drawn over the
+  // finished frame (the ad card) needs one more.
+  void flush();
+  // Images from memory (a decoded PNG's RGBA rows, top row first).
+  uint32_t addRgbaTexture(const uint8_t* rgba, int width, int height);
+
+ private:
+  WebRenderer(Size screen, DebugLog* log);
+  bool initialiseGl();
+
+  struct GpuVertex {
+    float x, y;     // output pixels
+    float u, v;
+    uint8_t r, g, b, a;
+  };
+  struct ScissorBox {
+    int x = 0, y = 0, width = 0, height = 0;  // output pixels, top-left origin
+    bool operator==(const ScissorBox&) const = default;
+  };
+  // A run of triangles with one texture and one clip.
+  struct Batch {
+    uint32_t texture = 0;  // GL name
+    ScissorBox scissor;
+    int first = 0;
+    int count = 0;
+  };
+  struct TextureEntry {
+    uint32_t glName = 0;
+    int width = 0;
+    int height = 0;
+  };
+
+  const TextureEntry* findTexture(uint32_t id) const;
+  // Starts a new run unless the last one has the same texture and clip.
+  void useBatch(uint32_t glTexture);
+  void addQuad(uint32_t glTexture, float u0, float v0, float u1, float v1, const Vec2 corners[4], Color4B tint);
+  void addVertex(Vec2 screenPoint, float u, float v, Color4B c);
+  PixelFont* font(const std::string& file);
+  Size measureUncached(const TextRequest& request);
+  void logOnce(const std::string& line);
+
+  Letterbox letterbox_;
+  int outputWidth_ = 0;
+  int outputHeight_ = 0;
+  DebugLog* log_;
+  uint32_t program_ = 0;
+  uint32_t vertexBuffer_ = 0;
+  size_t vertexBufferCapacity_ = 0;  // vertices the GL buffer holds
+  int projectionUniform_ = -1;
+  uint32_t whiteTexture_ = 0;
+  uint32_t nextId_ = 1;
+  std::unordered_map<uint32_t, TextureEntry> textures_;
+  std::map<std::string, std::unique_ptr<PixelFont>> fonts_;  // null: the file could not be read
+  static constexpr size_t kMeasureCacheLimit = 4096;
+  std::unordered_map<std::string, Size> measured_;
+  std::string measureKey_;
+  std::vector<GpuVertex> vertices_;
+  std::vector<Batch> batches_;
+  std::vector<ScissorBox> clipStack_;
+  bool clippedAway_ = false;
+  std::vector<uint8_t> textScratch_;
+  std::vector<uint8_t> rgbaScratch_;
+  std::vector<std::string> logged_;
+};
+
+}  // namespace eng

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+// The save's text: one `key=value` a line, ended by '\n'; the value is a decimal signed 32-bit
+// integer (an optional '-' and digits, nothing else); a line starting with '#' is a comment; blank
+// lines are ignored. A '\r' and spaces or tabs at the end of a line are tolerated. Keys are written
+// sorted, after a header comment.
+//
+// In the text a key byte is written as it is when it is printable ASCII other than '=' and '%' (and
+// not a '#' at the start of the line); every other byte is written as %XX (two hex digits).
+//
+// Text that cannot be read whole: a line that is not one of the above, a line longer than
+// kMaxLineBytes, empty text. A last line without its '\n' counts when it reads whole (a save edited
+// by hand) and is the end of a cut save otherwise. Of a key given twice the last value counts. The file store and the browser's store both read and write through this.
+struct ProgressText {
+  using Values = std::map<std::string, int32_t>;
+
+  static constexpr size_t kMaxLineBytes = 4096;
+
+  // A line that could not be read; line 0 is the text as a whole.
+  struct Problem {
+    int line = 0;
+    std::string what;
+  };
+
+  struct ParseResult {
+    Values values;                        // what the readable lines hold, the last of a repeated key
+    std::optional<Problem> firstProblem;  // the first unreadable line, when there is one
+    int unreadableLines = 0;
+    std::optional<Problem> firstRepeat;   // the first key given again, when there is one
+    int repeatedKeys = 0;
+  };
+
+  // The text to values; never fails, reports instead.
+  static ParseResult parse(std::string_view text);
+  // Values to the text (header, then sorted lines); parse(serialize(v)).values == v.
+  static std::string serialize(const Values& values);
+  // A key as written in the text.
+  static std::string encodeKey(std::string_view key);
+};
+
+}  // namespace eng

@@ -1,0 +1,220 @@
+// What the browser tests share: the site served from 127.0.0.1, Debian's Chromium through
+// playwright-core, phone and desktop contexts, and a page object that knows the game's console
+// lines, its save in local storage and where on the canvas a screen fraction lies.
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const siteDir = process.env.TARNWOLD_WEB_SITE || path.join(root, 'build/web');
+export const shotsDir = process.env.TARNWOLD_WEB_SHOTS || path.join(root, 'build/web-shots');
+export const chromiumPath = process.env.TARNWOLD_CHROMIUM || '/usr/bin/chromium';
+export const SAVE_KEY = 'tarnwold.progress';
+export const KEY_PREFIX = 'com.Ostrevik.Tarnwold.';
+// Generous for a two-core machine rendering WebGL in software.
+export const LOAD_TIMEOUT = 60_000;
+
+export const PHONE = { viewport: { width: 393, height: 852 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
+export const DESKTOP = { viewport: { width: 960, height: 720 }, deviceScaleFactor: 1, hasTouch: false, isMobile: false };
+
+const MIME = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png', '.ttf': 'font/ttf',
+  '.wav': 'audio/wav', '.mp3': 'audio/mpeg', '.txt': 'text/plain; charset=utf-8',
+};
+
+export function requireSite() {
+  for (const f of ['index.html', 'tarnwold.js', 'tarnwold.wasm', 'sw.js']) {
+    if (!existsSync(path.join(siteDir, f))) {
+      throw new Error(`${path.join(siteDir, f)} is missing: build the web version first (scripts/web.sh --build-only)`);
+    }
+  }
+}
+
+// A static server of the site on a free port of 127.0.0.1, as a plain web server would be: it
+// answers a conditional request for an unchanged file with "not modified", and counts every byte
+// it sends (headers too).
+export async function serveSite(dir = siteDir) {
+  const served = [];
+  const sockets = new Set();
+  let bytesSent = 0;
+  const server = createServer(async (req, res) => {
+    try {
+      const url = new URL(req.url, 'http://127.0.0.1');
+      let rel = decodeURIComponent(url.pathname);
+      if (rel.endsWith('/')) rel += 'index.html';
+      const file = path.resolve(dir, '.' + rel);
+      const info = file.startsWith(path.resolve(dir) + path.sep) && req.method === 'GET' ? await stat(file) : null;
+      if (!info || !info.isFile()) throw new Error('not served');
+      const etag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+      const headers = { ETag: etag, 'Cache-Control': 'no-cache', 'Content-Type': MIME[path.extname(file)] || 'application/octet-stream' };
+      if (req.headers['if-none-match'] === etag) {
+        res.writeHead(304, headers);
+        res.end();
+        served.push({ path: rel, bytes: 0, status: 304 });
+        return;
+      }
+      const body = await readFile(file);
+      res.writeHead(200, { ...headers, 'Content-Length': body.length });
+      res.end(body);
+      served.push({ path: rel, bytes: body.length, status: 200 });
+    } catch {
+      res.writeHead(404, { 'Content-Type': 'text/plain' });
+      res.end('not found');
+    }
+  });
+  server.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => { bytesSent += s.bytesWritten; sockets.delete(s); });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    served,
+    // Everything written to the browser so far, on open and closed connections alike.
+    bytesSent: () => bytesSent + [...sockets].reduce((sum, s) => sum + s.bytesWritten, 0),
+    close: () => new Promise((resolve) => { for (const s of sockets) s.destroy(); server.close(resolve); }),
+  };
+}
+
+export async function launchChromium(extraArgs = []) {
+  return chromium.launch({
+    executablePath: chromiumPath,
+    args: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--autoplay-policy=no-user-gesture-required', ...extraArgs],
+  });
+}
+
+// The query the page turns into the program's arguments: {seed: 7, trace: ''} -> ?seed=7&trace
+export function query(params = {}) {
+  const parts = Object.entries(params).map(([k, v]) =>
+    v === '' || v === true ? encodeURIComponent(k) : `${encodeURIComponent(k)}=${encodeURIComponent(String(v))}`);
+  return parts.length ? '?' + parts.join('&') : '';
+}
+
+export function parseSave(text) {
+  const values = {};
+  for (const line of (text || '').split('\n')) {
+    if (!line || line.startsWith('#')) continue;
+    const eq = line.indexOf('=');
+    if (eq > 0) values[line.slice(0, eq)] = Number(line.slice(eq + 1));
+  }
+  return values;
+}
+
+// One tab of the game: its console lines, its save, and taps at screen fractions.
+export class GamePage {
+  constructor(page) {
+    this.page = page;
+    this.lines = [];
+    this.errors = [];
+    this.waiters = [];
+    page.on('console', (msg) => this.#heard(msg.text()));
+    page.on('pageerror', (err) => { this.errors.push(String(err)); this.#heard('pageerror: ' + err); });
+  }
+
+  static async open(context, base, params = {}) {
+    const game = new GamePage(await context.newPage());
+    await game.goto(base, params);
+    return game;
+  }
+
+  #heard(text) {
+    for (const line of text.split('\n')) {
+      this.lines.push(line);
+      this.waiters = this.waiters.filter((w) => !(w.match(line) && (w.resolve(line), true)));
+    }
+  }
+
+  // Resolves with the first console line from index `from` on that matches (a string is a whole
+  // line, a RegExp a pattern).
+  waitForLine(pattern, { timeout = LOAD_TIMEOUT, from = 0 } = {}) {
+    const match = typeof pattern === 'string' ? (l) => l === pattern : (l) => pattern.test(l);
+    const earlier = this.lines.slice(from).find(match);
+    if (earlier !== undefined) return Promise.resolve(earlier);
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.waiters = this.waiters.filter((w) => w.resolve !== done);
+        reject(new Error(`no console line ${pattern} within ${timeout} ms; the last lines:\n  ` +
+          this.lines.slice(-25).join('\n  ')));
+      }, timeout);
+      const done = (line) => { clearTimeout(timer); resolve(line); };
+      this.waiters.push({ match, resolve: done });
+    });
+  }
+
+  mark() { return this.lines.length; }
+
+  async goto(base, params = {}) {
+    const from = this.mark();
+    await this.page.goto(base + query(params), { waitUntil: 'load', timeout: LOAD_TIMEOUT });
+    await this.waitForLine('tarnwold: first frame', { from });
+  }
+
+  async reload() {
+    const from = this.mark();
+    await this.page.reload({ waitUntil: 'load', timeout: LOAD_TIMEOUT });
+    await this.waitForLine('tarnwold: first frame', { from });
+  }
+
+  async waitForScene(name, from = 0, timeout = LOAD_TIMEOUT) {
+    return this.waitForLine(`trace: scene ${name}`, { from, timeout });
+  }
+
+  // A screen fraction (from the bottom-left, as in the app's scripts) in the page's CSS pixels.
+  async at(fx, fy) {
+    const box = await this.page.locator('#canvas').boundingBox();
+    return { x: box.x + fx * box.width, y: box.y + (1 - fy) * box.height };
+  }
+
+  async tap(fx, fy) {
+    const p = await this.at(fx, fy);
+    await this.page.touchscreen.tap(p.x, p.y);
+  }
+
+  async click(fx, fy) {
+    const p = await this.at(fx, fy);
+    await this.page.mouse.click(p.x, p.y);
+  }
+
+  async save() {
+    return parseSave(await this.page.evaluate((key) => {
+      try { return window.localStorage.getItem(key); } catch { return null; }
+    }, SAVE_KEY));
+  }
+
+  async value(name) { return (await this.save())[KEY_PREFIX + name] ?? 0; }
+
+  async pause(ms) { await this.page.waitForTimeout(ms); }
+}
+
+// The pixel size of one of the game's generated images, read from its PNG header.
+export function pngSize(name) {
+  const data = readFileSync(path.join(siteDir, 'assets', name));
+  return { width: data.readUInt32BE(16), height: data.readUInt32BE(20) };
+}
+
+// The site's server and one browser for a whole test file, started before its first test.
+export function siteAndBrowser(before, after, browserArgs = []) {
+  const env = {};
+  before(async () => {
+    requireSite();
+    env.server = await serveSite();
+    env.base = env.server.url;
+    env.browser = await launchChromium(browserArgs);
+  });
+  after(async () => {
+    await env.browser?.close();
+    await env.server?.close();
+  });
+  return env;
+}
+
+// The canvas as PNG bytes (a clip in CSS pixels, or all of it).
+export async function canvasShot(page, clip) {
+  return page.screenshot({ clip, animations: 'disabled', caret: 'hide' });
+}

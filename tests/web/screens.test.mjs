@@ -1,0 +1,85 @@
+// Screenshots of every screen in the phone context, for a person to look at, written to
+// build/web-shots/: the menu, the hub, the shop with each of its tabs, a fight, the pause panel and
+// the game-over panel. Each tab must be on the screen: a tap on it changes what the panel shows.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { GamePage, PHONE, siteAndBrowser, canvasShot, shotsDir } from './harness.mjs';
+import { MENU_PLAY, HUB, runPoint, shopTabs } from './layout.mjs';
+
+const env = siteAndBrowser(before, after);
+const screen = PHONE.viewport;
+
+async function shoot(game, name) {
+  const png = await canvasShot(game.page);
+  writeFileSync(path.join(shotsDir, `${name}.png`), png);
+  return png;
+}
+
+async function openPhone() {
+  mkdirSync(shotsDir, { recursive: true });
+  const context = await env.browser.newContext(PHONE);
+  const game = await GamePage.open(context, env.base, { trace: '', seed: 11, time: '2026-12-23T10:00:00' });
+  await game.waitForScene('MainMenuScene');
+  return { context, game };
+}
+
+test('phone screenshots of the menu, the hub and every shop tab, each tab on the screen', { timeout: 200_000 }, async () => {
+  const { context, game } = await openPhone();
+  await game.pause(800);
+  await shoot(game, 'menu');
+
+  let from = game.mark();
+  await game.tap(...MENU_PLAY);
+  await game.waitForScene('ShopScene', from);
+  await game.pause(1200);
+  await shoot(game, 'hub');
+
+  await game.tap(...HUB.shop);
+  await game.pause(1200);  // the panel slides up
+  let previous = await shoot(game, 'shop-tab-1');
+  const tabs = shopTabs(screen);
+  // From the last tab back to the first: each tap must change the panel's contents.
+  for (let i = tabs.length - 1; i >= 0; --i) {
+    await game.tap(...tabs[i]);
+    await game.pause(500);
+    const shot = await shoot(game, `shop-tab-${i + 1}`);
+    assert.notDeepEqual(shot, previous, `tab ${i + 1} is on the screen and answers a tap`);
+    previous = shot;
+  }
+  assert.deepEqual(game.errors, []);
+  await context.close();
+});
+
+test('phone screenshots of a run, a fight, the pause panel and game over', { timeout: 300_000 }, async () => {
+  const { context, game } = await openPhone();
+  let from = game.mark();
+  await game.tap(...MENU_PLAY);
+  await game.waitForScene('ShopScene', from);
+  await game.pause(1200);
+  from = game.mark();
+  await game.tap(...HUB.crawl);
+  await game.waitForScene('GameScene', from);
+  await game.pause(1500);
+  await shoot(game, 'run');
+
+  // The step clock walks the hero on until a monster stands in the way.
+  await game.waitForLine('trace: sound Attack.wav', { from, timeout: 120_000 });
+  await game.pause(300);
+  await shoot(game, 'fight');
+
+  from = game.mark();
+  await game.tap(...runPoint.pause(screen));
+  await game.waitForLine('trace: sound Click.wav', { from, timeout: 10_000 });
+  await game.pause(800);
+  await shoot(game, 'pause');
+  await game.page.keyboard.press('Escape');  // resume
+  await game.pause(500);
+
+  await game.waitForLine('trace: sound GameOver.wav', { from, timeout: 240_000 });
+  await game.pause(1800);
+  await shoot(game, 'game-over');
+  assert.deepEqual(game.errors, []);
+  await context.close();
+});
