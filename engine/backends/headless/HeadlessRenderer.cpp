@@ -67,17 +67,7 @@ std::vector<std::string> HeadlessRenderer::wrapLines(const std::string& text, fl
 }
 
 Size HeadlessRenderer::measureText(const TextRequest& request) {
-  // The size depends on the font size, the box width and the text only: every font is set alike.
-  char numbers[2 * sizeof(float)];
-  std::memcpy(numbers, &request.fontSize, sizeof(float));
-  std::memcpy(numbers + sizeof(float), &request.dimensions.width, sizeof(float));
-  measureKey_.assign(numbers, sizeof numbers);
-  measureKey_ += request.text;
-  if (auto it = measured_.find(measureKey_); it != measured_.end()) return it->second;
-  if (measured_.size() >= kMeasureCacheLimit) measured_.clear();
-  Size size = measureUncached(request);
-  measured_.emplace(measureKey_, size);
-  return size;
+  return measured_.measure(request, [this](const TextRequest& r) { return measureUncached(r); });
 }
 
 Size HeadlessRenderer::measureUncached(const TextRequest& request) const {

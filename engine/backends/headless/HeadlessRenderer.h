@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Renderer.h"
+#include "engine/TextMeasureCache.h"
 
 namespace eng {
 
@@ -42,11 +43,8 @@ class HeadlessRenderer : public Renderer {
  private:
   Size measureUncached(const TextRequest& request) const;
 
-  // Sizes of texts already measured, as the SDL renderer keeps them: a bar's number or a floating
-  // text set again costs a look-up. Cleared when it grows past kMeasureCacheLimit entries.
-  static constexpr size_t kMeasureCacheLimit = 4096;
-  std::unordered_map<std::string, Size> measured_;
-  std::string measureKey_;  // reused: a look-up allocates nothing once it has grown
+  // The size depends on the font size, the box width and the text only: every font is set alike.
+  TextMeasureCache measured_{TextMeasureCache::Fonts::AllAlike};
 };
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 
 #include "engine/Letterbox.h"
 #include "engine/Renderer.h"
+#include "engine/TextMeasureCache.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -97,11 +98,7 @@ class SdlRenderer : public Renderer {
   uint32_t nextId_ = 1;
   std::unordered_map<uint32_t, TextureEntry> textures_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // null: the file could not be opened
-  // Sizes of texts already measured: a label made again with the same text (a floating number, a
-  // counter) costs no shaping. Cleared when it grows past kMeasureCacheLimit entries.
-  static constexpr size_t kMeasureCacheLimit = 4096;
-  std::unordered_map<std::string, Size> measured_;
-  std::string measureKey_;
+  TextMeasureCache measured_;
   std::vector<Rect> clipStack_;  // output pixels, each inside the one below
   bool clippedAway_ = false;     // the current clip is empty: nothing is drawn
   bool clearPending_ = false;    // beginFrame's clear, not yet done
