@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "app/AdCard.h"
+#include "engine/FrameSignature.h"
 #include "app/AppOptions.h"
 #include "app/DataDirLock.h"
 #include "app/DemoScene.h"
@@ -101,6 +102,7 @@ class AppRun : public PlatformClient {
   void onEnterForeground() override { delegate_.applicationWillEnterForeground(); }
   bool stepFrame() override;
   void drawFrame() override { draw(); }
+  std::optional<uint64_t> frameSignature() override;
   bool isQuitting() const override { return quit_; }
 
  private:
@@ -387,6 +389,13 @@ void AppRun::step() {
 void AppRun::draw() {
   director_->drawFrame();
   if (adCard_) adCard_->draw(screen_);
+}
+
+std::optional<uint64_t> AppRun::frameSignature() {
+  if (!director_ || (adCard_ && adCard_->isShown())) return std::nullopt;  // the card counts down
+  eng::FrameSignature signature(platform_->renderer());
+  director_->drawFrame(signature);
+  return signature.value();
 }
 
 void AppRun::screenshot(const std::string& file, int line) {

@@ -110,6 +110,8 @@ const std::vector<CommandLineOption>& optionTable() {
        [](AppOptions& o, const std::string& v) { o.csvFile = v; return std::string(); }},
       {"--keep", "", "with --simulate: writes the save as the runs left it",
        [](AppOptions& o, const std::string&) { o.keep = true; return std::string(); }},
+      {"--jobs", "N", "with --simulate: plays the runs on N processes at once; the table is the same (default 1)",
+       [](AppOptions& o, const std::string& v) { return parseWholeNumber("--jobs", v, 1, 256, o.jobs); }},
       {"--demo", "", "shows the engine's demonstration scene instead of the game",
        [](AppOptions& o, const std::string&) { o.demo = true; return std::string(); }},
       {"--help", "", "this text", [](AppOptions& o, const std::string&) { o.help = true; return std::string(); }, "-h"},
@@ -179,7 +181,12 @@ OptionsParse parseAppOptions(const std::vector<std::string>& args) {
   }
   const AppOptions& o = result.options;
   if (!o.simulateRuns) {
-    const char* needsSimulate = o.hero ? "--hero" : o.curse ? "--curse" : o.csvFile ? "--csv" : o.keep ? "--keep" : nullptr;
+    const char* needsSimulate = o.hero      ? "--hero"
+                                : o.curse   ? "--curse"
+                                : o.csvFile ? "--csv"
+                                : o.keep    ? "--keep"
+                                : o.jobs    ? "--jobs"
+                                            : nullptr;
     if (!needsSimulate && o.policy != "greedy") needsSimulate = "--policy";
     if (needsSimulate) result.error = std::string(needsSimulate) + " is read only with --simulate RUNS";
   } else if (o.scriptFile || o.recordFile || o.demo || o.traceFile) {

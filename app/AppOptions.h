@@ -31,6 +31,7 @@ struct AppOptions {
   std::string policy = "greedy";
   std::optional<std::string> csvFile;
   bool keep = false;
+  std::optional<int> jobs;
 };
 
 struct OptionsParse {

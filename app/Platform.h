@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Renderer.h"
@@ -28,6 +30,9 @@ class PlatformClient {
   // no frame run, when that input (or anything before) asked to quit.
   virtual bool stepFrame() = 0;
   virtual void drawFrame() = 0;
+  // A number that changes whenever the frame drawFrame() would draw changes (and stays when the game
+  // stands still), worked out without drawing; none when the client cannot tell.
+  virtual std::optional<uint64_t> frameSignature() { return std::nullopt; }
   virtual bool isQuitting() const = 0;
 };
 

@@ -31,11 +31,6 @@ constexpr float kPotionBelow = 0.6f;
 constexpr int kScoreChest = 50, kScoreGem = 45, kScoreCoin = 40, kScoreNeededPotion = 60, kScorePotion = 30,
               kScoreNothing = 20, kScoreFight = 25, kScoreRiskyFight = 10, kScoreTrap = 0;
 
-eng::Node* firstLayer(eng::Director& director) {
-  eng::Scene* scene = director.getRunningScene();
-  return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
-}
-
 float healthShare(const game::Hero& hero) { return hero.maxHealth > 0 ? hero.health / hero.maxHealth : 0; }
 
 bool inFight(const game::GameScene& run) {
@@ -78,18 +73,17 @@ void SimulationBot::tap(eng::Director& director, const eng::Node* node) {
   waitFrames_ = kReactionFrames;
 }
 
-void SimulationBot::act(eng::Director& director) {
+void SimulationBot::act(eng::Director& director, const ShownLayer& shown) {
   if (waitFrames_ > 0) --waitFrames_;
   if (director.isTransitioning()) return;
-  eng::Node* layer = firstLayer(director);
-  if (auto* run = dynamic_cast<game::GameScene*>(layer)) {
-    playRun(director, *run);
+  if (shown.run) {
+    playRun(director, *shown.run);
     return;
   }
   if (waitFrames_ > 0) return;
-  if (auto* menu = dynamic_cast<game::MainMenuScene*>(layer)) {
+  if (game::MainMenuScene* menu = shown.menu) {
     if (menu->playButton && !menu->aboutPanelOpen) tap(director, menu->playButton);
-  } else if (auto* hub = dynamic_cast<game::ShopScene*>(layer)) {
+  } else if (game::ShopScene* hub = shown.hub) {
     if (hub->crawlButton && !hub->anyPanelOpen()) tap(director, hub->crawlButton);
   }
 }

@@ -14,6 +14,8 @@ namespace game {
 class FloatingIsland;
 class GameScene;
 class Hero;
+class MainMenuScene;
+class ShopScene;
 }  // namespace game
 
 namespace app {
@@ -35,6 +37,15 @@ const std::vector<SimulationPolicyName>& simulationPolicies();
 bool parseSimulationPolicy(const std::string& name, SimulationPolicy& policy);
 const char* simulationPolicyName(SimulationPolicy policy);
 
+// The first layer of the running scene, with its kind worked out once when it appears (not on every
+// frame). At most one of run, menu and hub is set.
+struct ShownLayer {
+  eng::Node* layer = nullptr;
+  game::GameScene* run = nullptr;
+  game::MainMenuScene* menu = nullptr;
+  game::ShopScene* hub = nullptr;
+};
+
 // A player's finger on the real game: it reads what the scenes show and touches the centres of the
 // nodes it picks, through the director, as a person would. It waits a reaction time before each
 // touch, and never touches during a scene change (the game would ignore it).
@@ -44,8 +55,9 @@ class SimulationBot {
 
   explicit SimulationBot(SimulationPolicy policy) : policy_(policy) {}
 
-  // Looks at the running scene and touches at most one thing. Call once before each frame.
-  void act(eng::Director& director);
+  // Looks at the running scene, whose first layer is shown, and touches at most one thing. Call once
+  // before each frame.
+  void act(eng::Director& director, const ShownLayer& shown);
   // The scene changed under the bot: it waits a reaction time before touching the new one.
   void sceneChanged() { waitFrames_ = kReactionFrames; }
 

@@ -14,6 +14,7 @@
 #include "app/DataDirLock.h"
 #include "app/RegularFileReader.h"
 #include "app/SaveFileGuard.h"
+#include "app/SimulationBatch.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
@@ -26,6 +27,8 @@
 #include "engine/services/SystemLocalClock.h"
 #include "game/combatants/Hero.h"
 #include "game/combatants/Monster.h"
+#include "game/hub/ShopScene.h"
+#include "game/menu/MainMenuScene.h"
 #include "game/run/FloatingIsland.h"
 #include "game/run/GameScene.h"
 #include "game/run/Trap.h"
@@ -148,6 +151,10 @@ class Simulator::Services {
 
   // The run being watched, held so that its address cannot be taken by a later run.
   eng::RefPtr<eng::Node> watchedRun;
+  game::GameScene* watchedScene = nullptr;  // watchedRun as the run it is
+  // The first layer the bot was last shown, held for the same reason, and its kind.
+  eng::RefPtr<eng::Node> shownLayerHeld;
+  ShownLayer shown;
   eng::Node* lastLayer = nullptr;
   std::array<int, 10> killsAtStart{};
   double runStartedAt = 0;
@@ -177,6 +184,7 @@ Simulator::Simulator(SimulationSettings settings, std::string assetDir, SaveValu
 
 Simulator::~Simulator() {
   services_->watchedRun.reset();
+  services_->shownLayerHeld.reset();
   services_.reset();
 }
 
@@ -189,8 +197,20 @@ bool Simulator::start() {
   return director().getRunningScene() != nullptr;
 }
 
+const ShownLayer& Simulator::shownLayer() {
+  Services& s = *services_;
+  eng::Scene* scene = director().getRunningScene();
+  eng::Node* layer = scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+  if (layer != s.shown.layer) {
+    s.shownLayerHeld = eng::RefPtr<eng::Node>(layer);
+    s.shown = ShownLayer{layer, dynamic_cast<game::GameScene*>(layer), dynamic_cast<game::MainMenuScene*>(layer),
+                         dynamic_cast<game::ShopScene*>(layer)};
+  }
+  return s.shown;
+}
+
 void Simulator::step() {
-  bot_.act(director());
+  bot_.act(director(), shownLayer());
   observe();  // a touch may have started a new scene
   director().mainLoop(kFrameSeconds);
   ++frames_;
@@ -199,20 +219,20 @@ void Simulator::step() {
 
 void Simulator::observe() {
   Services& s = *services_;
-  eng::Scene* scene = director().getRunningScene();
-  eng::Node* layer = scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
-  if (layer != s.lastLayer) {
-    s.lastLayer = layer;
+  const ShownLayer& shown = shownLayer();
+  if (shown.layer != s.lastLayer) {
+    s.lastLayer = shown.layer;
     bot_.sceneChanged();
-    if (auto* run = dynamic_cast<game::GameScene*>(layer)) {
+    if (game::GameScene* run = shown.run) {
       s.watchedRun = eng::RefPtr<eng::Node>(run);
+      s.watchedScene = run;
       s.killsAtStart = killCounters(*run);
       s.runStartedAt = director().getTotalTime();
       s.runRecorded = false;
       lastProgress_ = s.runStartedAt;
     }
   }
-  auto* run = dynamic_cast<game::GameScene*>(s.watchedRun.get());
+  game::GameScene* run = s.watchedScene;
   if (!run || s.runRecorded || !run->hero || !run->hero->isDead) return;
 
   // The hero has just died: what stands on its island says what killed it.
@@ -243,8 +263,7 @@ bool Simulator::playAll(std::string& error) {
   while (static_cast<int>(runs_.size()) < settings_.runs) {
     step();
     double now = director().getTotalTime();
-    auto* run = dynamic_cast<game::GameScene*>(services_->watchedRun.get());
-    bool inRun = run && !services_->runRecorded;
+    bool inRun = services_->watchedScene && !services_->runRecorded;
     double limit = inRun ? kMaxRunSeconds : kMaxSecondsBetweenRuns;
     if (now - lastProgress_ > limit) {
       error = format("the game got stuck after %d runs: %s for %.0f simulated seconds", int(runs_.size()),
@@ -253,6 +272,14 @@ bool Simulator::playAll(std::string& error) {
     }
   }
   return true;
+}
+
+void Simulator::finishLastRun() {
+  game::GameScene* run = services_->watchedScene;
+  for (int frame = 0; run && !run->gameOver && frame < 60; ++frame) {
+    director().mainLoop(kFrameSeconds);
+    ++frames_;
+  }
 }
 
 // --- reports -------------------------------------------------------------------------------------
@@ -383,21 +410,22 @@ int runSimulationCommand(const AppOptions& options, const AppEnvironment& enviro
   settings.screen = options.size.value_or(settings.screen);
   settings.adsReady = options.adsReady;
 
-  Simulator simulator(settings, environment.assetDir, std::move(save), log);
-  if (!simulator.start()) return fail(kExitFailed, "the game could not start");
-  if (!simulator.playAll(error)) return fail(kExitFailed, error);
+  BatchResult batch;
+  bool played = playRuns(settings, environment.assetDir, save, options.jobs.value_or(1), batch, error);
+  for (const std::string& line : batch.logLines) log.write(line);
+  if (!played) return fail(kExitFailed, error);
 
-  out << formatSimulationTable(settings, simulator.runs());
-  if (int missed = simulator.bot().missedHops())
-    err << "tarnwold: " << missed << " of the bot's taps on an island hit something else\n";
+  out << formatSimulationTable(settings, batch.runs);
+  if (batch.missedHops)
+    err << "tarnwold: " << batch.missedHops << " of the bot's taps on an island hit something else\n";
   if (csv.is_open()) {
-    csv << simulationCsv(simulator.runs());
+    csv << simulationCsv(batch.runs);
     csv.flush();
     if (!csv) return fail(kExitFailed, "cannot write the table " + *options.csvFile);
   }
   if (options.keep) {
     std::unique_ptr<eng::FileProgressStore> store = eng::FileProgressStore::open(dataDir, log);
-    for (const auto& [key, value] : simulator.save()) store->setInteger(key, value);
+    for (const auto& [key, value] : batch.save) store->setInteger(key, value);
     if (!store->flush()) return fail(kExitFailed, "cannot write the save in " + dataDir);
   }
   return kExitOk;

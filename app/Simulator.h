@@ -75,6 +75,9 @@ class Simulator {
   void step();
   // Steps until the settings' number of runs has ended; false (with the reason) when the game is stuck.
   bool playAll(std::string& error);
+  // Frames without the bot after the last death, until that run has paid out and saved what it
+  // earned (its game-over panel is up), so that save() holds every run's gains.
+  void finishLastRun();
 
   const std::vector<SimulatedRun>& runs() const { return runs_; }
   double simulatedSeconds() const;
@@ -86,6 +89,7 @@ class Simulator {
  private:
   class Services;
   void observe();
+  const ShownLayer& shownLayer();
 
   SimulationSettings settings_;
   std::unique_ptr<Services> services_;

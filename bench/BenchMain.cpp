@@ -1,10 +1,14 @@
-// ./bench: every figure of the game's performance, each beside its reference, in one table.
-// In-process figures run as Google Benchmark benchmarks; start-up and memory run in child processes
+// ./benchmark: every figure of the game's performance, each beside its reference, in one table.
+// The update figures run as Google Benchmark benchmarks; drawing is timed here, the engine and its
+// reference loop taking turns (medians of interleaved repetitions, so that a machine's drift falls
+// on both); start-up, memory, the simulator's processes and the idle window run in child processes
 // (tarnwold_probe, the game itself) so that they count from a process's beginning. Nothing here
 // judges a figure: the goals are printed beside them.
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,8 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SimulationBatch.h"
 #include "app/Simulator.h"
 #include "bench/BusyRun.h"
 #include "bench/FrameCapture.h"
@@ -38,7 +45,6 @@ extern char** environ;
 namespace {
 
 constexpr double kFrameBudgetMicroseconds = 1e6 / 60;
-constexpr int kSimulatedRunsPerHero = 20;
 constexpr int kBusyFramesAfter = 10;
 
 double threadCpuSeconds() {
@@ -56,30 +62,6 @@ long long monotonicNanoseconds() {
 eng::MemoryProgressStore::Values mageSave() { return {{game::storeKey(game::StoreKey::SelectedHero), 2}}; }
 
 // --- in-process benchmarks ----------------------------------------------------------------------
-
-// Whole runs of all three heroes, played by the greedy bot through the real scenes, nothing drawn.
-void simulationSpeed(benchmark::State& state) {
-  double simulated = 0;
-  eng::StreamLog log(false);
-  for (auto _ : state) {
-    for (int hero = 1; hero <= 3; ++hero) {
-      app::SimulationSettings settings;
-      settings.runs = kSimulatedRunsPerHero;
-      settings.heroType = hero;
-      settings.curseId = 0;
-      settings.seed = hero;
-      settings.start = eng::LocalTime{2026, 3, 4, 10, 0, 0};
-      app::Simulator simulator(settings, TARNWOLD_ASSET_DIR, {}, log);
-      std::string error;
-      if (!simulator.start() || !simulator.playAll(error)) {
-        state.SkipWithError("the simulation did not finish");
-        return;
-      }
-      simulated += simulator.simulatedSeconds();
-    }
-  }
-  state.counters["simulated_seconds"] = simulated;
-}
 
 // The CPU time of the busiest frame's update, and of the busy frames that follow it (no drawing).
 // One director serves every iteration, as one process serves every run: images are decoded once.
@@ -118,65 +100,6 @@ void busiestFrameUpdate(benchmark::State& state) {
   }
 }
 
-// The busy frame on SDL's software renderer, drawn by the engine and by a plain SDL loop.
-struct DrawFixture {
-  eng::StreamLog log{false};
-  std::unique_ptr<eng::SdlRenderer> sdl;
-  std::unique_ptr<bench::CapturingRenderer> capture;
-  std::unique_ptr<bench::BenchStage> stage;
-  std::unique_ptr<bench::PlainSdlFrame> plain;
-  uint32_t engineDrawCalls = 0;
-
-  bool build() {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    sdl = eng::SdlRenderer::createOffscreen(eng::Size(bench::kScreenWidth, bench::kScreenHeight), &log);
-    if (!sdl) return false;
-    capture = std::make_unique<bench::CapturingRenderer>(*sdl);
-    stage = std::make_unique<bench::BenchStage>(*capture, TARNWOLD_ASSET_DIR, mageSave(), 1);
-    bench::BusyRun busy(*stage);
-    if (!busy.build()) return false;
-    stage->frames(3);  // the kill, the row built, the fire ball burning, the texts in the air
-    eng::Director& director = stage->director();
-    director.drawFrame();  // texts are rasterised on their first draw
-    capture->ops.clear();
-    capture->capturing = true;
-    director.drawFrame();
-    capture->capturing = false;
-    engineDrawCalls = sdl->drawCallsThisFrame;
-    plain = std::make_unique<bench::PlainSdlFrame>(sdl->sdlRenderer(), eng::Size(bench::kScreenWidth, bench::kScreenHeight),
-                                                   *capture, director.getTextureCache());
-    plain->draw();
-    return true;
-  }
-};
-
-DrawFixture& drawFixture() {
-  static DrawFixture fixture;
-  static bool built = fixture.build();
-  if (!built) fixture.plain.reset();
-  return fixture;
-}
-
-void drawEngine(benchmark::State& state) {
-  DrawFixture& f = drawFixture();
-  if (!f.plain) {
-    state.SkipWithError("the draw fixture could not be built");
-    return;
-  }
-  for (auto _ : state) f.stage->director().drawFrame();
-  state.counters["draw_calls"] = f.engineDrawCalls;
-}
-
-void drawPlain(benchmark::State& state) {
-  DrawFixture& f = drawFixture();
-  if (!f.plain) {
-    state.SkipWithError("the draw fixture could not be built");
-    return;
-  }
-  for (auto _ : state) f.plain->draw();
-  state.counters["draw_calls"] = double(f.plain->quadCount());
-}
-
 // Keeps every run's figures for the table instead of printing them.
 class Collector : public benchmark::BenchmarkReporter {
  public:
@@ -208,19 +131,47 @@ struct ChildResult {
   long maxRssKilobytes = 0;
 };
 
-ChildResult runChild(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+// The environment with some variables set.
+std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& o : overrides)
+      if (entry.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0) replaced = true;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), overrides.begin(), overrides.end());
+  return env;
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (const std::string& s : strings) p.push_back(const_cast<char*>(s.c_str()));
+  p.push_back(nullptr);
+  return p;
+}
+
+// Starts a program, its output to `out` (or nowhere); -1 when it cannot start.
+pid_t startChild(const std::vector<std::string>& args, const std::vector<std::string>& overrides = {},
+                 const std::string& out = "/dev/null") {
+  std::vector<char*> argv = pointers(args);
+  std::vector<std::string> envStrings = environmentWith(overrides);
+  std::vector<char*> envp = pointers(envStrings);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  ChildResult result;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return result;
+  return spawned == 0 ? pid : -1;
+}
+
+ChildResult runChild(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
+  pid_t pid = startChild(args, {}, out);
+  ChildResult result;
+  if (pid < 0) return result;
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return result;
@@ -242,30 +193,231 @@ double median(std::vector<double> values) {
 }
 
 struct StartupFigures {
-  std::optional<double> startupMs, decodeMs;
-  size_t images = 0;
+  std::optional<double> startupMs, plainMs;
+  size_t images = 0, texts = 0;
 };
 
-// Each measured ten times, the two alternating; the medians.
+// The game's start and a plain SDL program with the same set-up, each measured ten times, the two
+// alternating; the medians.
 StartupFigures measureStartup(const fs::path& work) {
   StartupFigures figures;
-  std::vector<double> startups, decodes;
-  fs::path list = work / "first-screen-images.txt", out = work / "elapsed.txt";
+  // A returning player's start: the save the listing run wrote is there (a first start also writes it).
+  fs::path list = work / "first-frame.txt", out = work / "elapsed.txt", data = work / "startup-data";
+  if (!runChild({TARNWOLD_PROBE_PATH, "startup-list", list.string(), data.string()}).ok) return figures;
+  std::vector<double> startups, plains;
   for (int i = 0; i < 10; ++i) {
-    fs::path data = work / ("startup-data-" + std::to_string(i));
     long long t0 = monotonicNanoseconds();
-    if (!runChild({TARNWOLD_PROBE_PATH, "startup", std::to_string(t0), out.string(), list.string(), data.string()}).ok)
-      return figures;
+    if (!runChild({TARNWOLD_PROBE_PATH, "startup", std::to_string(t0), out.string(), data.string()}).ok) return figures;
     if (auto ms = readMilliseconds(out)) startups.push_back(*ms);
     t0 = monotonicNanoseconds();
-    if (!runChild({TARNWOLD_PROBE_PATH, "decode", std::to_string(t0), out.string(), list.string()}).ok) return figures;
-    if (auto ms = readMilliseconds(out)) decodes.push_back(*ms);
+    if (!runChild({TARNWOLD_PROBE_PATH, "startup-sdl", std::to_string(t0), out.string(), list.string()}).ok)
+      return figures;
+    if (auto ms = readMilliseconds(out)) plains.push_back(*ms);
   }
-  std::ifstream names(list);
-  for (std::string line; std::getline(names, line);) figures.images += line.empty() ? 0 : 1;
+  std::ifstream lines(list);
+  for (std::string line; std::getline(lines, line);) {
+    figures.images += line.rfind("image\t", 0) == 0 ? 1 : 0;
+    figures.texts += line.rfind("text\t", 0) == 0 ? 1 : 0;
+  }
   if (!startups.empty()) figures.startupMs = median(startups);
-  if (!decodes.empty()) figures.decodeMs = median(decodes);
+  if (!plains.empty()) figures.plainMs = median(plains);
   return figures;
+}
+
+// --- drawing ---------------------------------------------------------------------------------------
+
+struct DrawFigures {
+  std::optional<double> engineMs, minimalMs;
+  long differentPixels = -1;  // between the two pictures
+};
+
+std::vector<uint8_t> readPixels(SDL_Renderer* renderer) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
+  return pixels;
+}
+
+// The busiest run frame at a screen size on SDL's software renderer: drawn by the engine and by the
+// minimal loop, in turns of a few frames each; the medians of the per-frame times.
+DrawFigures measureDrawing(eng::Size screen) {
+  DrawFigures figures;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  eng::StreamLog log(false);
+  std::unique_ptr<eng::SdlRenderer> sdl = eng::SdlRenderer::createOffscreen(screen, &log);
+  if (!sdl) return figures;
+  bench::CapturingRenderer capture(*sdl);
+  bench::BenchStage stage(capture, TARNWOLD_ASSET_DIR, mageSave(), 1, screen);
+  {
+    bench::BusyRun busy(stage);
+    if (!busy.build()) return figures;
+  }
+  stage.frames(3);  // the kill, the row built, the fire ball burning, the texts in the air
+  eng::Director& director = stage.director();
+  director.drawFrame();  // texts are rasterised on their first draw
+  capture.ops.clear();
+  capture.capturing = true;
+  director.drawFrame();
+  capture.capturing = false;
+  SDL_Renderer* target = sdl->sdlRenderer();
+  auto engineFrame = [&] {
+    director.drawFrame();
+    SDL_RenderFlush(target);
+  };
+  engineFrame();
+  std::vector<uint8_t> enginePixels = readPixels(target);
+  bench::MinimalSdlFrame minimal(target, screen, capture, director.getTextureCache());
+  minimal.draw();
+  std::vector<uint8_t> minimalPixels = readPixels(target);
+  figures.differentPixels = 0;
+  for (size_t i = 0; i + 3 < enginePixels.size() && i + 3 < minimalPixels.size(); i += 4)
+    figures.differentPixels += std::memcmp(&enginePixels[i], &minimalPixels[i], 4) != 0 ? 1 : 0;
+
+  const int framesPerTurn = screen.width * screen.height > 1e6 ? 6 : 20, turns = 15;
+  std::vector<double> engineTimes, minimalTimes;
+  for (int turn = 0; turn < turns; ++turn) {
+    long long t0 = monotonicNanoseconds();
+    for (int i = 0; i < framesPerTurn; ++i) engineFrame();
+    long long t1 = monotonicNanoseconds();
+    for (int i = 0; i < framesPerTurn; ++i) minimal.draw();
+    long long t2 = monotonicNanoseconds();
+    engineTimes.push_back(double(t1 - t0) / 1e6 / framesPerTurn);
+    minimalTimes.push_back(double(t2 - t1) / 1e6 / framesPerTurn);
+  }
+  figures.engineMs = median(engineTimes);
+  figures.minimalMs = median(minimalTimes);
+  return figures;
+}
+
+// --- the simulator -------------------------------------------------------------------------------------
+
+app::SimulationSettings knightRuns(int runs) {
+  app::SimulationSettings settings;
+  settings.runs = runs;
+  settings.heroType = 1;
+  settings.curseId = 0;
+  settings.seed = 1;
+  settings.start = eng::LocalTime{2026, 3, 4, 10, 0, 0};
+  return settings;
+}
+
+// Simulated seconds per wall second of --simulate 200 (Knight, no curse) in this process: the median
+// of three.
+std::optional<double> simulationSpeed() {
+  std::vector<double> speeds;
+  for (int i = 0; i < 3; ++i) {
+    app::BatchResult result;
+    std::string error;
+    long long t0 = monotonicNanoseconds();
+    if (!app::playRuns(knightRuns(200), TARNWOLD_ASSET_DIR, {}, 1, result, error)) return std::nullopt;
+    double wall = double(monotonicNanoseconds() - t0) / 1e9;
+    speeds.push_back(double(result.frames) * app::Simulator::kFrameSeconds / wall);
+  }
+  return median(speeds);
+}
+
+struct JobsFigure {
+  int jobs = 1;
+  std::optional<double> seconds;
+  bool sameTable = false;
+};
+
+// The game's own --simulate with --jobs N, timed from outside; each table compared with --jobs 1's.
+std::vector<JobsFigure> measureJobs(const fs::path& work, int runs) {
+  std::vector<JobsFigure> figures;
+  long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  std::string reference;
+  for (int jobs : {1, 2, 4, 8}) {
+    if (jobs > cores) break;
+    fs::path data = work / "jobs-data", table = work / ("jobs-" + std::to_string(jobs) + ".txt");
+    fs::path csv = work / ("jobs-" + std::to_string(jobs) + ".csv");
+    fs::create_directories(data);
+    JobsFigure figure;
+    figure.jobs = jobs;
+    long long t0 = monotonicNanoseconds();
+    bool ok = runChild({TARNWOLD_APP_PATH, "--simulate", std::to_string(runs), "--hero", "1", "--curse", "0", "--seed",
+                        "1", "--time", "2026-03-04T10:00:00", "--data-dir", data.string(), "--csv", csv.string(),
+                        "--jobs", std::to_string(jobs)},
+                       table.string())
+                  .ok;
+    if (!ok) break;
+    figure.seconds = double(monotonicNanoseconds() - t0) / 1e9;
+    std::ifstream a(table), b(csv);
+    std::string text((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    text.append((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    if (jobs == 1) reference = text;
+    figure.sameTable = !text.empty() && text == reference;
+    figures.push_back(figure);
+  }
+  return figures;
+}
+
+// --- the idle main menu in a window ----------------------------------------------------------------------
+
+// A virtual X display of our own: Xvfb names its display on a pipe. -1 when Xvfb is not there.
+pid_t startXvfb(int& display) {
+  if (::access("/usr/bin/Xvfb", X_OK) != 0) return -1;
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  pid_t pid = startChild({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                          "-nolisten", "tcp"});
+  ::close(fds[1]);
+  char text[32] = {};
+  ssize_t n = pid > 0 ? ::read(fds[0], text, sizeof text - 1) : -1;
+  ::close(fds[0]);
+  if (n <= 0) {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+    return -1;
+  }
+  display = std::atoi(text);
+  return pid;
+}
+
+double cpuSecondsOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t end = text.rfind(')');
+  if (end == std::string::npos) return -1;
+  std::istringstream fields(text.substr(end + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stod(field);
+  return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+struct IdleFigure {
+  std::optional<double> coreShare;
+  std::string rendererSeen;
+};
+
+// The game in a window on the display, left on its main menu: its CPU time over three seconds, after
+// two to start.
+IdleFigure measureIdleMenu(int display, const std::string& driver, const fs::path& work) {
+  IdleFigure figure;
+  fs::path data = work / ("idle-" + driver), log = work / ("idle-" + driver + ".log");
+  fs::create_directories(data);
+  pid_t pid = startChild({TARNWOLD_APP_PATH, "--data-dir", data.string(), "--log", log.string()},
+                         {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=" + driver,
+                          "SDL_AUDIODRIVER=dummy"});
+  if (pid < 0) return figure;
+  ::usleep(2000000);
+  double c0 = cpuSecondsOf(pid);
+  long long t0 = monotonicNanoseconds();
+  ::usleep(3000000);
+  double c1 = cpuSecondsOf(pid);
+  long long t1 = monotonicNanoseconds();
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  if (c0 >= 0 && c1 >= c0) figure.coreShare = (c1 - c0) / (double(t1 - t0) / 1e9);
+  std::ifstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Drawing with SDL's ", 0) == 0) figure.rendererSeen = line.substr(19, line.find(' ', 19) - 19);
+  return figure;
 }
 
 std::optional<long long> callgrindInstructions(const fs::path& work) {
@@ -319,16 +471,30 @@ void printTable(const std::vector<Row>& rows) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("simulation", simulationSpeed)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("update", busiestFrameUpdate)->Args({0, 0})->Args({1, 0})->Args({0, 1})->UseManualTime()->Iterations(200)->Repetitions(3);
-  benchmark::RegisterBenchmark("draw_engine", drawEngine)->MinTime(0.5)->Repetitions(3);
-  benchmark::RegisterBenchmark("draw_plain", drawPlain)->MinTime(0.5)->Repetitions(3);
-  std::fprintf(stderr, "bench: in-process benchmarks...\n");
+  std::fprintf(stderr, "bench: updates...\n");
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
+  std::fprintf(stderr, "bench: drawing, engine and minimal SDL loop in turns...\n");
+  DrawFigures small = measureDrawing(eng::Size(540, 960));
+  DrawFigures large = measureDrawing(eng::Size(1080, 1920));
+  std::fprintf(stderr, "bench: the simulator...\n");
+  std::optional<double> speed = simulationSpeed();
 
   fs::path work = fs::temp_directory_path() / ("tarnwold-bench-" + std::to_string(::getpid()));
   fs::create_directories(work);
+  constexpr int kJobsRuns = 2000;
+  std::vector<JobsFigure> jobs = measureJobs(work, kJobsRuns);
+  std::fprintf(stderr, "bench: the idle main menu in a window under Xvfb...\n");
+  int display = 0;
+  pid_t xvfb = startXvfb(display);
+  std::vector<std::pair<std::string, IdleFigure>> idle;
+  for (const char* driver : {"software", "opengl"})
+    idle.emplace_back(driver, xvfb > 0 ? measureIdleMenu(display, driver, work) : IdleFigure{});
+  if (xvfb > 0) {
+    ::kill(xvfb, SIGTERM);
+    ::waitpid(xvfb, nullptr, 0);
+  }
   std::fprintf(stderr, "bench: start-up, memory and instruction count in child processes...\n");
   StartupFigures startup = measureStartup(work);
   fs::path simData = work / "simulate-data", rss = work / "peak-rss.txt";
@@ -350,15 +516,34 @@ int main(int argc, char** argv) {
   std::vector<Row> rows;
   const std::string na = "n/a";
   {
-    Row r{"simulation speed (simulated s per wall s, 1 core)", na, "real time 1x", na, ">= 5000x"};
-    auto it = collector.results.find("simulation");
-    if (it != collector.results.end() && !it->second.empty()) {
-      std::vector<double> speeds;
-      for (const auto& run : it->second)
-        speeds.push_back(run.counters.at("simulated_seconds").value / run.real_accumulated_time);
-      double speed = median(speeds);
-      r.measured = cell("%.0fx", speed);
-      r.ratio = cell("%.0f", speed);
+    Row r{"simulation speed, --simulate 200 (Knight, no curse), 1 core", na, "real time 1x", na, ">= 40000x"};
+    if (speed) {
+      r.measured = cell("%.0fx", *speed);
+      r.ratio = cell("%.0f", *speed);
+    }
+    rows.push_back(r);
+  }
+  std::optional<double> alone;
+  for (const JobsFigure& j : jobs) {
+    if (j.jobs == 1) {
+      alone = j.seconds;
+      continue;
+    }
+    Row r{"--simulate " + std::to_string(kJobsRuns) + " --jobs " + std::to_string(j.jobs) + ", speed-up", na, na, na,
+          ">= " + cell("%.1f", 0.8 * j.jobs) + " (0.8 x N)"};
+    if (alone && j.seconds) {
+      r.measured = cell("%.2fx", *alone / *j.seconds);
+      r.reference = "--jobs 1 " + cell("%.2f s", *alone);
+      r.ratio = cell("%.2f N", *alone / *j.seconds / j.jobs);
+    }
+    rows.push_back(r);
+  }
+  {
+    Row r{"that table (and CSV) for seed 1, --jobs N against --jobs 1", na, "--jobs 1", "-", "byte-identical"};
+    if (jobs.size() > 1) {
+      bool same = std::all_of(jobs.begin(), jobs.end(), [](const JobsFigure& j) { return j.sameTable; });
+      r.measured = same ? "identical" : "DIFFERENT";
+      r.reference = "--jobs 1, up to --jobs " + std::to_string(jobs.back().jobs);
     }
     rows.push_back(r);
   }
@@ -370,26 +555,47 @@ int main(int argc, char** argv) {
                       UpdateRow{"update/1/0", "update, each of the 10 busy frames after it (CPU, SDL)"},
                       UpdateRow{"update/0/1", "update of the busiest run frame (CPU, headless measuring)"}}) {
     Row r{u.figure, na, "frame 16667 us", na, "< 50 us"};
-    if (auto s = collector.secondsPerIteration(u.name)) {
-      r.measured = cell("%.1f us", *s * 1e6);
-      r.ratio = cell("%.2f %%", *s * 1e6 / kFrameBudgetMicroseconds * 100);
+    if (auto sec = collector.secondsPerIteration(u.name)) {
+      r.measured = cell("%.1f us", *sec * 1e6);
+      r.ratio = cell("%.2f %%", *sec * 1e6 / kFrameBudgetMicroseconds * 100);
+    }
+    rows.push_back(r);
+  }
+  for (const auto& [size, figures] : {std::pair<const char*, const DrawFigures*>{"540x960", &small},
+                                      std::pair<const char*, const DrawFigures*>{"1080x1920", &large}}) {
+    Row r{std::string("busiest run frame drawn, SDL software ") + size, na, na, na, "<= 1.10"};
+    if (figures->engineMs) r.measured = cell("%.3f ms", *figures->engineMs);
+    if (figures->minimalMs) r.reference = "minimal SDL loop " + cell("%.3f ms", *figures->minimalMs);
+    if (figures->engineMs && figures->minimalMs) r.ratio = cell("%.3f", *figures->engineMs / *figures->minimalMs);
+    if (figures->differentPixels > 0) r.goal += " (pictures differ in " + std::to_string(figures->differentPixels) + " px)";
+    rows.push_back(r);
+  }
+  {
+    Row r{"busiest run frame drawn, SDL software 1080x1920", na, "one 60 Hz frame 16.667 ms", na, "< 16.7 ms"};
+    if (large.engineMs) {
+      r.measured = cell("%.3f ms", *large.engineMs);
+      r.ratio = cell("%.2f", *large.engineMs / (kFrameBudgetMicroseconds / 1000));
+    }
+    rows.push_back(r);
+  }
+  for (const auto& [driver, figure] : idle) {
+    Row r{"idle main menu in a window, Xvfb, SDL " + driver + " renderer", na, "one core 100 %", na, "< 25 %"};
+    if (figure.coreShare) {
+      r.measured = cell("%.1f %%", *figure.coreShare * 100);
+      r.ratio = cell("%.3f", *figure.coreShare);
+      if (figure.rendererSeen != driver) r.goal += " (drew with " + (figure.rendererSeen.empty() ? "?" : figure.rendererSeen) + ")";
+    } else if (xvfb <= 0) {
+      r.reference = "Xvfb not available";
     }
     rows.push_back(r);
   }
   {
-    Row r{"drawing that frame, SDL software 540x960", na, na, na, "<= 1.10"};
-    auto engine = collector.secondsPerIteration("draw_engine"), plain = collector.secondsPerIteration("draw_plain");
-    if (engine) r.measured = cell("%.3f ms", *engine * 1e3);
-    if (plain) r.reference = "plain SDL loop " + cell("%.3f ms", *plain * 1e3);
-    if (engine && plain) r.ratio = cell("%.3f", *engine / *plain);
-    rows.push_back(r);
-  }
-  {
-    Row r{"start-up to first frame drawn (headless, software)", na, na, na, "< 150 ms"};
+    Row r{"start-up to first frame presented (headless, software, saved game)", na, na, na, "<= 1.10"};
     if (startup.startupMs) r.measured = cell("%.1f ms", *startup.startupMs);
-    if (startup.decodeMs)
-      r.reference = "decoding its " + std::to_string(startup.images) + " images " + cell("%.1f ms", *startup.decodeMs);
-    if (startup.startupMs && startup.decodeMs) r.ratio = cell("%.2f", *startup.startupMs / *startup.decodeMs);
+    if (startup.plainMs)
+      r.reference = "plain SDL program, same set-up and frame (" + std::to_string(startup.images) + " images, " +
+                    std::to_string(startup.texts) + " texts) " + cell("%.1f ms", *startup.plainMs);
+    if (startup.startupMs && startup.plainMs) r.ratio = cell("%.2f", *startup.startupMs / *startup.plainMs);
     rows.push_back(r);
   }
   auto megabytes = [](long kilobytes) { return cell("%.1f MB", double(kilobytes) / 1024); };

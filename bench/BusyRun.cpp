@@ -12,11 +12,11 @@
 namespace bench {
 
 BenchStage::BenchStage(eng::Renderer& renderer, const std::string& assetDir, eng::MemoryProgressStore::Values save,
-                       long seed)
+                       long seed, eng::Size screen)
     : store_(std::move(save)), clock_(eng::LocalTime{2026, 3, 4, 10, 0, 0}) {
   random_.seed(seed);
   eng::ServiceSet services{&store_, &audio_, &ads_, &browser_, &log_, &random_, &clock_};
-  director_ = std::make_unique<eng::Director>(renderer, services, eng::Size(kScreenWidth, kScreenHeight), assetDir);
+  director_ = std::make_unique<eng::Director>(renderer, services, screen, assetDir);
 }
 
 BenchStage::~BenchStage() { director_.reset(); }

@@ -24,7 +24,8 @@ inline constexpr float kScreenWidth = 540, kScreenHeight = 960;
 // A director with quiet services on the renderer given: what every in-process benchmark runs on.
 class BenchStage {
  public:
-  BenchStage(eng::Renderer& renderer, const std::string& assetDir, eng::MemoryProgressStore::Values save, long seed);
+  BenchStage(eng::Renderer& renderer, const std::string& assetDir, eng::MemoryProgressStore::Values save, long seed,
+             eng::Size screen = eng::Size(kScreenWidth, kScreenHeight));
   ~BenchStage();
   eng::Director& director() { return *director_; }
   void frames(int count);

@@ -54,6 +54,17 @@ void CapturingRenderer::fillRect(const eng::Rect& rect, eng::Color4B color) {
   inner_.fillRect(rect, color);
 }
 
+void CapturingRenderer::fillQuad(const eng::Vec2 corners[4], eng::Color4B color) {
+  if (capturing) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Quad;
+    for (int i = 0; i < 4; ++i) op.corners[i] = corners[i];
+    op.color = color;
+    ops.push_back(op);
+  }
+  inner_.fillQuad(corners, color);
+}
+
 void CapturingRenderer::pushClip(const eng::Rect& rect) {
   if (capturing) {
     DrawOp op;
@@ -87,7 +98,7 @@ SDL_Rect clipRect(const eng::Rect& r, float screenHeight) {
 
 }  // namespace
 
-SDL_Texture* PlainSdlFrame::imageTexture(const std::string& path, int& width, int& height) {
+SDL_Texture* MinimalSdlFrame::imageTexture(const std::string& path, int& width, int& height) {
   SDL_Surface* surface = IMG_Load(path.c_str());
   if (!surface) return nullptr;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -101,8 +112,8 @@ SDL_Texture* PlainSdlFrame::imageTexture(const std::string& path, int& width, in
   return texture;
 }
 
-PlainSdlFrame::PlainSdlFrame(SDL_Renderer* renderer, eng::Size screen, const CapturingRenderer& capture,
-                             eng::TextureCache& textures)
+MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, const CapturingRenderer& capture,
+                                 eng::TextureCache& textures)
     : renderer_(renderer), screen_(screen) {
   // The same images, loaded again by their file names; the same texts, rendered again.
   struct Loaded {
@@ -126,9 +137,9 @@ PlainSdlFrame::PlainSdlFrame(SDL_Renderer* renderer, eng::Size screen, const Cap
     if (!font || request.text.empty()) continue;
     SDL_Surface* surface =
         request.dimensions.width > 0
-            ? TTF_RenderUTF8_Blended_Wrapped(font, request.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                             static_cast<uint32_t>(request.dimensions.width))
-            : TTF_RenderUTF8_Blended(font, request.text.c_str(), SDL_Color{255, 255, 255, 255});
+            ? TTF_RenderUTF8_Solid_Wrapped(font, request.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                           static_cast<uint32_t>(request.dimensions.width))
+            : TTF_RenderUTF8_Solid(font, request.text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surface) continue;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
@@ -141,13 +152,16 @@ PlainSdlFrame::PlainSdlFrame(SDL_Renderer* renderer, eng::Size screen, const Cap
   for (auto& [key, font] : fonts)
     if (font) TTF_CloseFont(font);
 
-  // Every step worked out once: the plain loop only hands SDL what it needs.
+  // Every step worked out once: the loop only hands SDL what it needs.
   float h = screen.height;
   auto out = [h](eng::Vec2 p) { return SDL_FPoint{p.x, h - p.y}; };
+  auto whole = [](float v) { return v == std::round(v); };
   std::vector<eng::Rect> clipStack{eng::Rect(0, 0, screen.width, screen.height)};
+  bool first = true;
   for (const DrawOp& op : capture.ops) {
     Step step;
-    step.kind = op.kind;
+    bool firstDraw = first && op.kind != DrawOp::Kind::PushClip && op.kind != DrawOp::Kind::PopClip;
+    if (firstDraw) first = false;
     switch (op.kind) {
       case DrawOp::Kind::Image:
       case DrawOp::Kind::Text: {
@@ -165,6 +179,7 @@ PlainSdlFrame::PlainSdlFrame(SDL_Renderer* renderer, eng::Size screen, const Cap
         }
         SDL_Color c = sdlColor(op.color);
         // Corners bottom-left, bottom-right, top-left, top-right, drawn as two indexed triangles.
+        step.kind = StepKind::Quad;
         step.vertices = {{out(op.corners[0]), c, {u0, v1}},
                          {out(op.corners[1]), c, {u1, v1}},
                          {out(op.corners[2]), c, {u0, v0}},
@@ -178,11 +193,36 @@ PlainSdlFrame::PlainSdlFrame(SDL_Renderer* renderer, eng::Size screen, const Cap
           if (it == images.end()) continue;
           step.texture = it->second.texture;
         }
+        step.kind = StepKind::Triangles;
         for (const eng::Vertex& v : op.vertices)
           step.vertices.push_back({out(v.position), sdlColor(v.color), {v.texCoord.x, v.texCoord.y}});
         break;
+      case DrawOp::Kind::Quad: {
+        SDL_FPoint bl = out(op.corners[0]), br = out(op.corners[1]), tl = out(op.corners[2]), tr = out(op.corners[3]);
+        bool upright = bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y;
+        bool wholePixels = whole(bl.x) && whole(br.x) && whole(bl.y) && whole(tl.y);
+        if (op.color.a == 255 && upright && wholePixels) {
+          SDL_Rect r{int(std::min(bl.x, br.x)), int(std::min(bl.y, tl.y)), int(std::fabs(br.x - bl.x)),
+                     int(std::fabs(bl.y - tl.y))};
+          // The layer under everything is the clear itself.
+          if (firstDraw && r.x <= 0 && r.y <= 0 && r.x + r.w >= int(screen.width) && r.y + r.h >= int(screen.height)) {
+            clear_ = sdlColor(op.color);
+            continue;
+          }
+          step.kind = StepKind::OpaqueRect;
+          step.rect = r;
+          step.color = sdlColor(op.color);
+          break;
+        }
+        SDL_Color c = sdlColor(op.color);
+        step.kind = StepKind::Triangles;
+        step.vertices = {{bl, c, {}}, {br, c, {}}, {tl, c, {}}, {br, c, {}}, {tr, c, {}}, {tl, c, {}}};
+        break;
+      }
       case DrawOp::Kind::Fill:
+        step.kind = op.color.a == 255 ? StepKind::OpaqueRect : StepKind::BlendedRect;
         step.fill = SDL_FRect{op.rect.minX(), h - op.rect.maxY(), op.rect.size.width, op.rect.size.height};
+        step.rect = SDL_Rect{int(step.fill.x), int(step.fill.y), int(step.fill.w), int(step.fill.h)};
         step.color = sdlColor(op.color);
         break;
       case DrawOp::Kind::PushClip: {
@@ -190,11 +230,13 @@ PlainSdlFrame::PlainSdlFrame(SDL_Renderer* renderer, eng::Size screen, const Cap
         float x0 = std::max(below.minX(), op.rect.minX()), y0 = std::max(below.minY(), op.rect.minY());
         float x1 = std::min(below.maxX(), op.rect.maxX()), y1 = std::min(below.maxY(), op.rect.maxY());
         clipStack.push_back(eng::Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)));
+        step.kind = StepKind::Clip;
         step.clip = clipRect(clipStack.back(), h);
         break;
       }
       case DrawOp::Kind::PopClip:
         if (clipStack.size() > 1) clipStack.pop_back();
+        step.kind = StepKind::Clip;
         step.clip = clipRect(clipStack.back(), h);
         break;
     }
@@ -202,41 +244,39 @@ PlainSdlFrame::PlainSdlFrame(SDL_Renderer* renderer, eng::Size screen, const Cap
   }
 }
 
-PlainSdlFrame::~PlainSdlFrame() {
+MinimalSdlFrame::~MinimalSdlFrame() {
   for (SDL_Texture* texture : owned_) SDL_DestroyTexture(texture);
 }
 
-void PlainSdlFrame::draw() {
-  SDL_RenderSetViewport(renderer_, nullptr);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+void MinimalSdlFrame::draw() {
+  static const int kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
+  SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
   SDL_RenderClear(renderer_);
-  SDL_Rect screen{0, 0, int(screen_.width), int(screen_.height)};
-  SDL_RenderFillRect(renderer_, &screen);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RenderSetClipRect(renderer_, &screen);
   for (const Step& step : steps_) {
     switch (step.kind) {
-      case DrawOp::Kind::Image:
-      case DrawOp::Kind::Text: {
-        static const int kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
+      case StepKind::Quad:
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), 4, kQuadIndices, 6);
         break;
-      }
-      case DrawOp::Kind::Triangles:
+      case StepKind::Triangles:
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), int(step.vertices.size()), nullptr, 0);
         break;
-      case DrawOp::Kind::Fill:
+      case StepKind::OpaqueRect:
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, step.color.r, step.color.g, step.color.b, 255);
+        SDL_RenderFillRect(renderer_, &step.rect);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        break;
+      case StepKind::BlendedRect:
         SDL_SetRenderDrawColor(renderer_, step.color.r, step.color.g, step.color.b, step.color.a);
         SDL_RenderFillRectF(renderer_, &step.fill);
         break;
-      case DrawOp::Kind::PushClip:
-      case DrawOp::Kind::PopClip:
+      case StepKind::Clip:
         SDL_RenderSetClipRect(renderer_, &step.clip);
         break;
     }
   }
+  SDL_RenderFlush(renderer_);
 }
 
 }  // namespace bench

@@ -17,7 +17,7 @@ namespace bench {
 
 // What the engine asked of its renderer in one frame, in order.
 struct DrawOp {
-  enum class Kind { Image, Text, Triangles, Fill, PushClip, PopClip };
+  enum class Kind { Image, Text, Triangles, Fill, Quad, PushClip, PopClip };
   Kind kind = Kind::Image;
   uint32_t id = 0;
   eng::Rect rect;  // the image's source pixels, or the filled or clipping rectangle
@@ -46,6 +46,7 @@ class CapturingRenderer : public eng::Renderer {
   void drawText(uint32_t id, const eng::Vec2 corners[4], eng::Color4B tint) override;
   void drawTriangles(uint32_t id, const eng::Vertex* vertices, int count) override;
   void fillRect(const eng::Rect& rect, eng::Color4B color) override;
+  void fillQuad(const eng::Vec2 corners[4], eng::Color4B color) override;
   void pushClip(const eng::Rect& rect) override;
   void popClip() override;
   void endFrame() override { inner_.endFrame(); }
@@ -54,23 +55,27 @@ class CapturingRenderer : public eng::Renderer {
   eng::SdlRenderer& inner_;
 };
 
-// The captured frame drawn by hand with SDL: its own textures for the same images and texts, the
-// vertices worked out once, then only SDL calls per frame. The engine's cost over this is the price
-// of the node tree.
-class PlainSdlFrame {
+// The captured picture drawn by a minimal hand-written SDL loop, the cheapest way SDL allows: its
+// own textures for the same images and texts, every vertex and rectangle worked out beforehand, one
+// clear in the colour of the layer that covers the screen, opaque upright rectangles filled without
+// blending, then only SDL's own calls per frame. The engine's cost over this is the price of the node
+// tree and of whatever the engine does that this does not.
+class MinimalSdlFrame {
  public:
-  PlainSdlFrame(SDL_Renderer* renderer, eng::Size screen, const CapturingRenderer& capture,
-                eng::TextureCache& textures);
-  ~PlainSdlFrame();
+  MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, const CapturingRenderer& capture,
+                  eng::TextureCache& textures);
+  ~MinimalSdlFrame();
   void draw();
   size_t quadCount() const { return quads_; }
 
  private:
+  enum class StepKind { Quad, Triangles, OpaqueRect, BlendedRect, Clip };
   struct Step {
-    DrawOp::Kind kind;
+    StepKind kind = StepKind::Quad;
     SDL_Texture* texture = nullptr;
     std::vector<SDL_Vertex> vertices;
     SDL_FRect fill{};
+    SDL_Rect rect{};
     SDL_Color color{};
     SDL_Rect clip{};
   };
@@ -78,6 +83,7 @@ class PlainSdlFrame {
 
   SDL_Renderer* renderer_;
   eng::Size screen_;
+  SDL_Color clear_{0, 0, 0, 255};
   std::vector<Step> steps_;
   std::vector<SDL_Texture*> owned_;
   size_t quads_ = 0;

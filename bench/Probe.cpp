@@ -1,8 +1,10 @@
 // The benchmarks' child processes: each mode does one thing in a fresh process and reports it, so
 // that start-up and memory are measured from a process's own beginning.
 //
-//   tarnwold_probe startup T0 OUT IMAGES DATA   the game's headless start to its first frame drawn
-//   tarnwold_probe decode T0 OUT IMAGES         only decoding the images of that first frame
+//   tarnwold_probe startup T0 OUT DATA          the game's headless start to its first frame drawn
+//   tarnwold_probe startup-list LIST DATA       the same start, writing the images and texts of that frame
+//   tarnwold_probe startup-sdl T0 OUT LIST      a plain SDL program: the same renderer, images, fonts and
+//                                               texts, one frame of them drawn and presented
 //   tarnwold_probe sdl-baseline OUT             SDL, SDL_ttf and a 540x960 software renderer, nothing else
 //   tarnwold_probe simulate OUT RUNS            the app's own `tarnwold --simulate RUNS`, in this process
 //   tarnwold_probe memory-drawn OUT RUNS        RUNS simulated runs on the SDL renderer, drawing every 10th frame
@@ -17,7 +19,10 @@
 #include <SDL_ttf.h>
 #include <time.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "bench/FrameCapture.h"
 #include "app/Simulator.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -74,12 +80,16 @@ void headlessHints() {
 }
 
 // The game's own headless start, as the app makes it: the software renderer, the save on disk, silent
-// sound, the ad stand-in; the launch, one frame, and that frame drawn.
-int startup(long long t0, const char* outFile, const char* imageList, const char* dataDir) {
+// sound, the ad stand-in; the launch, one frame, and that frame drawn and presented. With a list
+// file, the frame goes through a recorder that writes down its images and texts (not measured).
+int startup(long long t0, const char* outFile, const char* listFile, const char* dataDir) {
   headlessHints();
   eng::StreamLog log(false);
-  std::unique_ptr<eng::SdlRenderer> renderer = eng::SdlRenderer::createOffscreen(kScreen, &log);
-  if (!renderer) return 1;
+  std::unique_ptr<eng::SdlRenderer> sdl = eng::SdlRenderer::createOffscreen(kScreen, &log);
+  if (!sdl) return 1;
+  std::unique_ptr<bench::CapturingRenderer> capture;
+  if (listFile) capture = std::make_unique<bench::CapturingRenderer>(*sdl);
+  eng::Renderer* renderer = capture ? static_cast<eng::Renderer*>(capture.get()) : sdl.get();
   std::unique_ptr<eng::FileProgressStore> store = eng::FileProgressStore::open(dataDir, log);
   std::unique_ptr<eng::SdlAudioPlayer> audio =
       eng::SdlAudioPlayer::create(TARNWOLD_ASSET_DIR, log, eng::SdlAudioPlayer::Output::Silent);
@@ -95,33 +105,183 @@ int startup(long long t0, const char* outFile, const char* imageList, const char
     game::AppDelegate delegate;
     if (!delegate.applicationDidFinishLaunching()) return 1;
     director.mainLoop(1.0 / 60.0);
+    if (capture) capture->capturing = true;
     director.drawFrame();
-    writeElapsed(outFile, t0);
-    std::ofstream list(imageList);
-    for (const std::string& name : director.getTextureCache().namesAsked())
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
-        list << director.getTextureCache().resolve(name) << "\n";
-    if (!list) code = 1;
+    if (capture) capture->capturing = false;
+    SDL_RenderPresent(sdl->sdlRenderer());
+    if (outFile) writeElapsed(outFile, t0);
+    if (listFile) {
+      std::ofstream list(listFile);
+      for (const std::string& name : director.getTextureCache().namesAsked())
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+          list << "image\t" << director.getTextureCache().resolve(name) << "\n";
+      std::map<uint32_t, std::string> imagePaths;
+      for (const std::string& name : director.getTextureCache().namesAsked())
+        if (eng::Texture* texture = director.getTextureCache().get(name); texture && texture->getId())
+          imagePaths[texture->getId()] = director.getTextureCache().resolve(name);
+      std::map<uint32_t, int> textIndex;
+      for (const auto& [id, request] : capture->texts) {
+        std::string text;
+        for (char c : request.text) text += c == '\n' ? std::string("\\n") : std::string(1, c);
+        list << "text\t" << request.fontFile << "\t" << request.fontSize << "\t" << request.dimensions.width << "\t"
+             << text << "\n";
+        textIndex.emplace(id, int(textIndex.size()));
+      }
+      // What the frame drew, as output rectangles (top-left origin): upright quads and fills.
+      auto box = [](const eng::Vec2 c[4]) {
+        float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+        float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+        std::ostringstream out;
+        out << x0 << " " << kScreen.height - y1 << " " << x1 - x0 << " " << y1 - y0;
+        return out.str();
+      };
+      auto rgba = [](eng::Color4B c) {
+        return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + " " + std::to_string(c.a);
+      };
+      for (const bench::DrawOp& op : capture->ops) {
+        if (op.kind == bench::DrawOp::Kind::Image && imagePaths.count(op.id))
+          list << "draw-image\t" << imagePaths[op.id] << "\t" << op.rect.minX() << " " << op.rect.minY() << " "
+               << op.rect.size.width << " " << op.rect.size.height << "\t" << box(op.corners) << "\t" << rgba(op.color)
+               << "\n";
+        else if (op.kind == bench::DrawOp::Kind::Text && textIndex.count(op.id))
+          list << "draw-text\t" << textIndex[op.id] << "\t" << box(op.corners) << "\t" << rgba(op.color) << "\n";
+        else if (op.kind == bench::DrawOp::Kind::Quad)
+          list << "fill\t" << box(op.corners) << "\t" << rgba(op.color) << "\n";
+      }
+      if (!list) code = 1;
+    }
   }
   IMG_Quit();
   SDL_Quit();
   return code;
 }
 
-int decode(long long t0, const char* outFile, const char* imageList) {
-  std::ifstream list(imageList);
-  std::vector<std::string> paths;
-  for (std::string line; std::getline(list, line);)
-    if (!line.empty()) paths.push_back(line);
-  int decoded = 0;
-  for (const std::string& path : paths)
-    if (SDL_Surface* surface = IMG_Load(path.c_str())) {
-      ++decoded;
-      SDL_FreeSurface(surface);
+// What the game's start does, written as a plain SDL program would: the software renderer on a
+// surface, SDL_ttf, every image of the first frame decoded and made a texture, every text rendered
+// at its size, all of it drawn once and presented.
+int startupSdl(long long t0, const char* outFile, const char* listFile) {
+  headlessHints();
+  std::ifstream list(listFile);
+  std::vector<std::string> images;
+  struct Text {
+    std::string font, text;
+    float size = 0, boxWidth = 0;
+  };
+  std::vector<Text> texts;
+  struct Draw {
+    std::string image;  // a picture, or
+    int text = -1;      // a text by its index, or -2: a flat fill
+    std::vector<float> src, dst, rgba;
+  };
+  std::vector<Draw> draws;
+  for (std::string line; std::getline(list, line);) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    if (fields.size() == 2 && fields[0] == "image") images.push_back(fields[1]);
+    auto numbers = [](const std::string& text) {
+      std::istringstream in(text);
+      std::vector<float> values;
+      for (float v = 0; in >> v;) values.push_back(v);
+      return values;
+    };
+    if (fields.size() == 5 && fields[0] == "draw-image")
+      draws.push_back(Draw{fields[1], -1, numbers(fields[2]), numbers(fields[3]), numbers(fields[4])});
+    if (fields.size() == 4 && fields[0] == "draw-text")
+      draws.push_back(Draw{"", std::stoi(fields[1]), {}, numbers(fields[2]), numbers(fields[3])});
+    if (fields.size() == 3 && fields[0] == "fill") draws.push_back(Draw{"", -2, {}, numbers(fields[1]), numbers(fields[2])});
+    if (fields.size() == 5 && fields[0] == "text") {
+      std::string text;
+      for (size_t i = 0; i < fields[4].size(); ++i)
+        if (fields[4][i] == '\\' && i + 1 < fields[4].size() && fields[4][i + 1] == 'n') {
+          text += '\n';
+          ++i;
+        } else {
+          text += fields[4][i];
+        }
+      texts.push_back(Text{fields[1], text, std::stof(fields[2]), std::stof(fields[3])});
     }
+  }
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, int(kScreen.width), int(kScreen.height), 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+  if (!renderer || TTF_Init() != 0) return 1;
+  std::vector<SDL_Texture*> textures;
+  std::map<std::string, SDL_Texture*> byPath;
+  std::vector<SDL_Texture*> byText;
+  int missing = 0;
+  for (const std::string& path : images) {
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+    if (surface) SDL_FreeSurface(surface);
+    if (texture) {
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+      textures.push_back(texture);
+      byPath[path] = texture;
+    } else {
+      ++missing;
+    }
+  }
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  for (const Text& t : texts) {
+    int size = std::max(1, int(std::lround(t.size)));
+    TTF_Font*& font = fonts[{t.font, size}];
+    if (!font) font = TTF_OpenFont(t.font.c_str(), size);
+    if (!font || t.text.empty()) continue;
+    SDL_Surface* surface = t.boxWidth > 0 ? TTF_RenderUTF8_Solid_Wrapped(font, t.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                                       uint32_t(t.boxWidth))
+                                          : TTF_RenderUTF8_Solid(font, t.text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+    if (surface) SDL_FreeSurface(surface);
+    if (texture) {
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      textures.push_back(texture);
+    }
+    byText.push_back(texture);
+  }
+  // The frame: the first flat fill as the clear, then every draw the cheapest way.
+  size_t first = 0;
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  if (!draws.empty() && draws[0].text == -2 && draws[0].rgba.size() == 4 && draws[0].rgba[3] == 255) {
+    SDL_SetRenderDrawColor(renderer, Uint8(draws[0].rgba[0]), Uint8(draws[0].rgba[1]), Uint8(draws[0].rgba[2]), 255);
+    first = 1;
+  }
+  SDL_RenderClear(renderer);
+  for (size_t i = first; i < draws.size(); ++i) {
+    const Draw& d = draws[i];
+    if (d.dst.size() != 4 || d.rgba.size() != 4) continue;
+    SDL_FRect dst{d.dst[0], d.dst[1], d.dst[2], d.dst[3]};
+    auto c = [&d](int k) { return Uint8(d.rgba[size_t(k)]); };
+    if (d.text == -2) {
+      SDL_SetRenderDrawBlendMode(renderer, c(3) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer, c(0), c(1), c(2), c(3));
+      SDL_RenderFillRectF(renderer, &dst);
+      continue;
+    }
+    SDL_Texture* texture = d.text >= 0 ? (size_t(d.text) < byText.size() ? byText[size_t(d.text)] : nullptr)
+                                       : byPath.count(d.image) ? byPath[d.image] : nullptr;
+    if (!texture) continue;
+    SDL_SetTextureColorMod(texture, c(0), c(1), c(2));
+    SDL_SetTextureAlphaMod(texture, c(3));
+    if (d.src.size() == 4) {
+      SDL_Rect src{int(d.src[0]), int(d.src[1]), int(d.src[2]), int(d.src[3])};
+      SDL_RenderCopyF(renderer, texture, &src, &dst);
+    } else {
+      SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+    }
+  }
+  SDL_RenderPresent(renderer);
   writeElapsed(outFile, t0);
+  for (SDL_Texture* texture : textures) SDL_DestroyTexture(texture);
+  for (auto& [key, font] : fonts)
+    if (font) TTF_CloseFont(font);
+  TTF_Quit();
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
   IMG_Quit();
-  return decoded == static_cast<int>(paths.size()) ? 0 : 1;
+  SDL_Quit();
+  return missing == 0 && !images.empty() && !draws.empty() ? 0 : 1;
 }
 
 int sdlBaseline() {
@@ -191,8 +351,9 @@ int callgrindRun() {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "startup" && argc == 6) return startup(std::atoll(argv[2]), argv[3], argv[4], argv[5]);
-  if (mode == "decode" && argc == 5) return decode(std::atoll(argv[2]), argv[3], argv[4]);
+  if (mode == "startup" && argc == 5) return startup(std::atoll(argv[2]), argv[3], nullptr, argv[4]);
+  if (mode == "startup-list" && argc == 4) return startup(0, nullptr, argv[2], argv[3]);
+  if (mode == "startup-sdl" && argc == 5) return startupSdl(std::atoll(argv[2]), argv[3], argv[4]);
   if (mode == "sdl-baseline" && argc == 3) return writePeakMemory(argv[2], sdlBaseline());
   if (mode == "memory-drawn" && argc == 4) return writePeakMemory(argv[2], memoryDrawn(std::atoi(argv[3])));
   if (mode == "simulate" && argc == 5) {
@@ -206,6 +367,6 @@ int main(int argc, char** argv) {
     return writePeakMemory(argv[2], code);
   }
   if (mode == "callgrind") return callgrindRun();
-  std::fprintf(stderr, "usage: tarnwold_probe startup|decode|sdl-baseline|simulate|memory-drawn|callgrind ...\n");
+  std::fprintf(stderr, "usage: tarnwold_probe startup|startup-list|startup-sdl|sdl-baseline|simulate|memory-drawn|callgrind ...\n");
   return 2;
 }

@@ -122,10 +122,6 @@ Delay* Delay::create(double duration) { return autoreleased(new Delay(duration))
 
 // --- instant actions -----------------------------------------------------------------------------
 
-CallBack* CallBack::create(std::function<void()> callback) {
-  return autoreleased(new CallBack(std::move(callback)));
-}
-
 void CallBack::execute() {
   if (callback_) callback_();
 }
@@ -138,12 +134,14 @@ void RemoveSelf::execute() {
 
 // --- composition ---------------------------------------------------------------------------------
 
-Sequence* Sequence::create(std::initializer_list<Action*> actions) {
-  return create(std::vector<Action*>(actions));
-}
+Sequence* Sequence::create(std::initializer_list<Action*> actions) { return createFrom(actions); }
 
-Sequence* Sequence::create(const std::vector<Action*>& actions) {
+Sequence* Sequence::create(const std::vector<Action*>& actions) { return createFrom(actions); }
+
+template <class Range>
+Sequence* Sequence::createFrom(const Range& actions) {
   auto* sequence = new Sequence();
+  sequence->actions_.reserve(actions.size());
   for (Action* a : actions)
     if (a) {
       sequence->actions_.emplace_back(a);
@@ -226,12 +224,13 @@ FrameAnimation* FrameAnimation::create(const std::vector<std::string>& frameFile
 
 void FrameAnimation::startWithTarget(Node* target) {
   IntervalAction::startWithTarget(target);
+  sprite_ = dynamic_cast<Sprite*>(target);
   shown_ = -1;
   update(0);
 }
 
 void FrameAnimation::update(float /*progress*/) {
-  auto* sprite = dynamic_cast<Sprite*>(target_);
+  Sprite* sprite = target_ ? sprite_ : nullptr;
   if (!sprite || frames_.empty()) return;
   // Frame i shows from i * delay on; the last frame stays at the end.
   int index = delay_ > 0 ? static_cast<int>((elapsed_ + kTimeEpsilon) / delay_) : 0;

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "engine/Ref.h"
+#include "engine/SmallBlockPool.h"
+#include "engine/SmallCallback.h"
 #include "engine/TextureCache.h"
 #include "engine/Types.h"
 
 namespace eng {
 
 class Node;
+class Sprite;
 
 // An action changes its target over time. step(dt) consumes the time it needs and returns what it
 // did not use, so a sequence hands the overshoot to its next step and nothing drifts.
@@ -121,12 +124,18 @@ class Delay : public IntervalAction {
 
 class CallBack : public InstantAction {
  public:
-  static CallBack* create(std::function<void()> callback);
+  template <class F>
+  static CallBack* create(F&& callback) {
+    auto* action = new CallBack(std::forward<F>(callback));
+    action->autorelease();
+    return action;
+  }
   void execute() override;
 
  private:
-  explicit CallBack(std::function<void()> callback) : callback_(std::move(callback)) {}
-  std::function<void()> callback_;
+  template <class F>
+  explicit CallBack(F&& callback) : callback_(std::forward<F>(callback)) {}
+  SmallCallback callback_;
 };
 
 // Removes the target from its parent (with cleanup).
@@ -149,7 +158,9 @@ class Sequence : public Action {
 
  private:
   Sequence() = default;
-  std::vector<RefPtr<Action>> actions_;
+  template <class Range>
+  static Sequence* createFrom(const Range& actions);
+  std::vector<RefPtr<Action>, blocks::Allocator<RefPtr<Action>>> actions_;
   size_t current_ = 0;
 };
 
@@ -180,6 +191,7 @@ class FrameAnimation : public IntervalAction {
   std::vector<RefPtr<Texture>> frames_;
   double delay_;
   int shown_ = -1;
+  Sprite* sprite_ = nullptr;  // the target, when it is a sprite: looked up once, not every frame
 };
 
 }  // namespace eng

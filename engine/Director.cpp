@@ -88,8 +88,8 @@ void Director::mainLoop(double dt) {
   ReleasePool::instance().drain();
 }
 
-void Director::drawFrame() {
-  renderer_.beginFrame(Color4B{0, 0, 0, 255});
+void Director::drawFrame(Renderer& target) {
+  target.beginFrame(Color4B{0, 0, 0, 255});
   Node::DrawState root;
   Scene* shown = runningScene_.get();
   float overlay = 0;  // 0..1 of the fade colour over the scene
@@ -102,13 +102,13 @@ void Director::drawFrame() {
       overlay = static_cast<float>(1.0 - (fadeElapsed_ - half) / half);
     }
   }
-  if (shown) shown->visit(renderer_, root);
+  if (shown) shown->visit(target, root);
   if (overlay > 0) {
     auto alpha = static_cast<uint8_t>(std::min(1.0f, overlay) * 255.0f + 0.5f);
-    renderer_.fillRect(Rect(0, 0, screenSize_.width, screenSize_.height),
-                       Color4B{fadeColor_.r, fadeColor_.g, fadeColor_.b, alpha});
+    target.fillRect(Rect(0, 0, screenSize_.width, screenSize_.height),
+                    Color4B{fadeColor_.r, fadeColor_.g, fadeColor_.b, alpha});
   }
-  renderer_.endFrame();
+  target.endFrame();
 }
 
 Touch* Director::findTouch(int id) {

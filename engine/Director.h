@@ -57,7 +57,9 @@ class Director {
   // One frame of dt seconds: actions, callbacks, the fade; then the release pool is drained.
   // Does nothing while the loop is stopped.
   void mainLoop(double dt);
-  void drawFrame();
+  void drawFrame() { drawFrame(renderer_); }
+  // The frame drawn into another renderer (one that works out whether the picture changed).
+  void drawFrame(Renderer& target);
   void stopAnimation() { animating_ = false; }
   void startAnimation() { animating_ = true; }
   bool isAnimating() const { return animating_; }

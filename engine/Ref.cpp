@@ -2,7 +2,25 @@
 
 #include <cassert>
 
+#include "engine/SmallBlockPool.h"
+
 namespace eng {
+
+void* Ref::operator new(std::size_t bytes) { return blocks::allocate(bytes); }
+
+void* Ref::operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  // The heap's own failure is the only one; the engine is built without relying on exceptions.
+  try {
+    return blocks::allocate(bytes);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void Ref::operator delete(void* object, std::size_t bytes) noexcept { blocks::release(object, bytes); }
+
+// Every pooled block came from the global operator new, so it may always go back there.
+void Ref::operator delete(void* object, const std::nothrow_t&) noexcept { ::operator delete(object); }
 
 void Ref::release() {
   assert(referenceCount_ > 0);

@@ -22,6 +22,12 @@ class Ref {
   Ref* autorelease();
   uint32_t getReferenceCount() const { return referenceCount_; }
 
+  // Nodes and actions come and go every few frames: their memory is recycled (SmallBlockPool.h).
+  static void* operator new(std::size_t bytes);
+  static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
+  static void operator delete(void* object, std::size_t bytes) noexcept;
+  static void operator delete(void* object, const std::nothrow_t&) noexcept;  // a constructor threw
+
  protected:
   Ref() = default;
 

@@ -61,6 +61,13 @@ class Renderer {
   // Triangles (count a multiple of 3), textured with imageId, or flat-coloured when imageId is 0.
   virtual void drawTriangles(uint32_t imageId, const Vertex* vertices, int count) = 0;
   virtual void fillRect(const Rect& screenRect, Color4B color) = 0;
+  // A flat-coloured quad, corners as drawImage's (a colour layer, an image-less sprite): the same
+  // pixels as the two triangles it is made of, which is how it is drawn unless a backend knows better.
+  virtual void fillQuad(const Vec2 corners[4], Color4B color) {
+    Vertex v[6] = {{corners[0], {}, color}, {corners[1], {}, color}, {corners[2], {}, color},
+                   {corners[1], {}, color}, {corners[3], {}, color}, {corners[2], {}, color}};
+    drawTriangles(0, v, 6);
+  }
   // Nested clipping rectangles in screen pixels.
   virtual void pushClip(const Rect& screenRect) = 0;
   virtual void popClip() = 0;

@@ -49,10 +49,7 @@ void ColorLayer::draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t 
   Vec2 corners[4] = {nodeToWorld.apply({0, 0}), nodeToWorld.apply({contentSize_.width, 0}),
                      nodeToWorld.apply({0, contentSize_.height}),
                      nodeToWorld.apply({contentSize_.width, contentSize_.height})};
-  Color4B c{color.r, color.g, color.b, opacity};
-  Vertex v[6] = {{corners[0], {}, c}, {corners[1], {}, c}, {corners[2], {}, c},
-                 {corners[1], {}, c}, {corners[3], {}, c}, {corners[2], {}, c}};
-  renderer.drawTriangles(0, v, 6);
+  renderer.fillQuad(corners, Color4B{color.r, color.g, color.b, opacity});
 }
 
 }  // namespace eng

@@ -56,9 +56,7 @@ void Sprite::draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opac
     renderer.drawImage(texture_->getId(), textureRect_, corners, tint);
   } else {
     // An image-less sprite is a flat rectangle in its colour.
-    Vertex v[6] = {{corners[0], {}, tint}, {corners[1], {}, tint}, {corners[2], {}, tint},
-                   {corners[1], {}, tint}, {corners[3], {}, tint}, {corners[2], {}, tint}};
-    renderer.drawTriangles(0, v, 6);
+    renderer.fillQuad(corners, tint);
   }
 }
 

@@ -40,6 +40,10 @@
     if (text !== undefined) status.textContent = text;
   }
 
+  // No pinch zoom (Safari's gestures), no pull-to-refresh or page scrolling by a dragged finger.
+  document.addEventListener('gesturestart', (e) => e.preventDefault());
+  document.addEventListener('touchmove', (e) => e.preventDefault(), { passive: false });
+
   if (!hasWebGL()) {
     console.error('tarnwold: WebGL is not available');
     show('no-webgl');

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 
 #include "app/InputScript.h"
 #include "engine/backends/sdl/SdlAudioPlayer.h"
@@ -20,6 +21,7 @@ namespace {
 // slows down rather than jumping ahead.
 constexpr int kMaxStepsPerDrawnFrame = 4;
 constexpr double kMaxCatchUpSeconds = 0.25;
+constexpr int kMaxFramesSkipped = 60;
 
 // SDL's window events in the platform's terms.
 class ListenerBridge : public eng::WindowListener {
@@ -86,6 +88,9 @@ int WindowPlatform::run(PlatformClient& client) {
   const double frequency = double(SDL_GetPerformanceFrequency());
   uint64_t last = SDL_GetPerformanceCounter();
   double backlog = 0;  // real time not yet turned into game frames
+  std::optional<uint64_t> shownSignature;  // of the frame the window shows
+  uint64_t shownWindowEvents = 0;
+  int framesSkipped = 0;
   while (!client.isQuitting()) {
     if (window_->isMinimised()) {
       // In the background the loop is stopped: wait for the window to come back.
@@ -105,8 +110,20 @@ int WindowPlatform::run(PlatformClient& client) {
     }
     if (steps == kMaxStepsPerDrawnFrame) backlog = std::min(backlog, kFrameSeconds);
     if (client.isQuitting()) break;
-    client.drawFrame();
-    window_->present();
+    // A frame that would show what the window already shows is neither drawn nor presented (an
+    // idle menu costs next to nothing); a window event or a second gone by redraws anyway.
+    std::optional<uint64_t> signature = client.frameSignature();
+    bool unchanged = signature && shownSignature && *signature == *shownSignature &&
+                     window_->windowEventCount() == shownWindowEvents && framesSkipped < kMaxFramesSkipped;
+    if (unchanged) {
+      ++framesSkipped;
+    } else {
+      client.drawFrame();
+      window_->present();
+      shownSignature = signature;
+      shownWindowEvents = window_->windowEventCount();
+      framesSkipped = 0;
+    }
     // Vsync paces the loop where the display has it; where presenting does not wait (a virtual
     // display, a driver without vsync) the loop sleeps out the rest of the frame itself.
     double spent = double(SDL_GetPerformanceCounter() - last) / frequency;

@@ -12,6 +12,7 @@
 #include "game/hub/SkillCatalogue.h"
 #include "game/shell/StoreKeys.h"
 #include "game/widgets/ButtonLong.h"
+#include "game/widgets/PanelLayout.h"
 #include "game/widgets/PanelVeil.h"
 
 namespace game {
@@ -98,8 +99,8 @@ void HeroChangeScreen::createInitialElements() {
     plate->setAnchorPoint(eng::Vec2(0.5f, 0));
     plate->setPosition(0.5f * w, h);
     addChild(plate, 200);
-    // The title's size and rise follow the plate image's own height, as on the other panels.
-    const float plateHeight = plate->getContentSize().height;
+    // The title's size and rise follow the plate's height, as on the other panels.
+    const float plateHeight = titleFrameHeight(*plate);
     if (eng::Label* title = eng::Label::createWithTTF("Select hero", kFont, 0.5f * plateHeight)) {
       title->setPosition(0.5f * w, h + 0.6f * plateHeight);
       addChild(title, 300);

@@ -11,6 +11,7 @@
 #include "game/hub/ShopTableTab.h"
 #include "game/hub/UpgradeCatalogue.h"
 #include "game/widgets/ButtonLong.h"
+#include "game/widgets/PanelLayout.h"
 #include "game/widgets/PanelVeil.h"
 
 namespace game {
@@ -76,10 +77,10 @@ void ShopTable::createVisualElements() {
 
   // The title on a frame over the top edge, the close button at its right.
   eng::Sprite* titleFrame = eng::Sprite::create("TextFrame.png");
-  const float frameHeight = titleFrame ? titleFrame->getContentSize().height : 0.25f * h;
+  const float frameHeight = titleFrame ? titleFrameHeight(*titleFrame) : 0.25f * h;
   const eng::Vec2 titleAt(0.5f * w, h + 0.85f * frameHeight);
   if (titleFrame) {
-    titleFrame->setScale(0.25f * h / frameHeight);
+    titleFrame->setScale(0.25f * h / titleFrame->getContentSize().height);
     titleFrame->setAnchorPoint(eng::Vec2(0.5f, 0));
     titleFrame->setPosition(0.5f * w, h);
     addChild(titleFrame, 200);

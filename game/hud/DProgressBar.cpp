@@ -1,8 +1,7 @@
 #include "game/hud/DProgressBar.h"
 
+#include <charconv>
 #include <new>
-
-#include "engine/services/Format.h"
 
 namespace game {
 
@@ -20,7 +19,12 @@ constexpr float kFillHeightFit = 180.0f / 256.0f;
 constexpr int kFillZ = 100;
 constexpr int kLabelZ = 200;
 
-std::string integerText(float value) { return eng::formatString("%d", static_cast<int>(value)); }
+// The number a bar shows: the value's whole part.
+std::string integerText(int value) {
+  char digits[16];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return std::string(digits, end);
+}
 
 }  // namespace
 
@@ -63,7 +67,8 @@ bool DProgressBar::createFill(float maximum, float value) {
 bool DProgressBar::createValueLabel(float value) {
   float frameHeight = getContentSize().height;
   float fontSize = barKind == kMonsterHealth ? frameHeight : 0.5f * frameHeight;
-  valueLabel = eng::Label::createWithTTF(integerText(value), kFont, fontSize);
+  shownValue_ = static_cast<int>(value);
+  valueLabel = eng::Label::createWithTTF(integerText(shownValue_), kFont, fontSize);
   if (!valueLabel) return false;
   valueLabel->setPosition(getContentSize().width / 2, frameHeight / 2);
   // The time bar shows no number.
@@ -73,7 +78,12 @@ bool DProgressBar::createValueLabel(float value) {
 }
 
 void DProgressBar::updateValue(float value, float maximum) {
-  valueLabel->setString(integerText(value));
+  // Called every frame: the number is written out again only when it changes.
+  int shown = static_cast<int>(value);
+  if (shown != shownValue_) {
+    shownValue_ = shown;
+    valueLabel->setString(integerText(shown));
+  }
   fillBar->setPercentage(value / maximum * 100);
 }
 

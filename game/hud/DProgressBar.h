@@ -30,6 +30,8 @@ class DProgressBar : public eng::Sprite {
  private:
   bool createFill(float maximum, float value);
   bool createValueLabel(float value);
+
+  int shownValue_ = 0;  // the number valueLabel shows
 };
 
 }  // namespace game

@@ -17,7 +17,13 @@ constexpr float kHeightShare = 0.44f;
 constexpr float kMostWidthShare = 0.79f;
 // The share of a title frame's width inside its rim.
 constexpr float kTitleWidthShare = 0.88f;
+// Image pixels of the title frame per unit of the titles' measure.
+constexpr float kTitleFrameFineness = 1.5f;
 }  // namespace
+
+float titleFrameHeight(const eng::Sprite& titleFrame) {
+  return titleFrame.getContentSize().height / kTitleFrameFineness;
+}
 
 eng::Size panelLayerSize(const eng::Node* layer) {
   if (layer) return layer->getContentSize();
@@ -42,7 +48,7 @@ eng::Sprite* addPanelHeading(eng::Node* panel, const std::string& title, float t
   const float h = panel->getContentSize().height;
   float titleY = h;
   if (eng::Sprite* titleFrame = eng::Sprite::create("TextFrame.png")) {
-    const float frameHeight = titleFrame->getContentSize().height;
+    const float frameHeight = titleFrameHeight(*titleFrame);
     titleFrame->setAnchorPoint(eng::Vec2(0.5f, 0));
     titleFrame->setPosition(0.5f * w, h);
     titleFrame->setScale(0.8f * w / titleFrame->getContentSize().width);

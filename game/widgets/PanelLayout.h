@@ -23,6 +23,11 @@ float panelScale(eng::Size layer, eng::Size panelImage);
 // children of the same panel.
 void fitTitleInFrame(eng::Node* title, const eng::Node* titleFrame);
 
+// The height titles measure their size and rise by: the title frame's image height in the panels'
+// grain. "TextFrame.png" is drawn one and a half times finer than that (33 pixels where titles count
+// 22), so that its pixels come out about as large as those of the panel it stands on.
+float titleFrameHeight(const eng::Sprite& titleFrame);
+
 // A panel's heading: the title frame "TextFrame.png" standing on the panel's top edge at 0.8 of its
 // width, the title (0.7 frame heights, kept inside the frame) titleLift frame heights above the edge,
 // and the close button "ButtonClose.png" level with the title at 0.88 of the width, 0.25 of the

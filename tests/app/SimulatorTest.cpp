@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,29 +97,82 @@ TEST(SimulatorTest, TheSameSeedGivesTheSameTableAndTheSaveIsOnlyRead) {
 }
 
 TEST(SimulatorTest, KeepWritesTheSaveAsTheRunsLeftIt) {
+  std::string keptByOneProcess;
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    TempDirectory dir;
+    fs::path data = dir.path() / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "progress", std::ios::binary) << savedProgress();
+    std::string csv = (dir.path() / "runs.csv").string();
+    SimulationOutput run = simulate({"--simulate", "3", "--policy", "forward", "--data-dir", data.string(), "--keep",
+                                     "--csv", csv, "--time", "2026-03-04T10:00:00", "--jobs", jobs},
+                                    dir.path());
+    ASSERT_EQ(run.code, 0) << run.err;
+    // The save's own hero (the Warrior) played every run; their coins went to the purse, and the
+    // best score is the best run's level, not a sum.
+    int coins = 0, bestLevel = 0;
+    std::vector<std::string> rows = lines(fileText(csv));
+    ASSERT_EQ(rows.size(), 4u);
+    for (size_t i = 1; i < rows.size(); ++i) {
+      std::istringstream fields(rows[i]);
+      std::string field;
+      for (int column = 0; column < 4; ++column) std::getline(fields, field, ',');
+      bestLevel = std::max(bestLevel, std::stoi(field));
+      std::getline(fields, field, ',');
+      coins += std::stoi(field);
+      EXPECT_EQ(rows[i].substr(0, 4), std::to_string(i) + ",3,");
+    }
+    std::string kept = fileText(data / "progress");
+    eng::FileProgressStore::ParseResult saved = eng::FileProgressStore::parse(kept);
+    EXPECT_EQ(saved.values[game::storeKey(game::StoreKey::Money)], 123 + coins);
+    EXPECT_EQ(saved.values[game::storeKey(game::StoreKey::PlayedWithWarrior)], 3);
+    EXPECT_EQ(saved.values[game::storeKey(game::StoreKey::Highscore)], bestLevel);
+    EXPECT_EQ(saved.values[game::storeKey(game::StoreKey::SelectedHero)], 3);
+    EXPECT_EQ(saved.values[game::upgradeKey(4, 1)], 1);
+    if (keptByOneProcess.empty()) keptByOneProcess = kept;
+    else EXPECT_EQ(kept, keptByOneProcess);
+  }
+}
+
+TEST(SimulatorTest, TheTableIsTheSameOnAnyNumberOfProcesses) {
   TempDirectory dir;
   fs::path data = dir.path() / "data";
   fs::create_directories(data);
-  std::ofstream(data / "progress", std::ios::binary) << savedProgress();
-  std::string csv = (dir.path() / "runs.csv").string();
-  SimulationOutput run = simulate({"--simulate", "2", "--policy", "forward", "--data-dir", data.string(), "--keep",
-                                   "--csv", csv, "--time", "2026-03-04T10:00:00"},
-                                  dir.path());
-  ASSERT_EQ(run.code, 0) << run.err;
-  // The save's own hero (the Warrior) played both runs; their coins went to the purse.
-  int coins = 0;
-  std::vector<std::string> rows = lines(fileText(csv));
-  ASSERT_EQ(rows.size(), 3u);
-  for (size_t i = 1; i < rows.size(); ++i) {
-    std::istringstream fields(rows[i]);
-    std::string field;
-    for (int column = 0; column < 5; ++column) std::getline(fields, field, ',');
-    coins += std::stoi(field);
-    EXPECT_EQ(rows[i].substr(0, 4), std::to_string(i) + ",3,");
+  // No modifier given: the hub's roll for the seed is settled once and holds for every run.
+  auto play = [&](const std::string& runs, const std::string& jobs) {
+    std::string csv = (dir.path() / ("runs-" + runs + "-" + jobs + ".csv")).string();
+    SimulationOutput run = simulate({"--simulate", runs, "--hero", "2", "--seed", "11", "--time",
+                                     "2026-03-04T10:00:00", "--data-dir", data.string(), "--csv", csv, "--jobs", jobs},
+                                    dir.path());
+    EXPECT_EQ(run.code, 0) << run.err;
+    return run.out + fileText(csv);
+  };
+  std::string alone = play("7", "1");
+  ASSERT_NE(alone.find("7 runs of Mage"), std::string::npos) << alone;
+  for (const char* jobs : {"2", "3", "16"}) EXPECT_EQ(play("7", jobs), alone) << "--jobs " << jobs;
+
+  // Each run is a game of its own: the first runs of a longer batch are the same runs.
+  const std::vector<std::string> longer = lines(play("9", "4")), shorter = lines(alone);
+  auto firstCsvRow = [](const std::vector<std::string>& rows) {
+    return std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("run,", 0) == 0; });
+  };
+  auto a = firstCsvRow(shorter), b = firstCsvRow(longer);
+  ASSERT_NE(a, shorter.end());
+  ASSERT_NE(b, longer.end());
+  ASSERT_GE(longer.end() - b, shorter.end() - a);
+  EXPECT_TRUE(std::equal(a, shorter.end(), b));
+
+  // Every run plays under the one modifier the header names.
+  std::vector<std::string> rows(a + 1, shorter.end());
+  for (const std::string& row : rows) {
+    std::istringstream fields(row);
+    std::string run, hero, curse;
+    std::getline(fields, run, ',');
+    std::getline(fields, hero, ',');
+    std::getline(fields, curse, ',');
+    EXPECT_NE(alone.find("modifier " + curse), std::string::npos) << row;
   }
-  eng::FileProgressStore::ParseResult saved = eng::FileProgressStore::parse(fileText(data / "progress"));
-  EXPECT_EQ(saved.values[game::storeKey(game::StoreKey::Money)], 123 + coins);
-  EXPECT_EQ(saved.values[game::storeKey(game::StoreKey::PlayedWithWarrior)], 2);
 }
 
 TEST(SimulatorTest, DeathsFollowTheRulesOfTheSave) {
@@ -182,6 +236,8 @@ TEST(SimulatorTest, OptionsOfTheSimulatorAreCheckedAndListed) {
       {{"--hero", "1"}, "--simulate"},
       {{"--keep"}, "--simulate"},
       {{"--simulate", "1", "--script", "x.txt"}, "--script"},
+      {{"--simulate", "2", "--jobs", "0"}, "--jobs"},
+      {{"--jobs", "2"}, "--simulate"},
   };
   for (const Case& c : cases) {
     SimulationOutput run = simulate(c.args, dir.path());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "common/CountingNode.h"
@@ -142,4 +145,24 @@ TEST(ActionTest, CompleteRunsAnActionToItsEndAtOnce) {
   a->complete();
   EXPECT_FLOAT_EQ(node->getPositionX(), 9);
   EXPECT_TRUE(called);
+}
+
+// A call-back holds its callable inside itself when it is small and in a block of its own when not;
+// either way it is called once and destroyed with the action, and an empty one does nothing.
+TEST(ActionTest, CallBacksOfAnySizeRunOnceAndAreDestroyedWithTheirAction) {
+  HeadlessRuntime runtime;
+  Scene* scene = Scene::create();
+  runtime.director().runWithScene(scene);
+  auto alive = std::make_shared<int>(0);
+  int calls = 0;
+  std::string big(200, 'x');
+  std::function<void()> empty;
+  scene->runAction(CallBack::create([alive, &calls] { ++calls; }));
+  scene->runAction(CallBack::create([alive, big, &calls] { calls += big.size() == 200 ? 10 : 0; }));
+  scene->runAction(CallBack::create(std::function<void()>([alive, &calls] { calls += 100; })));
+  scene->runAction(CallBack::create(empty));
+  EXPECT_EQ(alive.use_count(), 4);
+  runtime.frames(3);
+  EXPECT_EQ(calls, 111);
+  EXPECT_EQ(alive.use_count(), 1) << "the callables are gone with their finished actions";
 }

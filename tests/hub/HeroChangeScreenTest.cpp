@@ -11,6 +11,7 @@
 #include "game/hub/SkillCatalogue.h"
 #include "game/shell/StoreKeys.h"
 #include "game/widgets/ButtonLong.h"
+#include "game/widgets/PanelLayout.h"
 #include "hub/HubPanelStage.h"
 
 using namespace game;
@@ -80,12 +81,14 @@ TEST(HeroChangeScreenTest, RisesWithTheStoredHeroPickedAndItsFourSkills) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Select hero"), texts.end());
 }
 
-TEST(HeroChangeScreenTest, TheTitleIsSizedAndRaisedByThePlatesOwnHeight) {
+TEST(HeroChangeScreenTest, TheTitleIsSizedAndRaisedByThePlatesHeight) {
   OpenHeroPanel open;
   ASSERT_NE(open.panel, nullptr);
   eng::Sprite* plate = eng::Sprite::create("TextFrame.png");
   ASSERT_NE(plate, nullptr);
-  const float plateHeight = plate->getContentSize().height;  // the image's own height, not as drawn
+  // The image's height in the panels' grain, not as drawn: 22 units for the 33-pixel plate.
+  const float plateHeight = game::titleFrameHeight(*plate);
+  EXPECT_FLOAT_EQ(plateHeight, 22.0f);
   const eng::Label* title = nullptr;
   for (eng::Node* child : open.panel->getChildren())
     if (auto* label = dynamic_cast<eng::Label*>(child); label && label->getString() == "Select hero") title = label;

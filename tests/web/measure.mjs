@@ -5,7 +5,8 @@
 //     first visit (nothing cached) and on a second (served by the service worker);
 //   - the busiest run frame drawn by the engine on the web renderer (build/web/bench/framebench.js)
 //     against a minimal WebGL page drawing the same quads with the same textures, vertices
-//     prepared beforehand (bench/web/plain.html), timed alternately, each frame waited for.
+//     prepared beforehand (bench/web/plain.html), timed alternately, each frame waited for; the
+//     ratio is the median of the rounds' ratios.
 // Usage: node tests/web/measure.mjs   (after scripts/web.sh --build-only --browser-tests, and
 //        cmake --build build/web --target framebench for the frame figure)
 import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
@@ -13,8 +14,8 @@ import path from 'node:path';
 import { GamePage, PHONE, launchChromium, requireSite, root, serveSite, siteDir } from './harness.mjs';
 
 const FIRST_FRAME_RUNS = 5;
-const FRAME_ROUNDS = 12;
-const FRAMES_PER_ROUND = 40;
+const FRAME_ROUNDS = 30;
+const FRAMES_PER_ROUND = 20;
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
@@ -82,11 +83,16 @@ async function frameTimes(browser, server) {
   await timeFrames(engine, 'bench', 10);  // warm up both
   await timeFrames(plainPage, 'plain', 10);
   for (let round = 0; round < FRAME_ROUNDS; ++round) {
+    // Which goes first alternates, so neither always follows the other.
+    if (round % 2) plainTimes.push(await timeFrames(plainPage, 'plain', FRAMES_PER_ROUND));
     engineTimes.push(await timeFrames(engine, 'bench', FRAMES_PER_ROUND));
-    plainTimes.push(await timeFrames(plainPage, 'plain', FRAMES_PER_ROUND));
+    if (!(round % 2)) plainTimes.push(await timeFrames(plainPage, 'plain', FRAMES_PER_ROUND));
   }
   await context.close();
-  return { engineMs: median(engineTimes), plainMs: median(plainTimes), quads: frame.quads, engineDrawCalls: frame.drawCalls, plainDrawCalls: plain.drawCalls };
+  // Each round's two figures were taken moments apart, under the same load: their ratio is the
+  // figure, its median over the rounds the one printed.
+  const ratio = median(engineTimes.map((t, i) => t / plainTimes[i]));
+  return { ratio, engineMs: median(engineTimes), plainMs: median(plainTimes), quads: frame.quads, engineDrawCalls: frame.drawCalls, plainDrawCalls: plain.drawCalls };
 }
 
 async function main() {
@@ -106,7 +112,7 @@ async function main() {
     if (frames) {
       rows.push([`busiest run frame, engine on WebGL (${frames.quads} quads, ${frames.engineDrawCalls} draws)`,
         `${frames.engineMs.toFixed(3)} ms`, `plain WebGL ${frames.plainMs.toFixed(3)} ms (${frames.plainDrawCalls} draws)`,
-        (frames.engineMs / frames.plainMs).toFixed(3), '<= 1.10']);
+        frames.ratio.toFixed(3), '<= 1.10']);
     } else {
       rows.push(['busiest run frame', 'not measured', 'build it: cmake --build build/web --target framebench', '-', '<= 1.10']);
     }

@@ -1,7 +1,12 @@
-// The second visit plays with the network off: the service worker serves every file of the build.
+// The second visit plays with the network off: the service worker serves every file of the build,
+// and a new build's worker replaces the old build's cache.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { GamePage, PHONE, siteAndBrowser } from './harness.mjs';
+import { execFileSync } from 'node:child_process';
+import { appendFileSync, cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { GamePage, PHONE, root, serveSite, siteAndBrowser, siteDir } from './harness.mjs';
 import { MENU_PLAY } from './layout.mjs';
 
 const env = siteAndBrowser(before, after);
@@ -31,4 +36,40 @@ test('a second visit starts and plays with the network off', { timeout: 180_000 
   assert.equal(env.server.served.length, servedBefore, 'nothing reached the server');
   assert.deepEqual(game.errors, []);
   await context.close();
+});
+
+test('a new build replaces the offline cache of the old one', { timeout: 180_000 }, async () => {
+  // A copy of the site, packaged again from a page that changed: a new build as a visitor meets it.
+  const dir = mkdtempSync(path.join(tmpdir(), 'tarnwold-site-'));
+  const web = mkdtempSync(path.join(tmpdir(), 'tarnwold-web-'));
+  const server = await serveSite(dir);
+  const context = await env.browser.newContext(PHONE);
+  try {
+    cpSync(siteDir, dir, { recursive: true, filter: (f) => !/\/(CMakeFiles|host|bench)(\/|$)/.test(f) });
+    cpSync(path.join(root, 'web'), web, { recursive: true });
+    const cacheNames = (game) => game.page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      return (await caches.keys()).filter((k) => k.startsWith('tarnwold-'));
+    });
+    const game = await GamePage.open(context, server.url);
+    const [oldCache] = await cacheNames(game);
+
+    appendFileSync(path.join(web, 'style.css'), '\n/* the next build */\n');
+    execFileSync('/usr/bin/python3', [path.join(web, 'package.py'), '--build', dir, '--web', web]);
+    await game.reload();  // the browser finds the new worker; it takes over and clears the old cache
+    let names = [oldCache];
+    for (let waited = 0; waited < 30_000 && (names.length !== 1 || names[0] === oldCache); waited += 250) {
+      await game.pause(250);
+      names = await cacheNames(game);
+    }
+    assert.equal(names.length, 1, `one cache left: ${names}`);
+    assert.notEqual(names[0], oldCache, 'the new build has a cache of its own');
+    const style = await game.page.evaluate(async () => (await (await caches.match('style.css', { ignoreSearch: true })).text()));
+    assert.match(style, /the next build/, 'the new cache holds the new files');
+  } finally {
+    await context.close();
+    await server.close();
+    rmSync(dir, { recursive: true, force: true });
+    rmSync(web, { recursive: true, force: true });
+  }
 });

@@ -1,6 +1,7 @@
 // Screenshots of every screen in the phone context, for a person to look at, written to
 // build/web-shots/: the menu, the hub, the shop with each of its tabs, a fight, the pause panel and
 // the game-over panel. Each tab must be on the screen: a tap on it changes what the panel shows.
+// The menu, hub and shop are taken on a 9:20 phone (360x800) too, as "-360x800" pictures.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -17,43 +18,51 @@ async function shoot(game, name) {
   return png;
 }
 
-async function openPhone() {
+async function openPhone(extra = {}, phone = PHONE) {
   mkdirSync(shotsDir, { recursive: true });
-  const context = await env.browser.newContext(PHONE);
-  const game = await GamePage.open(context, env.base, { trace: '', seed: 11, time: '2026-12-23T10:00:00' });
+  const context = await env.browser.newContext(phone);
+  const game = await GamePage.open(context, env.base, { trace: '', seed: 11, time: '2026-12-23T10:00:00', ...extra });
   await game.waitForScene('MainMenuScene');
   return { context, game };
 }
 
-test('phone screenshots of the menu, the hub and every shop tab, each tab on the screen', { timeout: 200_000 }, async () => {
-  const { context, game } = await openPhone();
-  await game.pause(800);
-  await shoot(game, 'menu');
+const PHONES = [
+  { phone: PHONE, suffix: '' },
+  { phone: { ...PHONE, viewport: { width: 360, height: 800 } }, suffix: '-360x800' },
+];
 
-  let from = game.mark();
-  await game.tap(...MENU_PLAY);
-  await game.waitForScene('ShopScene', from);
-  await game.pause(1200);
-  await shoot(game, 'hub');
+for (const { phone, suffix } of PHONES) {
+  const size = `${phone.viewport.width}x${phone.viewport.height}`;
+  test(`phone screenshots of the menu, the hub and every shop tab, each tab on the screen (${size})`, { timeout: 200_000 }, async () => {
+    const { context, game } = await openPhone({}, phone);
+    await game.pause(800);
+    await shoot(game, `menu${suffix}`);
 
-  await game.tap(...HUB.shop);
-  await game.pause(1200);  // the panel slides up
-  let previous = await shoot(game, 'shop-tab-1');
-  const tabs = shopTabs(screen);
-  // From the last tab back to the first: each tap must change the panel's contents.
-  for (let i = tabs.length - 1; i >= 0; --i) {
-    await game.tap(...tabs[i]);
-    await game.pause(500);
-    const shot = await shoot(game, `shop-tab-${i + 1}`);
-    assert.notDeepEqual(shot, previous, `tab ${i + 1} is on the screen and answers a tap`);
-    previous = shot;
-  }
-  assert.deepEqual(game.errors, []);
-  await context.close();
-});
+    let from = game.mark();
+    await game.tap(...MENU_PLAY);
+    await game.waitForScene('ShopScene', from);
+    await game.pause(1200);
+    await shoot(game, `hub${suffix}`);
+
+    await game.tap(...HUB.shop);
+    await game.pause(1200);  // the panel slides up
+    let previous = await shoot(game, `shop-tab-1${suffix}`);
+    const tabs = shopTabs(phone.viewport);
+    // From the last tab back to the first: each tap must change the panel's contents.
+    for (let i = tabs.length - 1; i >= 0; --i) {
+      await game.tap(...tabs[i]);
+      await game.pause(500);
+      const shot = await shoot(game, `shop-tab-${i + 1}${suffix}`);
+      assert.notDeepEqual(shot, previous, `tab ${i + 1} is on the screen and answers a tap`);
+      previous = shot;
+    }
+    assert.deepEqual(game.errors, []);
+    await context.close();
+  });
+}
 
 test('phone screenshots of a run, a fight, the pause panel and game over', { timeout: 300_000 }, async () => {
-  const { context, game } = await openPhone();
+  const { context, game } = await openPhone({ speed: 3 });  // the run's end comes three times as soon
   let from = game.mark();
   await game.tap(...MENU_PLAY);
   await game.waitForScene('ShopScene', from);
@@ -65,8 +74,9 @@ test('phone screenshots of a run, a fight, the pause panel and game over', { tim
   await shoot(game, 'run');
 
   // The step clock walks the hero on until a monster stands in the way.
+  from = game.mark();
   await game.waitForLine('trace: sound Attack.wav', { from, timeout: 120_000 });
-  await game.pause(300);
+  await game.pause(100);
   await shoot(game, 'fight');
 
   from = game.mark();

@@ -67,6 +67,10 @@ std::vector<std::string> HeadlessRenderer::wrapLines(const std::string& text, fl
 }
 
 Size HeadlessRenderer::measureText(const TextRequest& request) {
+  return measured_.measure(request, [this](const TextRequest& r) { return measureUncached(r); });
+}
+
+Size HeadlessRenderer::measureUncached(const TextRequest& request) const {
   std::vector<std::string> lines = wrapLines(request.text, request.fontSize, request.dimensions.width);
   size_t widest = 0;
   for (const std::string& line : lines) widest = std::max(widest, glyphCount(line));

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Renderer.h"
+#include "engine/TextMeasureCache.h"
 
 namespace eng {
 
@@ -37,6 +39,12 @@ class HeadlessRenderer : public Renderer {
   static bool readPngSize(const std::string& path, int& width, int& height);
   // Breaks text into lines as a box of the given width would (words kept whole where they fit).
   static std::vector<std::string> wrapLines(const std::string& text, float fontSize, float boxWidth);
+
+ private:
+  Size measureUncached(const TextRequest& request) const;
+
+  // The size depends on the font size, the box width and the text only: every font is set alike.
+  TextMeasureCache measured_{TextMeasureCache::Fonts::AllAlike};
 };
 
 }  // namespace eng

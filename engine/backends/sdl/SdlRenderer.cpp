@@ -158,18 +158,7 @@ SdlRenderer::TextLayout SdlRenderer::layout(TTF_Font* f, const std::string& text
 }
 
 Size SdlRenderer::measureText(const TextRequest& request) {
-  measureKey_.assign(request.fontFile);
-  measureKey_ += '\x1f';
-  measureKey_ += std::to_string(request.fontSize);
-  measureKey_ += '\x1f';
-  measureKey_ += std::to_string(request.dimensions.width);
-  measureKey_ += '\x1f';
-  measureKey_ += request.text;
-  if (auto it = measured_.find(measureKey_); it != measured_.end()) return it->second;
-  if (measured_.size() >= kMeasureCacheLimit) measured_.clear();
-  Size size = measureUncached(request);
-  measured_.emplace(measureKey_, size);
-  return size;
+  return measured_.measure(request, [this](const TextRequest& r) { return measureUncached(r); });
 }
 
 Size SdlRenderer::measureUncached(const TextRequest& request) {
@@ -239,24 +228,45 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
   updateOutputSize();
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
-  SDL_RenderClear(renderer_);
   Rect screen(letterbox_.offsetX, letterbox_.offsetY, letterbox_.screen.width * letterbox_.scale,
               letterbox_.screen.height * letterbox_.scale);
   SDL_Rect screenPixels = roundedRect(screen);
-  SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, 255);
-  SDL_RenderFillRect(renderer_, &screenPixels);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  int outputW = 0, outputH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+  // The clear waits for the first draw: when that is an opaque fill of the whole screen (a scene's
+  // layer), the screen is painted once instead of three times.
+  clearPending_ = true;
+  clearColor_ = clearColor;
+  screenPixels_ = screenPixels;
+  barsShow_ = screenPixels.x > 0 || screenPixels.y > 0 || screenPixels.x + screenPixels.w < outputW ||
+              screenPixels.y + screenPixels.h < outputH;
   // Nothing is drawn outside the screen, so a panel sliding in never shows on the bars.
   clipStack_.clear();
   clipStack_.push_back(Rect(float(screenPixels.x), float(screenPixels.y), float(screenPixels.w), float(screenPixels.h)));
   applyClip();
 }
 
-void SdlRenderer::endFrame() {}
+void SdlRenderer::clearIfPending(bool screenCovered) {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  if (barsShow_) {
+    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
+    SDL_RenderClear(renderer_);
+    if (screenCovered) return;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
+    SDL_RenderFillRect(renderer_, &screenPixels_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  } else if (!screenCovered) {
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
+    SDL_RenderClear(renderer_);
+  }
+}
+
+void SdlRenderer::endFrame() { clearIfPending(false); }
 
 void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, const Vec2 corners[4], Color4B tint) {
+  clearIfPending(false);
   const TextureEntry* entry = findTexture(id);
   if (!entry || clippedAway_) return;
   SDL_Color color = toSdl(tint);
@@ -273,6 +283,7 @@ void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, 
 }
 
 void SdlRenderer::drawImage(uint32_t imageId, const Rect& src, const Vec2 corners[4], Color4B tint) {
+  clearIfPending(false);
   const TextureEntry* entry = findTexture(imageId);
   if (!entry || entry->width <= 0 || entry->height <= 0) return;
   float w = float(entry->width), h = float(entry->height);
@@ -284,6 +295,7 @@ void SdlRenderer::drawText(uint32_t textId, const Vec2 corners[4], Color4B tint)
 }
 
 void SdlRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int count) {
+  clearIfPending(false);
   if (count < 3 || clippedAway_) return;
   SDL_Texture* texture = nullptr;
   if (imageId) {
@@ -303,11 +315,47 @@ void SdlRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int co
 }
 
 void SdlRenderer::fillRect(const Rect& r, Color4B color) {
+  clearIfPending(false);
   if (clippedAway_ || color.a == 0) return;
   Vec2 topLeft = letterbox_.toOutput(Vec2(r.minX(), r.maxY()));
   SDL_FRect rect{topLeft.x, topLeft.y, r.size.width * letterbox_.scale, r.size.height * letterbox_.scale};
+  bool opaque = color.a == 255;
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  // Blending an opaque colour gives the colour itself: the unblended fill is the same pixels, faster.
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_RenderFillRectF(renderer_, &rect);
+  if (opaque) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  ++drawCallsThisFrame;
+}
+
+void SdlRenderer::fillQuad(const Vec2 corners[4], Color4B color) {
+  if (color.a != 255) {
+    Renderer::fillQuad(corners, color);
+    return;
+  }
+  // Opaque and upright with its edges on whole output pixels: SDL's rectangle fill covers exactly
+  // the pixels its triangles would, without the per-pixel blend they pay even at full opacity.
+  Vec2 bl = letterbox_.toOutput(corners[0]), br = letterbox_.toOutput(corners[1]);
+  Vec2 tl = letterbox_.toOutput(corners[2]), tr = letterbox_.toOutput(corners[3]);
+  auto whole = [](float v) { return v == std::round(v) && std::fabs(v) < 1e7f; };
+  bool upright = bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y;
+  if (!upright || !whole(bl.x) || !whole(br.x) || !whole(bl.y) || !whole(tl.y)) {
+    // Other quads keep their triangles; an opaque colour needs no blend there either.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    Renderer::fillQuad(corners, color);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return;
+  }
+  SDL_Rect rect{static_cast<int>(std::min(bl.x, br.x)), static_cast<int>(std::min(bl.y, tl.y)),
+                static_cast<int>(std::fabs(br.x - bl.x)), static_cast<int>(std::fabs(bl.y - tl.y))};
+  clearIfPending(clipStack_.size() == 1 && rect.x <= screenPixels_.x && rect.y <= screenPixels_.y &&
+                 rect.x + rect.w >= screenPixels_.x + screenPixels_.w &&
+                 rect.y + rect.h >= screenPixels_.y + screenPixels_.h);
+  if (clippedAway_ || rect.w <= 0 || rect.h <= 0) return;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+  SDL_RenderFillRect(renderer_, &rect);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   ++drawCallsThisFrame;
 }
 

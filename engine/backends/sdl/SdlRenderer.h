@@ -10,6 +10,7 @@
 
 #include "engine/Letterbox.h"
 #include "engine/Renderer.h"
+#include "engine/TextMeasureCache.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -46,6 +47,7 @@ class SdlRenderer : public Renderer {
   void drawText(uint32_t textId, const Vec2 corners[4], Color4B tint) override;
   void drawTriangles(uint32_t imageId, const Vertex* vertices, int count) override;
   void fillRect(const Rect& screenRect, Color4B color) override;
+  void fillQuad(const Vec2 corners[4], Color4B color) override;
   void pushClip(const Rect& screenRect) override;
   void popClip() override;
   void endFrame() override;
@@ -84,6 +86,8 @@ class SdlRenderer : public Renderer {
   const TextureEntry* findTexture(uint32_t id) const;
   void drawQuad(uint32_t id, float u0, float v0, float u1, float v1, const Vec2 corners[4], Color4B tint);
   void applyClip();
+  // Clears the output as beginFrame asked, unless the fill about to be drawn covers the screen.
+  void clearIfPending(bool screenCovered);
   void logOnce(const std::string& line);
 
   SDL_Renderer* renderer_;
@@ -94,13 +98,13 @@ class SdlRenderer : public Renderer {
   uint32_t nextId_ = 1;
   std::unordered_map<uint32_t, TextureEntry> textures_;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // null: the file could not be opened
-  // Sizes of texts already measured: a label made again with the same text (a floating number, a
-  // counter) costs no shaping. Cleared when it grows past kMeasureCacheLimit entries.
-  static constexpr size_t kMeasureCacheLimit = 4096;
-  std::unordered_map<std::string, Size> measured_;
-  std::string measureKey_;
+  TextMeasureCache measured_;
   std::vector<Rect> clipStack_;  // output pixels, each inside the one below
   bool clippedAway_ = false;     // the current clip is empty: nothing is drawn
+  bool clearPending_ = false;    // beginFrame's clear, not yet done
+  Color4B clearColor_;
+  SDL_Rect screenPixels_{};      // the screen in output pixels
+  bool barsShow_ = false;        // the screen leaves part of the output to the bars
   std::vector<SDL_Vertex> vertexScratch_;  // reused every draw: no allocation per frame
   std::vector<std::string> logged_;
   bool ttfStarted_ = false;

@@ -178,6 +178,7 @@ void SdlWindow::handle(const SDL_Event& event, WindowListener& listener) {
       listener.onQuit();
       break;
     case SDL_WINDOWEVENT:
+      ++windowEvents_;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           renderer_->updateOutputSize();

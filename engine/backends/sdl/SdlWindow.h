@@ -61,6 +61,9 @@ class SdlWindow {
   void toggleFullscreen();
   bool isFullscreen() const;
   bool isMinimised() const { return minimised_; }
+  // How many window events (shown, exposed, resized...) have arrived: what is on screen may need
+  // drawing again when this moves.
+  uint64_t windowEventCount() const { return windowEvents_; }
   bool hasVsync() const { return vsync_; }
 
   SdlRenderer& renderer() { return *renderer_; }
@@ -82,6 +85,7 @@ class SdlWindow {
   SDL_Rect windowed_{};  // where the window was before fullscreen, to go back to
   bool mouseDown_ = false;
   bool minimised_ = false;
+  uint64_t windowEvents_ = 0;
   bool vsync_ = false;
   static constexpr int kMaxFingers = 10;
   struct FingerSlot {

@@ -188,18 +188,7 @@ PixelFont* WebRenderer::font(const std::string& file) {
 }
 
 Size WebRenderer::measureText(const TextRequest& request) {
-  measureKey_.assign(request.fontFile);
-  measureKey_ += '\x1f';
-  measureKey_ += std::to_string(request.fontSize);
-  measureKey_ += '\x1f';
-  measureKey_ += std::to_string(request.dimensions.width);
-  measureKey_ += '\x1f';
-  measureKey_ += request.text;
-  if (auto it = measured_.find(measureKey_); it != measured_.end()) return it->second;
-  if (measured_.size() >= kMeasureCacheLimit) measured_.clear();
-  Size size = measureUncached(request);
-  measured_.emplace(measureKey_, size);
-  return size;
+  return measured_.measure(request, [this](const TextRequest& r) { return measureUncached(r); });
 }
 
 Size WebRenderer::measureUncached(const TextRequest& request) {

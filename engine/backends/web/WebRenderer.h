@@ -9,6 +9,7 @@
 
 #include "engine/Letterbox.h"
 #include "engine/Renderer.h"
+#include "engine/TextMeasureCache.h"
 #include "engine/backends/web/PixelFont.h"
 
 namespace eng {
@@ -102,9 +103,7 @@ class WebRenderer : public Renderer {
   uint32_t nextId_ = 1;
   std::unordered_map<uint32_t, TextureEntry> textures_;
   std::map<std::string, std::unique_ptr<PixelFont>> fonts_;  // null: the file could not be read
-  static constexpr size_t kMeasureCacheLimit = 4096;
-  std::unordered_map<std::string, Size> measured_;
-  std::string measureKey_;
+  TextMeasureCache measured_;
   std::vector<GpuVertex> vertices_;
   std::vector<Batch> batches_;
   std::vector<ScissorBox> clipStack_;
