@@ -36,17 +36,7 @@ void tapCentre(eng::Director& director, const eng::Node* node) {
 
 // Whatever the island ahead rolled, it now holds a monster that survives any blow until told.
 game::Monster* putStrongMonster(game::FloatingIsland* island, int level) {
-  island->removeAllChildren();
-  island->coin = nullptr;
-  island->potion = nullptr;
-  island->trap = nullptr;
-  island->chest = nullptr;
-  island->gemShard = nullptr;
-  island->kind = game::kMonsterObject;
-  const game::GameServices services(eng::Director::current()->services());
-  island->monster = game::Monster::create(island, level, services);
-  if (!island->monster) return nullptr;
-  island->addChild(island->monster, 100);
+  if (!island->placeMonster(level)) return nullptr;
   island->monster->maxHealth = island->monster->health = 1e9f;
   return island->monster;
 }

@@ -130,6 +130,24 @@ void FloatingIsland::setId() {
   }
 }
 
+void FloatingIsland::resetTo(int newKind) {
+  removeAllChildren();
+  coin = nullptr;
+  potion = nullptr;
+  trap = nullptr;
+  chest = nullptr;
+  monster = nullptr;
+  gemShard = nullptr;
+  kind = newKind;
+}
+
+Monster* FloatingIsland::placeMonster(int level) {
+  resetTo(kMonsterObject);
+  monster = Monster::create(this, level, services);
+  if (monster) addChild(monster, kObjectZ);
+  return monster;
+}
+
 void FloatingIsland::removeObject() {
   if (collected || kind == kMonsterObject) return;
   eng::AudioPlayer& audio = services.audio();

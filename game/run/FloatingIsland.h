@@ -43,6 +43,10 @@ class FloatingIsland : public eng::Sprite {
   void removeObject();
   // Sinks, shrinks, fades and leaves the tree.
   void fadeToDarkness();
+  // Staging for tests and tools, never the rules: the island at once holds nothing of `kind` (its
+  // object nodes removed), or a monster of `level` (null when its picture is missing).
+  void resetTo(int newKind);
+  Monster* placeMonster(int level);
 
   int kind = kNothing;
   bool collected = false;

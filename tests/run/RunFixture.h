@@ -80,23 +80,11 @@ struct RunFixture {
 
 // Empties an island and gives it the kind asked for, with no object node (enough for coins, chests,
 // gems and empty islands, whose landing does not depend on the node).
-inline void makeIsland(game::FloatingIsland* island, int kind) {
-  island->removeAllChildren();
-  island->coin = nullptr;
-  island->potion = nullptr;
-  island->trap = nullptr;
-  island->chest = nullptr;
-  island->monster = nullptr;
-  island->gemShard = nullptr;
-  island->kind = kind;
-}
+inline void makeIsland(game::FloatingIsland* island, int kind) { island->resetTo(kind); }
 
 // Puts a monster of this level on the island, its health set when asked.
 inline game::Monster* putMonster(game::FloatingIsland* island, int level, float health = -1) {
-  makeIsland(island, game::kMonsterObject);
-  island->monster = game::Monster::create(island, level, game::GameServices(eng::Director::current()->services()));
-  if (!island->monster) return nullptr;
-  island->addChild(island->monster, 100);
+  if (!island->placeMonster(level)) return nullptr;
   if (health > 0) island->monster->maxHealth = island->monster->health = health;
   return island->monster;
 }

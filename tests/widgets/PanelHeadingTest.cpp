@@ -24,7 +24,7 @@ constexpr float kTitleUnits = 22.0f;
 
 struct HeadingCase {
   const char* panel;
-  std::function<eng::Node*(eng::Node* layer)> open;
+  std::function<eng::Node*(eng::Node* layer, const GameServices& services)> open;
   const char* title;
   bool frameByHeight;  // 0.25 of the panel's height tall, else 0.8 of its width wide
   float fontShare;
@@ -33,19 +33,19 @@ struct HeadingCase {
 
 TEST(PanelHeadingTest, TitleFramesFillTheirShareAndTitlesKeepTheirSizeAndRise) {
   const HeadingCase cases[] = {
-      {"shop", [](eng::Node* layer) -> eng::Node* { return ShopTable::create(layer, 0); }, "Upgrades", true, 0.8f, 0.85f},
-      {"hero", [](eng::Node* layer) -> eng::Node* { return HeroChangeScreen::create(layer); }, "Select hero", true, 0.5f,
+      {"shop", [](eng::Node* layer, const GameServices& services) -> eng::Node* { return ShopTable::create(layer, 0, services); }, "Upgrades", true, 0.8f, 0.85f},
+      {"hero", [](eng::Node* layer, const GameServices& services) -> eng::Node* { return HeroChangeScreen::create(layer, services); }, "Select hero", true, 0.5f,
        0.6f},
-      {"curse", [](eng::Node* layer) -> eng::Node* { return CurseTable::create(layer, 5); }, "Curses & Gifts", false,
+      {"curse", [](eng::Node* layer, const GameServices& services) -> eng::Node* { return CurseTable::create(layer, 5, services); }, "Curses & Gifts", false,
        0.7f, 0.8f},
-      {"achievements", [](eng::Node* layer) -> eng::Node* { return AchievementTable::create(layer); }, "Achievements",
+      {"achievements", [](eng::Node* layer, const GameServices& services) -> eng::Node* { return AchievementTable::create(layer, services); }, "Achievements",
        false, 0.7f, 0.85f},
-      {"about", [](eng::Node* layer) -> eng::Node* { return AboutTable::create(layer); }, "About", false, 0.7f, 0.85f},
+      {"about", [](eng::Node* layer, const GameServices& services) -> eng::Node* { return AboutTable::create(layer, services); }, "About", false, 0.7f, 0.85f},
   };
   for (const HeadingCase& c : cases) {
     SCOPED_TRACE(c.panel);
     HubPanelStage stage;
-    eng::Node* panel = c.open(stage.layer);
+    eng::Node* panel = c.open(stage.layer, stage.rt.services());
     ASSERT_NE(panel, nullptr);
     const float w = panel->getContentSize().width, h = panel->getContentSize().height;
     const eng::Sprite* frame = nullptr;
