@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Action.h"
+#include "engine/DeferredEntries.h"
 #include "engine/Node.h"
 
 namespace eng {
@@ -78,15 +79,7 @@ void ActionManager::update(double dt) {
     }
   }
   updating_ = false;
-  if (anyDead_) {
-    std::erase_if(entries_, [](const Entry& e) { return e.dead; });
-    anyDead_ = false;
-  }
-  if (!added_.empty()) {
-    for (Entry& e : added_)
-      if (!e.dead) entries_.push_back(std::move(e));
-    added_.clear();
-  }
+  settleDeferredEntries(entries_, added_, anyDead_);
 }
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Action.h"
+#include "engine/DeferredEntries.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 
@@ -160,15 +161,7 @@ void Scheduler::update(double dt) {
     if (firings == kMaxCatchUpFirings) e->elapsed = 0;
   }
   updating_ = false;
-  if (anyDead_) {
-    std::erase_if(entries_, [](const Entry& e) { return e.dead; });
-    anyDead_ = false;
-  }
-  if (!added_.empty()) {
-    for (Entry& e : added_)
-      if (!e.dead) entries_.push_back(std::move(e));
-    added_.clear();
-  }
+  settleDeferredEntries(entries_, added_, anyDead_);
 }
 
 }  // namespace eng

@@ -21,6 +21,7 @@ Options:
   --policy NAME                with --simulate: how the bot plays, greedy|forward|idle (default greedy)
   --csv FILE                   with --simulate: also writes one line per run to FILE
   --keep                       with --simulate: writes the save as the runs left it
+  --jobs N                     with --simulate: plays the runs on N processes at once; the table is the same (default 1)
   --demo                       shows the engine's demonstration scene instead of the game
   -h, --help                   this text
   --version                    the game's version
