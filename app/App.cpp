@@ -39,6 +39,7 @@
 #include "engine/services/TracingBrowser.h"
 #include "game/shell/AppDelegate.h"
 #include "game/shell/GameInfo.h"
+#include "game/shell/SceneFlow.h"
 
 namespace app {
 
@@ -251,6 +252,8 @@ int AppRun::setUp() {
 
   eng::ServiceSet services{store_.get(), tracedAudio_.get(), tracedAds_.get(), tracedBrowser_.get(),
                            &log_,        &random_,           clock_.get()};
+  // Around a letterboxed screen the game's own background goes on.
+  platform_->renderer().setBarColor(game::kSceneBackground);
   director_ = std::make_unique<eng::Director>(platform_->renderer(), services, screen_, environment_.assetDir);
   director_->onSceneStarted = [this](eng::Scene* scene) { trace_.add("scene " + sceneClassName(scene)); };
 

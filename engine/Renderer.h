@@ -53,6 +53,10 @@ class Renderer {
   virtual void releaseText(uint32_t /*id*/) {}
 
   // --- a frame ---------------------------------------------------------------------------------
+  // The colour of the bars around the screen where the output is larger than it (a letterboxed
+  // window or page): the game's to choose; black until it does.
+  void setBarColor(Color4B color) { barColor_ = color; }
+  Color4B barColor() const { return barColor_; }
   virtual void beginFrame(Color4B /*clearColor*/) {}
   // A textured quad: corners bottom-left, bottom-right, top-left, top-right; source rectangle in
   // image pixels with (0, 0) at the image's top-left.
@@ -75,6 +79,9 @@ class Renderer {
 
   // Numbers of draw calls made in the current frame, for tests and benchmarks.
   uint32_t drawCallsThisFrame = 0;
+
+ private:
+  Color4B barColor_{0, 0, 0, 255};
 };
 
 }  // namespace eng

@@ -132,6 +132,7 @@ TEST(ColorLayerPixelsTest, LayersDrawTheSamePixelsAsTheReferenceFrames) {
     SDL_Surface* drawn = nullptr;
     {
       std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createForRenderer(sdl, kScreen, &log);
+      renderer->setBarColor(Color4B{33, 30, 39, 255});  // the reference frames' bars
       Director director(*renderer, services, kScreen, dir.path().string());
       director.runWithScene(buildScene(image));
       director.mainLoop(1.0 / 60);

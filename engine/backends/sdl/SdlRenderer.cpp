@@ -250,7 +250,8 @@ void SdlRenderer::clearIfPending(bool screenCovered) {
   if (!clearPending_) return;
   clearPending_ = false;
   if (barsShow_) {
-    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
+    const Color4B bars = barColor();
+    SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
     SDL_RenderClear(renderer_);
     if (screenCovered) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);

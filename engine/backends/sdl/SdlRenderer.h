@@ -25,9 +25,6 @@ class DebugLog;
 // (headless screenshots, byte-identical from run to run).
 class SdlRenderer : public Renderer {
  public:
-  // The colour of the bars around the letterboxed screen, the game's own dark violet grey.
-  static constexpr Color4B kBarColor{33, 30, 39, 255};
-
   // Draws into an existing window's renderer (not owned).
   static std::unique_ptr<SdlRenderer> createForRenderer(SDL_Renderer* renderer, Size screen, DebugLog* log);
   // Draws off-screen with the software renderer into a surface of the screen's size.

@@ -258,7 +258,8 @@ void WebRenderer::beginFrame(Color4B clearColor) {
   box.height = std::max(0, int(std::lround(screen.maxY())) - box.y);
   glViewport(0, 0, outputWidth_, outputHeight_);
   glDisable(GL_SCISSOR_TEST);
-  glClearColor(kBarColor.r / 255.0f, kBarColor.g / 255.0f, kBarColor.b / 255.0f, 1);
+  const Color4B bars = barColor();
+  glClearColor(bars.r / 255.0f, bars.g / 255.0f, bars.b / 255.0f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_SCISSOR_TEST);
   glScissor(box.x, outputHeight_ - box.y - box.height, box.width, box.height);

@@ -23,8 +23,6 @@ class DebugLog;
 // Needs a current WebGL context; the canvas's pixel size is the output size.
 class WebRenderer : public Renderer {
  public:
-  static constexpr Color4B kBarColor{33, 30, 39, 255};
-
   // Null (with a log line) when the GL objects cannot be made.
   static std::unique_ptr<WebRenderer> create(Size screen, int outputWidth, int outputHeight, DebugLog* log);
   ~WebRenderer() override;
