@@ -1,7 +1,6 @@
 #include "app/Simulator.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/services/FileProgressStore.h"
+#include "engine/services/Format.h"
 #include "engine/services/Lrand48Random.h"
 #include "engine/services/NullAudioPlayer.h"
 #include "engine/services/PinnedLocalClock.h"
@@ -81,15 +81,7 @@ std::array<int, 10> killCounters(const game::GameScene& run) {
           run.tigersKilled, run.piratesKilled,   run.ninjasKilled, run.captainsKilled, run.bossKilled};
 }
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(buffer, sizeof buffer, pattern, args);
-  va_end(args);
-  return buffer;
-}
+using eng::formatString;
 
 struct Spread {
   double mean = 0, median = 0, p90 = 0, min = 0, max = 0;
@@ -266,7 +258,7 @@ bool Simulator::playAll(std::string& error) {
     bool inRun = services_->watchedScene && !services_->runRecorded;
     double limit = inRun ? kMaxRunSeconds : kMaxSecondsBetweenRuns;
     if (now - lastProgress_ > limit) {
-      error = format("the game got stuck after %d runs: %s for %.0f simulated seconds", int(runs_.size()),
+      error = formatString("the game got stuck after %d runs: %s for %.0f simulated seconds", int(runs_.size()),
                      inRun ? "a run went on" : "no run started", now - lastProgress_);
       return false;
     }
@@ -300,24 +292,24 @@ std::string formatSimulationTable(const SimulationSettings& settings, const std:
   std::string text;
   int hero = runs.empty() ? settings.heroType : runs.front().heroType;
   int curse = runs.empty() ? settings.curseId.value_or(0) : runs.front().curseId;
-  text += format("%d runs of %s, policy %s, modifier %d%s, seed %ld\n", int(runs.size()), heroName(hero).c_str(),
+  text += formatString("%d runs of %s, policy %s, modifier %d%s, seed %ld\n", int(runs.size()), heroName(hero).c_str(),
                  simulationPolicyName(settings.policy), curse, curse == 0 ? " (none)" : "", settings.seed);
   if (runs.empty()) return text;
 
-  text += format("%-22s %9s %9s %9s %9s %9s\n", "", "mean", "median", "p90", "min", "max");
+  text += formatString("%-22s %9s %9s %9s %9s %9s\n", "", "mean", "median", "p90", "min", "max");
   auto row = [&text](const char* name, const Spread& s) {
-    text += format("%-22s %9.1f %9.1f %9.1f %9.1f %9.1f\n", name, s.mean, s.median, s.p90, s.min, s.max);
+    text += formatString("%-22s %9.1f %9.1f %9.1f %9.1f %9.1f\n", name, s.mean, s.median, s.p90, s.min, s.max);
   };
   row("level reached", spreadOf(column(runs, [](const SimulatedRun& r) { return r.level; })));
   row("coins per run", spreadOf(column(runs, [](const SimulatedRun& r) { return r.coins; })));
   row("gems per run", spreadOf(column(runs, [](const SimulatedRun& r) { return r.gems; })));
   row("run length (minutes)", spreadOf(column(runs, [](const SimulatedRun& r) { return r.seconds / 60; })));
 
-  text += format("%-22s %9s %9s\n", "kills", "per run", "total");
+  text += formatString("%-22s %9s %9s\n", "kills", "per run", "total");
   for (size_t kind = 0; kind < 10; ++kind) {
     long total = 0;
     for (const SimulatedRun& r : runs) total += r.kills[kind];
-    text += format("  %-20s %9.2f %9ld\n", kMonsterKindNames[kind], double(total) / double(runs.size()), total);
+    text += formatString("  %-20s %9.2f %9ld\n", kMonsterKindNames[kind], double(total) / double(runs.size()), total);
   }
 
   // Causes in a fixed order: the monster kinds, then the traps, poison and anything else.
@@ -327,10 +319,10 @@ std::string formatSimulationTable(const SimulationSettings& settings, const std:
   for (const SimulatedRun& r : runs)
     for (auto& [name, count] : causes)
       if (name == deathCauseName(r)) ++count;
-  text += format("%-22s %9s %9s\n", "cause of death", "runs", "share");
+  text += formatString("%-22s %9s %9s\n", "cause of death", "runs", "share");
   for (const auto& [name, count] : causes)
     if (count > 0)
-      text += format("  %-20s %9d %8.1f%%\n", name.c_str(), count, 100.0 * count / double(runs.size()));
+      text += formatString("  %-20s %9d %8.1f%%\n", name.c_str(), count, 100.0 * count / double(runs.size()));
   return text;
 }
 
@@ -340,9 +332,9 @@ std::string simulationCsv(const std::vector<SimulatedRun>& runs) {
   text += ",cause,minutes\n";
   for (size_t i = 0; i < runs.size(); ++i) {
     const SimulatedRun& r = runs[i];
-    text += format("%zu,%d,%d,%d,%d,%d", i + 1, r.heroType, r.curseId, r.level, r.coins, r.gems);
-    for (int k : r.kills) text += format(",%d", k);
-    text += format(",%s,%.4f\n", deathCauseName(r).c_str(), r.seconds / 60);
+    text += formatString("%zu,%d,%d,%d,%d,%d", i + 1, r.heroType, r.curseId, r.level, r.coins, r.gems);
+    for (int k : r.kills) text += formatString(",%d", k);
+    text += formatString(",%s,%.4f\n", deathCauseName(r).c_str(), r.seconds / 60);
   }
   return text;
 }
