@@ -39,8 +39,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kMonsterKindNames[] = {"Bat",     "Skeleton", "Eye",   "Spider",  "Soldier",
-                                             "Tiger",   "Pirate",   "Ninja", "Captain", "Boss"};
 constexpr const char* kHeroNames[] = {"the save's hero", "Knight", "Mage", "Warrior"};
 // The hub and the menu must have led to a run within this much simulated time.
 constexpr double kMaxSecondsBetweenRuns = 120;
@@ -77,8 +75,10 @@ class SimulationAds : public eng::AdService {
 
 // The kill counters a run keeps, by monster kind.
 std::array<int, 10> killCounters(const game::GameScene& run) {
-  return {run.batsKilled,   run.skeletonsKilled, run.eyesKilled,   run.spidersKilled,  run.warriorsKilled,
-          run.tigersKilled, run.piratesKilled,   run.ninjasKilled, run.captainsKilled, run.bossKilled};
+  static_assert(game::Monster::kKindCount == 10);
+  std::array<int, 10> kills{};
+  for (int kind = 0; kind < game::Monster::kKindCount; ++kind) kills[static_cast<size_t>(kind)] = run.killsOf(kind);
+  return kills;
 }
 
 using eng::formatString;
@@ -279,7 +279,7 @@ void Simulator::finishLastRun() {
 std::string deathCauseName(const SimulatedRun& run) {
   switch (run.cause) {
     case DeathCause::Monster:
-      return run.killerKind >= 0 && run.killerKind < 10 ? kMonsterKindNames[run.killerKind] : "monster";
+      return game::Monster::kindName(run.killerKind);
     case DeathCause::Spikes: return "spikes";
     case DeathCause::Lava: return "lava";
     case DeathCause::Poison: return "poison";
@@ -309,12 +309,13 @@ std::string formatSimulationTable(const SimulationSettings& settings, const std:
   for (size_t kind = 0; kind < 10; ++kind) {
     long total = 0;
     for (const SimulatedRun& r : runs) total += r.kills[kind];
-    text += formatString("  %-20s %9.2f %9ld\n", kMonsterKindNames[kind], double(total) / double(runs.size()), total);
+    const double perRun = double(total) / double(runs.size());
+    text += formatString("  %-20s %9.2f %9ld\n", game::Monster::kindName(int(kind)), perRun, total);
   }
 
   // Causes in a fixed order: the monster kinds, then the traps, poison and anything else.
   std::vector<std::pair<std::string, int>> causes;
-  for (const char* kind : kMonsterKindNames) causes.emplace_back(kind, 0);
+  for (int kind = 0; kind < game::Monster::kKindCount; ++kind) causes.emplace_back(game::Monster::kindName(kind), 0);
   for (const char* other : {"spikes", "lava", "poison", "other"}) causes.emplace_back(other, 0);
   for (const SimulatedRun& r : runs)
     for (auto& [name, count] : causes)
@@ -328,7 +329,8 @@ std::string formatSimulationTable(const SimulationSettings& settings, const std:
 
 std::string simulationCsv(const std::vector<SimulatedRun>& runs) {
   std::string text = "run,hero,modifier,level,coins,gems";
-  for (const char* kind : kMonsterKindNames) text += std::string(",kills_") + kind;
+  for (int kind = 0; kind < game::Monster::kKindCount; ++kind)
+    text += std::string(",kills_") + game::Monster::kindName(kind);
   text += ",cause,minutes\n";
   for (size_t i = 0; i < runs.size(); ++i) {
     const SimulatedRun& r = runs[i];

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
+#include "engine/services/Format.h"
 #include "game/hud/DProgressBar.h"
 #include "game/hub/UpgradeCatalogue.h"
 #include "game/progression/CurseCatalogue.h"
@@ -18,19 +19,20 @@ namespace {
 
 constexpr double kDeathFadeSeconds = 0.25;
 
-// One row per MonsterKind: its picture family and what it does to the base statistics.
+// One row per monster kind: its name (also its pictures' "<name><variant>.png") and what it does to
+// the base statistics.
 struct MonsterKindInfo {
-  const char* imageFamily;  // "%d" is the variant 1..3
+  const char* name;
   double damageFactor;
   double maxHealthFactor;
   double attackDelayFactor;
 };
 
 const MonsterKindInfo kMonsterKinds[Monster::kKindCount] = {
-    {"Bat%d.png", 0.5, 0.75, 0.45},       {"Skeleton%d.png", 1, 1, 1},     {"Eye%d.png", 0.65, 0.85, 0.5},
-    {"Spider%d.png", 0.5, 1, 1},          {"Soldier%d.png", 1, 1.1, 0.7},  {"Tiger%d.png", 1.1, 1.5, 1},
-    {"Pirate%d.png", 1, 1.05, 0.6},       {"Ninja%d.png", 1, 1, 0.55},     {"Captain%d.png", 1.35, 1.3, 0.8},
-    {"Boss%d.png", 1.25, 5, 1},
+    {"Bat", 0.5, 0.75, 0.45},       {"Skeleton", 1, 1, 1},     {"Eye", 0.65, 0.85, 0.5},
+    {"Spider", 0.5, 1, 1},          {"Soldier", 1, 1.1, 0.7},  {"Tiger", 1.1, 1.5, 1},
+    {"Pirate", 1, 1.05, 0.6},       {"Ninja", 1, 1, 0.55},     {"Captain", 1.35, 1.3, 0.8},
+    {"Boss", 1.25, 5, 1},
 };
 
 constexpr int kPictureVariants = 3;
@@ -79,9 +81,11 @@ std::string Monster::getMonsterImageName() {
       if (level > stepLevel) ++monsterKind;
     if (level > kAnyKindLevel) monsterKind = static_cast<int>(services.randomBelow(kOrdinaryKinds));
   }
-  char name[32];
-  std::snprintf(name, sizeof name, kMonsterKinds[monsterKind].imageFamily, variant);
-  return name;
+  return eng::formatString("%s%d.png", kMonsterKinds[monsterKind].name, variant);
+}
+
+const char* Monster::kindName(int kind) {
+  return kind >= 0 && kind < kKindCount ? kMonsterKinds[kind].name : "monster";
 }
 
 void Monster::setStats() {

@@ -26,6 +26,8 @@ class Monster : public eng::Sprite {
   static constexpr int kCaptain = 8;
   static constexpr int kBoss = 9;
   static constexpr int kKindCount = 10;
+  // "Bat", "Skeleton" ... "Boss"; "monster" for any other number.
+  static const char* kindName(int kind);
 
   // island: the island the monster stands on (sizes and positions come from it); level: its number.
   // The caller adds the monster to the island. Null when the picture cannot be loaded.

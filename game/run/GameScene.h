@@ -42,6 +42,8 @@ class GameScene : public eng::ColorLayer {
 
   static eng::Scene* createScene();
   static GameScene* create(const GameServices& services);
+  // The lifetime kills of a monster kind as the run counts them; 0 for any other number.
+  int killsOf(int monsterKind) const;
   explicit GameScene(const GameServices& services) : services_(services) {}
   bool init() override;
   void update(float dt) override;

@@ -15,6 +15,11 @@ namespace game {
 
 using namespace runscene;
 
+int GameScene::killsOf(int monsterKind) const {
+  if (monsterKind < 0 || monsterKind > kBossKind) return 0;
+  return this->*kKillCounters[monsterKind].copy;
+}
+
 int* GameScene::killCounterOf(int monsterKind) {
   if (monsterKind < 0 || monsterKind > kBossKind) return nullptr;
   return &(this->*kKillCounters[monsterKind].copy);
