@@ -28,6 +28,7 @@
 #include "game/combatants/Hero.h"
 #include "game/combatants/Monster.h"
 #include "game/hub/ShopScene.h"
+#include "game/hub/SkillCatalogue.h"
 #include "game/menu/MainMenuScene.h"
 #include "game/run/FloatingIsland.h"
 #include "game/run/GameScene.h"
@@ -39,7 +40,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kHeroNames[] = {"the save's hero", "Knight", "Mage", "Warrior"};
 // The hub and the menu must have led to a run within this much simulated time.
 constexpr double kMaxSecondsBetweenRuns = 120;
 
@@ -113,7 +113,9 @@ std::vector<double> column(const std::vector<SimulatedRun>& runs, F f) {
 }
 
 std::string heroName(int heroType) {
-  return heroType >= 0 && heroType <= 3 ? kHeroNames[heroType] : "hero " + std::to_string(heroType);
+  if (heroType == 0) return "the save's hero";
+  const std::string& name = game::heroName(heroType);
+  return name.empty() ? "hero " + std::to_string(heroType) : name;
 }
 
 }  // namespace

@@ -87,8 +87,15 @@ double skillHealthShare(int hero, int skill) {
 
 std::string skillPictureFile(int hero, int skill) { return eng::formatString("Skill%d%d.png", hero, skill); }
 
+const std::string& heroName(int hero) {
+  static const std::array<std::string, kHeroCount> names{"Knight", "Mage", "Warrior"};
+  if (hero < 1 || hero > kHeroCount) return kNothing;
+  return names[static_cast<size_t>(hero - 1)];
+}
+
 const std::string& heroPictureFile(int hero) {
-  static const std::array<std::string, kHeroCount> pictures{"Knight.png", "Mage.png", "Warrior.png"};
+  static const std::array<std::string, kHeroCount> pictures{heroName(1) + ".png", heroName(2) + ".png",
+                                                            heroName(3) + ".png"};
   if (hero < 1 || hero > kHeroCount) return kNothing;
   return pictures[static_cast<size_t>(hero - 1)];
 }

@@ -21,6 +21,8 @@ float skillManaCost(int hero, int skill, const UpgradeLevels& upgrades);
 double skillHealthShare(int hero, int skill);
 // "Skill%d%d.png" with the hero and skill numbers.
 std::string skillPictureFile(int hero, int skill);
+// "Knight", "Mage", "Warrior"; empty for any other hero.
+const std::string& heroName(int hero);
 // "Knight.png", "Mage.png", "Warrior.png"; empty for any other hero.
 const std::string& heroPictureFile(int hero);
 

@@ -7,6 +7,7 @@
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "game/hub/ShopScene.h"
+#include "game/combatants/Hero.h"
 #include "game/menu/AboutTable.h"
 #include "game/menu/ButtonAttached.h"
 #include "game/menu/WebAddresses.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr const char* kTitleSecondLine = "Skybound";
 constexpr float kSecondLineHeight = 0.848f;
 constexpr float kMusicVolume = 0.01f;
-constexpr int kFirstHero = 1;
-constexpr int kLastHero = 3;
 }  // namespace
 
 MainMenuScene::MainMenuScene(const GameServices& services)
@@ -53,8 +52,8 @@ bool MainMenuScene::init() {
 void MainMenuScene::repairSelectedHero() {
   const std::string& key = storeKey(StoreKey::SelectedHero);
   int hero = progressStore.getInteger(key, 0);
-  if (hero >= kFirstHero && hero <= kLastHero) return;
-  progressStore.setInteger(key, kFirstHero);
+  if (hero >= Hero::kKnight && hero <= Hero::kWarrior) return;
+  progressStore.setInteger(key, Hero::kKnight);
   progressStore.flush();
 }
 
