@@ -68,7 +68,7 @@ list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/services/SystemBrowser\\.cpp$")
 # The ad stand-in is the desktop's, free of SDL.
 list(APPEND ENGINE_SOURCES ${CMAKE_SOURCE_DIR}/engine/backends/sdl/DesktopAdService.cpp)
 add_library(engine STATIC ${ENGINE_SOURCES})
-target_include_directories(engine PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(engine PUBLIC ${TARNWOLD_INCLUDE_engine})
 target_compile_options(engine PRIVATE ${TARNWOLD_WARNINGS})
 
 file(GLOB ENGINE_WEB_SOURCES CONFIGURE_DEPENDS engine/backends/web/*.cpp)
@@ -82,6 +82,7 @@ target_link_options(engine_web INTERFACE --js-library ${TARNWOLD_WEB_JS_LIBRARY}
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
 add_library(game STATIC ${GAME_SOURCES})
+target_include_directories(game PUBLIC ${TARNWOLD_INCLUDE_game})
 target_link_libraries(game PUBLIC engine)
 target_compile_options(game PRIVATE ${TARNWOLD_WARNINGS})
 
@@ -90,6 +91,7 @@ list(FILTER APP_SOURCES EXCLUDE REGEX "/main\\.cpp$|/platform/(Headless|Window|N
 list(FILTER APP_SOURCES EXCLUDE REGEX "/platform/WebMain\\.cpp$")
 add_library(app_core STATIC ${APP_SOURCES})
 target_compile_options(app_core PRIVATE ${TARNWOLD_WARNINGS})
+target_include_directories(app_core PUBLIC ${TARNWOLD_INCLUDE_app})
 target_link_libraries(app_core PUBLIC game engine_web)
 
 add_executable(tarnwold app/platform/WebMain.cpp)
