@@ -65,9 +65,9 @@ bool BusyRun::build() {
   // Floating texts of blows and coins.
   for (int i = 0; i < 3; ++i) hero->createInGameTextLabel("12", game::Hero::kDamageTextColor);
   for (int i = 0; i < 3; ++i) monster->createInGameTextLabel("34", eng::colors::kWhite);
+  const game::GameServices services(director.services());
   for (int i = 0; i < 2; ++i)
-    if (game::InGameText* text =
-            game::InGameText::createMoneyLabel(scene_, hero->getPosition(), 15, game::GameServices(director.services())))
+    if (game::InGameText* text = game::InGameText::createMoneyLabel(scene_, hero->getPosition(), 15, services))
       scene_->worldLayer->addChild(text, 900);
 
   // The fire blast falls in the next frame and kills.
