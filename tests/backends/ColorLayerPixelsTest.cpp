@@ -15,14 +15,9 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/backends/sdl/SdlRenderer.h"
-#include "engine/services/MemoryProgressStore.h"
-#include "engine/services/NullAudioPlayer.h"
-#include "engine/services/PinnedLocalClock.h"
-#include "engine/services/RecordingAdService.h"
-#include "engine/services/RecordingBrowser.h"
-#include "engine/services/RecordingLog.h"
-#include "engine/services/ScriptedRandom.h"
 #include "engine/services/TempDirectory.h"
+
+#include "common/RecordingServices.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -121,19 +116,12 @@ TEST(ColorLayerPixelsTest, LayersDrawTheSamePixelsAsTheReferenceFrames) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, c.outputWidth, c.outputHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
     ASSERT_TRUE(sdl);
-    RecordingLog log;
-    MemoryProgressStore store;
-    NullAudioPlayer audio;
-    RecordingAdService ads;
-    RecordingBrowser browser;
-    ScriptedRandom random(1);
-    PinnedLocalClock clock(LocalTime{});
-    ServiceSet services{&store, &audio, &ads, &browser, &log, &random, &clock};
+    RecordingServices services;
     SDL_Surface* drawn = nullptr;
     {
-      std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createForRenderer(sdl, kScreen, &log);
+      std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createForRenderer(sdl, kScreen, &services.log);
       renderer->setBarColor(Color4B{33, 30, 39, 255});  // the reference frames' bars
-      Director director(*renderer, services, kScreen, dir.path().string());
+      Director director(*renderer, services.set(), kScreen, dir.path().string());
       director.runWithScene(buildScene(image));
       director.mainLoop(1.0 / 60);
       director.drawFrame();

@@ -11,14 +11,10 @@
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/backends/sdl/SdlRenderer.h"
-#include "engine/services/MemoryProgressStore.h"
-#include "engine/services/NullAudioPlayer.h"
-#include "engine/services/PinnedLocalClock.h"
-#include "engine/services/RecordingAdService.h"
-#include "engine/services/RecordingBrowser.h"
 #include "engine/services/RecordingLog.h"
-#include "engine/services/ScriptedRandom.h"
 #include "engine/services/TempDirectory.h"
+
+#include "common/RecordingServices.h"
 
 using namespace eng;
 
@@ -305,18 +301,11 @@ TEST_F(RendererFixture, ScreenshotsHaveTheScreenSizeAndAreTheSameEveryTime) {
 
 // The node tree through a director onto the SDL renderer: a scroll view clips its list.
 TEST(SdlRendererSceneTest, AScrollViewClipsWhatLiesOutsideIt) {
-  RecordingLog log;
-  auto renderer = SdlRenderer::createOffscreen(Size(100, 100), &log);
+  RecordingServices services;
+  auto renderer = SdlRenderer::createOffscreen(Size(100, 100), &services.log);
   ASSERT_TRUE(renderer);
-  MemoryProgressStore store;
-  NullAudioPlayer audio;
-  RecordingAdService ads;
-  RecordingBrowser browser;
-  ScriptedRandom random(1);
-  PinnedLocalClock clock(LocalTime{});
-  ServiceSet services{&store, &audio, &ads, &browser, &log, &random, &clock};
   {
-    Director director(*renderer, services, Size(100, 100), TARNWOLD_ASSET_DIR);
+    Director director(*renderer, services.set(), Size(100, 100), TARNWOLD_ASSET_DIR);
     Scene* scene = Scene::create();
     ScrollView* list = ScrollView::create();
     list->setContentSize(Size(50, 50));
