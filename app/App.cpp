@@ -31,6 +31,7 @@
 #include "engine/services/LocalTimeText.h"
 #include "engine/services/Lrand48Random.h"
 #include "engine/services/PinnedLocalClock.h"
+#include "engine/services/ProgressStoreSlot.h"
 #include "engine/services/StreamLog.h"
 #include "engine/services/SystemLocalClock.h"
 #include "engine/services/TraceLog.h"
@@ -140,7 +141,7 @@ class AppRun : public PlatformClient {
   eng::TraceLog trace_{false};
   std::unique_ptr<DataDirLock> dataDirLock_;  // held until the last save is written
   std::unique_ptr<Platform> platform_;
-  std::unique_ptr<eng::ProgressStore> store_;
+  std::unique_ptr<eng::ProgressStoreSlot> store_;
   std::unique_ptr<eng::AudioPlayer> audio_;
   std::unique_ptr<eng::TracingAudioPlayer> tracedAudio_;
   std::unique_ptr<eng::DesktopAdService> ads_;
@@ -149,6 +150,9 @@ class AppRun : public PlatformClient {
   std::unique_ptr<eng::TracingBrowser> tracedBrowser_;
   eng::Lrand48Random random_;
   std::unique_ptr<eng::LocalClock> clock_;
+  std::unique_ptr<eng::Vibrator> vibrator_;
+  std::unique_ptr<eng::SystemPreferences> preferences_;
+  std::unique_ptr<eng::ProgressBackup> backup_;
   std::unique_ptr<AdCard> adCard_;
   std::unique_ptr<eng::Director> director_;
   game::AppDelegate delegate_;
@@ -228,7 +232,7 @@ int AppRun::setUp() {
   screen_ = platform_->screen();
 
   // The services.
-  store_ = platform_->openStore(dataDir_, log_);
+  store_ = std::make_unique<eng::ProgressStoreSlot>(platform_->openStore(dataDir_, log_));
   audio_ = platform_->createAudio(environment_.assetDir, log_);
   tracedAudio_ = std::make_unique<eng::TracingAudioPlayer>(*audio_, trace_);
   eng::DesktopAdService::CardRequest showCard;
@@ -250,8 +254,13 @@ int AppRun::setUp() {
   seed_ = options_.seed ? *options_.seed : platform_->defaultSeed();
   random_.seed(seed_);
 
+  vibrator_ = platform_->createVibrator();
+  preferences_ = platform_->createPreferences();
+  backup_ = platform_->createBackup(dataDir_, *store_, log_);
+
   eng::ServiceSet services{store_.get(), tracedAudio_.get(), tracedAds_.get(), tracedBrowser_.get(),
-                           &log_,        &random_,           clock_.get()};
+                           &log_,        &random_,           clock_.get(),       vibrator_.get(),
+                           preferences_.get(), backup_.get()};
   // Around a letterboxed screen the game's own background goes on.
   platform_->renderer().setBarColor(game::kSceneBackground);
   director_ = std::make_unique<eng::Director>(platform_->renderer(), services, screen_, environment_.assetDir);
@@ -279,7 +288,7 @@ std::string AppRun::outputClash() const {
 
 // Values kept in memory after failed saves (or not yet saved) get one more try as the game ends.
 void AppRun::saveAtExit() {
-  auto* file = dynamic_cast<eng::FileProgressStore*>(store_.get());
+  auto* file = store_ ? dynamic_cast<eng::FileProgressStore*>(&store_->current()) : nullptr;
   if (!file || file->readOnly() || !file->hasUnsavedValues()) return;
   if (file->flush()) {
     log_.write("Progress: saved at exit to " + file->path());

@@ -10,6 +10,10 @@
 #include "engine/Touch.h"
 #include "engine/Types.h"
 
+namespace eng {
+class ProgressStoreSlot;
+}
+
 namespace app {
 
 struct AppOptions;
@@ -51,6 +55,13 @@ class Platform {
   virtual std::unique_ptr<eng::ProgressStore> openStore(const std::string& dataDir, eng::DebugLog& log) = 0;
   virtual std::unique_ptr<eng::AudioPlayer> createAudio(const std::string& assetDir, eng::DebugLog& log) = 0;
   virtual std::unique_ptr<eng::Browser> createBrowser(eng::DebugLog& log) = 0;
+  // The device's extras. The desktop's (the defaults): no vibration, no reduced-motion query, and
+  // backups as files beside the save; the browser has its own. The backup replaces the store in
+  // the slot when it restores.
+  virtual std::unique_ptr<eng::Vibrator> createVibrator();
+  virtual std::unique_ptr<eng::SystemPreferences> createPreferences();
+  virtual std::unique_ptr<eng::ProgressBackup> createBackup(const std::string& dataDir, eng::ProgressStoreSlot& slot,
+                                                            eng::DebugLog& log);
   // Whether a shown ad raises the ad card over the game (never headless: nothing would see it).
   virtual bool showsAdCard() const = 0;
   // The seed when none is given: fixed where runs must repeat, the clock elsewhere.

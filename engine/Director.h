@@ -29,6 +29,11 @@ struct ServiceSet {
   DebugLog* log = nullptr;
   RandomSource* random = nullptr;
   LocalClock* clock = nullptr;
+  // The device's extras: null where a set-up has none (the game then has no vibration, no
+  // reduced-motion wish and no backups).
+  Vibrator* vibrator = nullptr;
+  const SystemPreferences* preferences = nullptr;
+  ProgressBackup* backup = nullptr;
 };
 
 // Runs the frame loop: scenes, the scheduler, the actions, touches and the fade between scenes.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The platform services the game talks to. Each is an interface with a real backend (files, SDL,
@@ -75,6 +76,37 @@ class LocalClock {
   virtual LocalTime now() const = 0;
   // The director moves virtual time forward; a wall clock ignores it.
   virtual void advance(double seconds) = 0;
+};
+
+// The device's vibration motor, where it has one.
+class Vibrator {
+ public:
+  virtual ~Vibrator() = default;
+  virtual bool available() const = 0;
+  virtual void vibrate(int milliseconds) = 0;
+};
+
+// What the player has asked the system for, where the system can say.
+class SystemPreferences {
+ public:
+  virtual ~SystemPreferences() = default;
+  virtual bool prefersReducedMotion() const = 0;
+};
+
+// A copy of the save the player keeps, and the way back from it: a file on the desktop, a download
+// and an upload in the browser. A restored backup must read whole; the save it replaces is kept aside.
+class ProgressBackup {
+ public:
+  struct Outcome {
+    bool done = false;
+    std::string message;  // for the player: where the backup went, or why nothing changed
+  };
+  virtual ~ProgressBackup() = default;
+  virtual Outcome backUp() = 0;
+  // Starts a restore. The desktop finishes at once; the browser once the player has picked a file.
+  virtual void startRestore() = 0;
+  // The outcome of the last restore once it has finished; given once.
+  virtual std::optional<Outcome> takeRestoreOutcome() = 0;
 };
 
 }  // namespace eng

@@ -10,6 +10,8 @@
 #include "app/AppOptions.h"
 #include "app/InputScript.h"
 #include "engine/backends/web/WebServices.h"
+#include "engine/backends/web/WebDeviceServices.h"
+#include "engine/services/ProgressStoreSlot.h"
 
 extern "C" {
 void tarnwold_first_frame();
@@ -157,6 +159,18 @@ std::unique_ptr<eng::ProgressStore> WebPlatform::openStore(const std::string&, e
   std::unique_ptr<eng::WebProgressStore> store = eng::WebProgressStore::open(log);
   store_ = store.get();
   return store;
+}
+
+std::unique_ptr<eng::Vibrator> WebPlatform::createVibrator() { return std::make_unique<eng::WebVibrator>(); }
+
+std::unique_ptr<eng::SystemPreferences> WebPlatform::createPreferences() {
+  return std::make_unique<eng::WebSystemPreferences>();
+}
+
+std::unique_ptr<eng::ProgressBackup> WebPlatform::createBackup(const std::string&, eng::ProgressStoreSlot& slot,
+                                                               eng::DebugLog& log) {
+  store_ = &slot;  // a restore replaces the store the slot holds
+  return std::make_unique<eng::WebProgressBackup>(slot, log);
 }
 
 std::unique_ptr<eng::AudioPlayer> WebPlatform::createAudio(const std::string& assetDir, eng::DebugLog& log) {

@@ -34,6 +34,10 @@ class WebPlatform : public Platform {
   std::unique_ptr<eng::ProgressStore> openStore(const std::string& dataDir, eng::DebugLog& log) override;
   std::unique_ptr<eng::AudioPlayer> createAudio(const std::string& assetDir, eng::DebugLog& log) override;
   std::unique_ptr<eng::Browser> createBrowser(eng::DebugLog& log) override;
+  std::unique_ptr<eng::Vibrator> createVibrator() override;
+  std::unique_ptr<eng::SystemPreferences> createPreferences() override;
+  std::unique_ptr<eng::ProgressBackup> createBackup(const std::string& dataDir, eng::ProgressStoreSlot& slot,
+                                                    eng::DebugLog& log) override;
   bool showsAdCard() const override { return true; }
   long defaultSeed() const override;
   int run(PlatformClient& client) override;
@@ -59,7 +63,7 @@ class WebPlatform : public Platform {
   std::unique_ptr<eng::WebRenderer> renderer_;
   eng::DebugLog* log_;
   PlatformClient* client_ = nullptr;
-  eng::ProgressStore* store_ = nullptr;  // the one openStore made: flushed when a script ends
+  eng::ProgressStore* store_ = nullptr;  // the one openStore made (then the slot it is in): flushed when a script ends
   double lastMs_ = 0;
   double backlogSeconds_ = 0;
   bool hidden_ = false;

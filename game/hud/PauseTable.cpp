@@ -63,6 +63,12 @@ void PauseTable::createVisualElements() {
     button->setScale(0.225f * h / button->getContentSize().height);
     background->addChild(button, kContentZ);
   }
+  // Level with the title, clear of it and inside the panel's rim.
+  settingsButton = ButtonSmall::create(background, eng::Vec2(0.89f * w, 0.8f * h), "Settings.png");
+  if (settingsButton) {
+    settingsButton->setScale(0.2f * h / settingsButton->getContentSize().height);
+    background->addChild(settingsButton, kContentZ);
+  }
 }
 
 void PauseTable::disAppearAnimation() {

@@ -2,11 +2,13 @@
 
 #include "engine/Sprite.h"
 #include "game/widgets/ButtonLong.h"
+#include "game/widgets/ButtonSmall.h"
 #include "game/widgets/ValueField.h"
 
 namespace game {
 
-// The panel over a paused run: the coins and gems won so far, "Resume" and "Give up". The panel is
+// The panel over a paused run: the coins and gems won so far, "Resume" and "Give up", and a
+// button for the settings in its top right corner. The panel is
 // an invisible full-screen node; its background rises into the middle in one second and carries
 // everything else. The run owns the touches: it converts them into the background's space and
 // tests them against the buttons' boxes.
@@ -24,6 +26,7 @@ class PauseTable : public eng::Sprite {
   eng::Sprite* background = nullptr;
   ButtonLong* resumeButton = nullptr;
   ButtonLong* giveUpButton = nullptr;
+  ButtonSmall* settingsButton = nullptr;  // opens the settings over the pause
   ValueField* coinsField = nullptr;
   ValueField* gemsField = nullptr;
   eng::Node* layer = nullptr;  // not owned

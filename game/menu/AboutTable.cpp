@@ -41,7 +41,9 @@ AboutTable* AboutTable::create(eng::Node* layer, const GameServices& services) {
   return table;
 }
 
-void AboutTable::createVisualElements(const GameServices& services) {
+void AboutTable::createVisualElements(const GameServices& given) {
+  services_.emplace(given);
+  const GameServices& services = *services_;
   PanelVeil::create(this);
   const float w = getContentSize().width;
   const float h = getContentSize().height;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "game/shell/GameServices.h"
@@ -18,6 +20,9 @@ class AboutTable : public eng::Sprite {
   eng::Sprite* closeButton = nullptr;
   eng::ScrollView* creditList = nullptr;
   eng::Node* parentLayer = nullptr;
+
+ private:
+  std::optional<GameServices> services_;  // kept: the credit lines play through its sound
 };
 
 }  // namespace game

@@ -16,13 +16,13 @@
 #include "game/shell/SceneInput.h"
 #include "game/shell/StoreKeys.h"
 #include "game/widgets/ButtonLong.h"
+#include "game/widgets/SettingsTable.h"
 
 namespace game {
 
 namespace {
 constexpr const char* kTitleSecondLine = "Skybound";
 constexpr float kSecondLineHeight = 0.848f;
-constexpr float kMusicVolume = 0.01f;
 }  // namespace
 
 MainMenuScene::MainMenuScene(const GameServices& services)
@@ -45,7 +45,7 @@ bool MainMenuScene::init() {
 
   createInitialScene();
   audioPlayer.playBackgroundMusic("Music.mp3", true);
-  audioPlayer.setBackgroundMusicVolume(kMusicVolume);
+  audioPlayer.setBackgroundMusicVolume(Settings::kMusicLevel);
   return true;
 }
 
@@ -91,10 +91,15 @@ void MainMenuScene::createInitialScene() {
   facebookButton = edgeButton(0.625f, "Facebook.png");
   rateButton = edgeButton(0.525f, "Rate.png");
   infoButton = edgeButton(0.825f, "Info.png");
+  settingsButton = edgeButton(0.425f, "Settings.png");  // under the four, set apart from the links
 }
 
 void MainMenuScene::handleTouchBegan(eng::Vec2 worldLocation) {
   eng::Vec2 location = convertToNodeSpace(worldLocation);
+  if (settingsPanelOpen) {
+    touchSettings(worldLocation);
+    return;
+  }
   if (aboutPanelOpen) {
     // The panel's credit lines answer their own clicks; here only its close button reacts.
     audioPlayer.playEffect("Click.wav");
@@ -118,6 +123,9 @@ void MainMenuScene::handleTouchBegan(eng::Vec2 worldLocation) {
   } else if (holds(rateButton, location)) {
     audioPlayer.playEffect("Click.wav");
     browser.openUrl(kStudioPages.storePage);
+  } else if (holds(settingsButton, location)) {
+    audioPlayer.playEffect("Click.wav");
+    openSettings();
   } else if (holds(infoButton, location)) {
     aboutPanel = AboutTable::create(this, services);
     if (aboutPanel && !aboutPanel->closeButton) {
@@ -131,7 +139,33 @@ void MainMenuScene::handleTouchBegan(eng::Vec2 worldLocation) {
   }
 }
 
+void MainMenuScene::openSettings() {
+  settingsPanel = SettingsTable::create(this, services, true);
+  if (settingsPanel && !settingsPanel->closeButton) {
+    eng::logLine("Menu: the settings panel has no close button and is not shown");
+    settingsPanel = nullptr;  // never added: the release pool frees it
+  }
+  if (!settingsPanel) return;
+  // The restored progress is shown by a fresh menu, which also repairs what it must.
+  settingsPanel->onRestored = [] { changeScene<MainMenuScene>(); };
+  settingsPanelOpen = true;
+  addChild(settingsPanel, 900);
+}
+
+void MainMenuScene::touchSettings(eng::Vec2 worldLocation) {
+  if (!settingsPanel) return;
+  if (settingsPanel->touch(worldLocation) != SettingsTable::Touched::Close) return;
+  settingsPanelOpen = false;
+  settingsPanel->removeTable();
+  settingsPanel = nullptr;  // it removes itself once it has slid away
+}
+
 void MainMenuScene::handleKey(eng::KeyCode key) {
+  if (key == eng::KeyCode::Escape && settingsPanelOpen && settingsPanel) {
+    handleTouchBegan(worldCentre(settingsPanel->closeButton));
+    return;
+  }
+  if (settingsPanelOpen) return;
   if (key == eng::KeyCode::Return && playButton) {
     handleTouchBegan(worldCentre(playButton));
   } else if (key == eng::KeyCode::Escape && aboutPanelOpen && aboutPanel && aboutPanel->closeButton) {

@@ -10,9 +10,10 @@ namespace game {
 class AboutTable;
 class ButtonAttached;
 class ButtonLong;
+class SettingsTable;
 
-// The title screen: the game's name, "Play" into the hub, and the left edge's four buttons (about
-// panel, the studio's two social pages, the game's store page). It also repairs the stored hero
+// The title screen: the game's name, "Play" into the hub, and the left edge's buttons (about
+// panel, the studio's two social pages, the game's store page, the settings). It also repairs the stored hero
 // choice before any other scene reads it, and starts the menu music.
 class MainMenuScene : public eng::ColorLayer {
  public:
@@ -34,9 +35,14 @@ class MainMenuScene : public eng::ColorLayer {
   ButtonAttached* facebookButton = nullptr;
   ButtonAttached* twitterButton = nullptr;
   ButtonAttached* rateButton = nullptr;
+  ButtonAttached* settingsButton = nullptr;
+  SettingsTable* settingsPanel = nullptr;
+  bool settingsPanelOpen = false;
 
  private:
   void repairSelectedHero();
+  void openSettings();
+  void touchSettings(eng::Vec2 worldLocation);
   // Everything a touch does, from where it began on screen; the keys come through here as well.
   void handleTouchBegan(eng::Vec2 worldLocation);
   void handleKey(eng::KeyCode key);

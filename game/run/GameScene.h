@@ -23,6 +23,7 @@ class MoneyLabel;
 class SkillButton;
 class ButtonSmall;
 class PauseTable;
+class SettingsTable;
 class GameOverTable;
 class Buff;
 class Monster;
@@ -105,6 +106,7 @@ class GameScene : public eng::ColorLayer {
   SkillButton* skillButtons[3] = {nullptr, nullptr, nullptr};
   ButtonSmall* pauseButton = nullptr;
   PauseTable* pauseTable = nullptr;
+  SettingsTable* settingsTable = nullptr;  // open over the pause panel
   GameOverTable* gameOverTable = nullptr;
   Buff* buff = nullptr;
 
@@ -184,6 +186,7 @@ class GameScene : public eng::ColorLayer {
   // The cases of a touch that ends, in the order they are asked.
   void touchPauseButton();
   void touchPausePanel(eng::Vec2 p);
+  void touchSettingsPanel(eng::Vec2 p);
   void touchGameOverPanel(eng::Vec2 p);
   bool doubleReward(ButtonLong* button, StoreKey balance, int& amount, ValueField* field);
   bool touchSkillButton(eng::Vec2 inFrame);

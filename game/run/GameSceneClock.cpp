@@ -67,6 +67,7 @@ void GameScene::burnOnLava() {
 
 void GameScene::runEndOfRun() {
   audio().playEffect("GameOver.wav");
+  services_.vibrate(kHeroDeathBuzzMs);
   const std::string& levelsKey = storeKey(StoreKey::LevelsCompleted);
   if (store().getInteger(levelsKey, 0) < level) {
     store().setInteger(levelsKey, level);

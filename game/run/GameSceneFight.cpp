@@ -144,6 +144,7 @@ void GameScene::monsterAttack() {
     audio().playEffect("Attack.wav");
     monster->performAttackAnimations();
     hero->dealDamage(monster->damage, false);
+    services_.vibrate(kHeroHitBuzzMs);
     if ((monster->monsterKind == kSpiderKind || dayModifier().everyBlowPoisons) && hero->canBePoisoned) {
       if (hero->poisonTicks == 0) audio().playEffect("SpiderPoison.wav");
       hero->poisonTicks = 20;

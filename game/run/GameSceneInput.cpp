@@ -14,6 +14,7 @@
 #include "game/shell/SceneFlow.h"
 #include "game/widgets/ButtonLong.h"
 #include "game/widgets/ButtonSmall.h"
+#include "game/widgets/SettingsTable.h"
 #include "game/widgets/ValueField.h"
 
 namespace game {
@@ -59,9 +60,20 @@ void GameScene::touchPauseButton() {
 }
 
 void GameScene::touchPausePanel(eng::Vec2 p) {
+  if (settingsTable) {
+    touchSettingsPanel(p);
+    return;
+  }
   if (!pauseTable || !pauseTable->resumeButton) return;
   eng::Node* background = pauseTable->resumeButton->getParent();
   eng::Vec2 q = background->convertToNodeSpace(p);
+  if (pauseTable->settingsButton && pauseTable->settingsButton->getBoundingBox().containsPoint(q)) {
+    audio().playEffect("Click.wav");
+    settingsTable = SettingsTable::create(runFrame, services_, false);
+    if (settingsTable && !settingsTable->closeButton) settingsTable = nullptr;  // never added: the pool frees it
+    if (settingsTable) runFrame->addChild(settingsTable, kPanelZ + 1);
+    return;
+  }
   bool giveUp = pauseTable->giveUpButton && pauseTable->giveUpButton->getBoundingBox().containsPoint(q);
   bool resume = !giveUp && pauseTable->resumeButton->getBoundingBox().containsPoint(q);
   if (!giveUp && !resume) return;
@@ -74,6 +86,12 @@ void GameScene::touchPausePanel(eng::Vec2 p) {
   if (giveUp) {
     hero->giveUp();
   }
+}
+
+void GameScene::touchSettingsPanel(eng::Vec2 p) {
+  if (settingsTable->touch(p) != SettingsTable::Touched::Close) return;
+  settingsTable->removeTable();
+  settingsTable = nullptr;  // it leaves the tree on its own
 }
 
 void GameScene::touchGameOverPanel(eng::Vec2 p) {
@@ -188,7 +206,8 @@ void GameScene::onKeyPressed(eng::KeyCode key) {
     case eng::KeyCode::Digit3: target = skillButton(3); break;
     case eng::KeyCode::Escape:
     case eng::KeyCode::P:
-      target = paused && pauseTable ? static_cast<const eng::Node*>(pauseTable->resumeButton) : pauseButton;
+      if (settingsTable) target = settingsTable->closeButton;
+      else target = paused && pauseTable ? static_cast<const eng::Node*>(pauseTable->resumeButton) : pauseButton;
       break;
     case eng::KeyCode::Return:
       if (gameOverTable) target = gameOverTable->restartButton;

@@ -32,6 +32,9 @@ inline constexpr int kBarZ = 300;
 inline constexpr int kHudZ = 900;
 inline constexpr int kTextZ = 900;
 inline constexpr int kPanelZ = 999;
+// The device's buzz when a blow lands on the hero, and when the hero dies.
+inline constexpr int kHeroHitBuzzMs = 35;
+inline constexpr int kHeroDeathBuzzMs = 300;
 
 inline constexpr eng::Color3B kWhite{255, 255, 255};
 inline constexpr eng::Color3B kYellow{255, 255, 0};

@@ -16,9 +16,10 @@ constexpr const char* kNames[] = {
     "PiratesKilled",    "NinjasKilled",   "CaptainsKilled",    "BossKilled",      "MoneysCollected",
     "ChestsOpened",     "GemsCollected",  "PotionsDrinked",    "PlayedWithKnight", "PlayedWithMage",
     "PlayedWithWarrior", "SteppedOnTilesCount", "SkillsUsed",
+    "SoundEffects",     "MusicVolume",    "Vibration",         "ScreenShake",
 };
 constexpr size_t kKeyCount = sizeof kNames / sizeof kNames[0];
-static_assert(kKeyCount == static_cast<size_t>(StoreKey::SkillsUsed) + 1);
+static_assert(kKeyCount == static_cast<size_t>(StoreKey::ScreenShake) + 1);
 
 // Built once: the store is asked by these strings, never by strings made on the spot.
 struct KeyTable {

@@ -35,6 +35,11 @@ enum class StoreKey {
   PlayedWithWarrior,
   SteppedOnTilesCount,
   SkillsUsed,
+  // The player's settings (game/shell/Settings reads them with their defaults).
+  SoundEffects,
+  MusicVolume,
+  Vibration,
+  ScreenShake,
 };
 
 inline constexpr int kAchievementCount = 20;

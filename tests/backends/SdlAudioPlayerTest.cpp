@@ -35,7 +35,12 @@ TEST(SdlAudioPlayerTest, PlaysEffectsAndLoopingMusicAndLogsAMissingFileOnce) {
   player->playBackgroundMusic("Music.mp3", true);
   EXPECT_EQ(player->currentMusic(), "Music.mp3");
   EXPECT_TRUE(Mix_PlayingMusic());
-  EXPECT_EQ(Mix_VolumeMusic(-1), 1);  // a hundredth of full volume
+  // A hundredth of full volume through the players' curve: 12 dB down, a quarter of the gain.
+  EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+  player->setBackgroundMusicVolume(0.1f);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+  player->setBackgroundMusicVolume(0);
+  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
   player->setBackgroundMusicVolume(7);
   EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
   EXPECT_EQ(log.lines().size(), 1u);

@@ -100,8 +100,9 @@ bool parseVoiceOptions(const std::vector<std::string>& w, size_t from, Voice& v)
     return true;
 }
 
-// Every effect is brought to one loudness (RMS over the whole sound), so that the frequent ones are
-// not lost and the refusals do not shout; a sound whose peaks would clip stops at kMostPeak.
+// Every effect is brought to a loudness (RMS over the whole sound): kEffectRmsDb, the fight's, moved
+// by the recipe's level, so that the interface sits under the fight and the big moments over it; a
+// sound whose peaks would clip stops at kMostPeak.
 constexpr double kEffectRmsDb = -17.0;
 constexpr double kMostPeak = 0.95;
 
@@ -152,7 +153,7 @@ bool renderSoundRecipes(const std::string& fileName, const std::string& text, st
     struct Pending {
         std::string name;
         double length = 0;
-        double levelDb = 0;  // against the shared effect loudness
+        double levelDb = 0;  // against the fight's loudness
         std::vector<Voice> voices;
     };
     std::vector<Pending> sounds;
@@ -169,7 +170,7 @@ bool renderSoundRecipes(const std::string& fileName, const std::string& text, st
             p.name = w[1];
             p.length = std::strtod(w[2].c_str(), nullptr);
             if (w.size() == 5) p.levelDb = std::strtod(w[4].c_str(), nullptr);
-            if (p.levelDb > 0 || p.levelDb < -12) return fail("a sound's level is from -12 to 0 dB");
+            if (p.levelDb > 6 || p.levelDb < -12) return fail("a sound's level is from -12 to +6 dB");
             if (p.length <= 0 || p.length > 3) return fail("sound length must be within 0 and 3 seconds");
             sounds.push_back(p);
         } else if (w[0] == "voice") {

@@ -1,5 +1,7 @@
 #include "engine/backends/sdl/SdlAudioPlayer.h"
 
+#include "engine/services/MusicLevel.h"
+
 #include <SDL.h>
 #include <sys/stat.h>
 
@@ -108,13 +110,13 @@ void SdlAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
   }
   if (!it->second) return;
   if (Mix_PlayMusic(it->second, loop ? -1 : 1) == 0) currentMusic_ = file;
-  Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+  Mix_VolumeMusic(static_cast<int>(std::lround(musicGain(musicVolume_) * MIX_MAX_VOLUME)));
 }
 
 void SdlAudioPlayer::setBackgroundMusicVolume(float volume) {
   if (std::isnan(volume)) return;
   musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
-  if (deviceOpen_) Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * MIX_MAX_VOLUME)));
+  if (deviceOpen_) Mix_VolumeMusic(static_cast<int>(std::lround(musicGain(musicVolume_) * MIX_MAX_VOLUME)));
 }
 
 }  // namespace eng

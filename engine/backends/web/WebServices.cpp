@@ -1,5 +1,7 @@
 #include "engine/backends/web/WebServices.h"
 
+#include "engine/services/MusicLevel.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -57,7 +59,7 @@ void WebAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
 
 void WebAudioPlayer::setBackgroundMusicVolume(float volume) {
   if (std::isnan(volume)) return;
-  tarnwold_audio_set_music_volume(std::clamp(volume, 0.0f, 1.0f));
+  tarnwold_audio_set_music_volume(musicGain(std::clamp(volume, 0.0f, 1.0f)));
 }
 
 // --- the save ------------------------------------------------------------------------------------

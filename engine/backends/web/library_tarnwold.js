@@ -158,6 +158,76 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // --- the device's extras: vibration, reduced motion, backups ---------------------------------------
+  tarnwold_can_vibrate: function () {
+    return typeof navigator.vibrate === 'function' ? 1 : 0;
+  },
+
+  tarnwold_vibrate: function (milliseconds) {
+    try { navigator.vibrate(milliseconds); } catch (e) {}
+  },
+
+  tarnwold_prefers_reduced_motion: function () {
+    try {
+      return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // The backup as a download of a text file; 1 when the browser took it.
+  tarnwold_backup_download: function (namePtr, textPtr) {
+    try {
+      var blob = new Blob([UTF8ToString(textPtr)], {type: 'text/plain'});
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = UTF8ToString(namePtr);
+      link.style.display = 'none';
+      document.body.appendChild(link);
+      link.click();
+      setTimeout(function () { URL.revokeObjectURL(link.href); link.remove(); }, 1000);
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  // Asks the player for a backup file; its bytes go to tarnwold_backup_received. A file picker opens
+  // only from a gesture that counts as one (a touch's end, a click, a key): when the game asks at a
+  // touch's start, the picker opens at that touch's end.
+  tarnwold_backup_pick__deps: ['malloc'],
+  tarnwold_backup_pick: function (maxBytes) {
+    var input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.txt,text/plain';
+    input.style.display = 'none';
+    input.addEventListener('change', function () {
+      var file = input.files && input.files[0];
+      input.remove();
+      if (!file) return;
+      if (file.size > maxBytes) {
+        Module['_tarnwold_backup_received'](0, -1);
+        return;
+      }
+      file.arrayBuffer().then(function (buffer) {
+        var bytes = new Uint8Array(buffer);
+        var ptr = _malloc(bytes.length + 1);
+        HEAPU8.set(bytes, ptr);
+        HEAPU8[ptr + bytes.length] = 0;
+        Module['_tarnwold_backup_received'](ptr, bytes.length);
+      });
+    });
+    document.body.appendChild(input);
+    var open = function () { input.click(); };
+    var activation = navigator.userActivation;
+    if (!activation || activation.isActive) { open(); return; }
+    var once = function () {
+      ['touchend', 'mouseup', 'keyup'].forEach(function (name) { document.removeEventListener(name, once, true); });
+      open();
+    };
+    ['touchend', 'mouseup', 'keyup'].forEach(function (name) { document.addEventListener(name, once, true); });
+  },
+
   // --- the rest ------------------------------------------------------------------------------------
   tarnwold_open_url: function (urlPtr) {
     window.open(UTF8ToString(urlPtr), '_blank', 'noopener');

@@ -1,0 +1,7 @@
+#include "engine/services/FixedSystemPreferences.h"
+
+namespace eng {
+
+bool FixedSystemPreferences::prefersReducedMotion() const { return reducedMotion_; }
+
+}  // namespace eng

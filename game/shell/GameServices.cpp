@@ -1,0 +1,12 @@
+#include "game/shell/GameServices.h"
+
+namespace game {
+
+GameServices::GameServices(const eng::ServiceSet& set)
+    : set_(set), audio_(std::make_shared<SettingsAudio>(*set.audio, Settings(*set.store, set.preferences))) {}
+
+void GameServices::vibrate(int milliseconds) const {
+  if (deviceCanVibrate() && settings().vibration()) set_.vibrator->vibrate(milliseconds);
+}
+
+}  // namespace game
