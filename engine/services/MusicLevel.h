@@ -10,7 +10,7 @@ namespace eng {
 // hundredth of full volume, the menu's own level, is then plainly audible under the effects
 // instead of 40 dB down.
 inline constexpr float kQuietestVolume = 0.01f;
-inline constexpr float kDecibelsPerDecade = 6.0f;
+inline constexpr float kDecibelsPerDecade = 5.0f;
 
 inline float musicGain(float volume) {
   if (!(volume > 0)) return 0;

@@ -35,10 +35,10 @@ TEST(SdlAudioPlayerTest, PlaysEffectsAndLoopingMusicAndLogsAMissingFileOnce) {
   player->playBackgroundMusic("Music.mp3", true);
   EXPECT_EQ(player->currentMusic(), "Music.mp3");
   EXPECT_TRUE(Mix_PlayingMusic());
-  // A hundredth of full volume through the players' curve: 12 dB down, a quarter of the gain.
-  EXPECT_EQ(Mix_VolumeMusic(-1), 32);
-  player->setBackgroundMusicVolume(0.1f);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+  // A hundredth of full volume through the players' curve: 10 dB down, not 40.
+  EXPECT_EQ(Mix_VolumeMusic(-1), 40);
+  player->setBackgroundMusicVolume(0.1f);  // 5 dB down
+  EXPECT_EQ(Mix_VolumeMusic(-1), 72);
   player->setBackgroundMusicVolume(0);
   EXPECT_EQ(Mix_VolumeMusic(-1), 0);
   player->setBackgroundMusicVolume(7);
