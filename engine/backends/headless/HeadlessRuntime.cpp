@@ -7,9 +7,14 @@ namespace eng {
 HeadlessRuntime::HeadlessRuntime() : HeadlessRuntime(Options()) {}
 
 HeadlessRuntime::HeadlessRuntime(Options options)
-    : store(options.storeValues), random(options.seed), clock(options.time), options_(std::move(options)) {
+    : store(options.storeValues),
+      random(options.seed),
+      clock(options.time),
+      vibrator(options.canVibrate),
+      preferences(options.reducedMotion),
+      options_(std::move(options)) {
   ads.setReady(options_.adsReady);
-  ServiceSet services{&store, &audio, &ads, &browser, &log, &random, &clock};
+  ServiceSet services{&store, &audio, &ads, &browser, &log, &random, &clock, &vibrator, &preferences, options_.backup};
   director_ = std::make_unique<Director>(renderer, services, options_.screen, options_.assetRoot);
 }
 

@@ -6,11 +6,13 @@
 #include "engine/Director.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/services/MemoryProgressStore.h"
+#include "engine/services/FixedSystemPreferences.h"
 #include "engine/services/PinnedLocalClock.h"
 #include "engine/services/RecordingAdService.h"
 #include "engine/services/RecordingAudioPlayer.h"
 #include "engine/services/RecordingBrowser.h"
 #include "engine/services/RecordingLog.h"
+#include "engine/services/RecordingVibrator.h"
 #include "engine/services/ScriptedRandom.h"
 
 namespace eng {
@@ -28,6 +30,9 @@ class HeadlessRuntime {
     LocalTime time{2026, 12, 23, 10, 0, 0};
     MemoryProgressStore::Values storeValues;
     bool adsReady = true;
+    bool canVibrate = true;
+    bool reducedMotion = false;
+    ProgressBackup* backup = nullptr;  // not owned; none: the game offers no backups
   };
 
   HeadlessRuntime();
@@ -58,6 +63,8 @@ class HeadlessRuntime {
   RecordingLog log;
   ScriptedRandom random;
   PinnedLocalClock clock;
+  RecordingVibrator vibrator;
+  FixedSystemPreferences preferences;
 
  private:
   Options options_;
