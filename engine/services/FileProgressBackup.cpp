@@ -129,10 +129,10 @@ ProgressBackup::Outcome FileProgressBackup::backUp() {
   if (ec || !replaceFile(backupPath(), *text, failure)) {
     if (failure.empty()) failure = "cannot create " + dataDir_ + "/" + kFolder + " (" + ec.message() + ")";
     log_.write("Backup: not written: " + failure);
-    return Outcome{false, "Backup failed: " + failure};
+    return Outcome{false, "Backup failed: " + shortNames(failure)};
   }
   log_.write("Backup: the progress is saved in " + backupPath());
-  return Outcome{true, "Saved in " + backupPath()};
+  return Outcome{true, "Saved: " + shortNames(backupPath())};
 }
 
 void FileProgressBackup::startRestore() { restoreOutcome_ = restore(); }
@@ -145,7 +145,14 @@ std::optional<ProgressBackup::Outcome> FileProgressBackup::takeRestoreOutcome() 
 
 ProgressBackup::Outcome FileProgressBackup::refuse(const std::string& why) {
   log_.write("Restore: refused, the progress is unchanged: " + why);
-  return Outcome{false, "Not restored: " + why};
+  return Outcome{false, "Not restored: " + shortNames(why)};
+}
+
+// The panel names the files by where they are in the data directory; the log gives whole paths.
+std::string FileProgressBackup::shortNames(std::string text) const {
+  const std::string prefix = dataDir_ + "/";
+  for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at)) text.erase(at, prefix.size());
+  return text;
 }
 
 ProgressBackup::Outcome FileProgressBackup::restore() {

@@ -34,6 +34,7 @@ class FileProgressBackup : public ProgressBackup {
   // The text of the save as the store holds it; none when the store is not the file's.
   std::optional<std::string> currentText() const;
   Outcome refuse(const std::string& why);
+  std::string shortNames(std::string text) const;
 
   std::string dataDir_;
   ProgressStoreSlot& slot_;

@@ -17,7 +17,7 @@ constexpr double kSlideSeconds = 0.5;
 // label and its button share a row inside the panel's rim.
 constexpr float kRowY[] = {0.83f, 0.68f, 0.53f, 0.38f};
 constexpr float kBackupRowY = 0.22f;
-constexpr float kMessageY = 0.095f;
+constexpr float kMessageY = 0.1f;
 constexpr float kButtonHeight = 0.11f;
 constexpr float kLabelLeft = 0.08f, kLabelWidth = 0.46f;
 constexpr float kButtonX = 0.75f;

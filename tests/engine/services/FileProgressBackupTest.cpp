@@ -44,6 +44,7 @@ TEST(FileProgressBackupTest, ABackupRestoredGivesBackTheSaveByteForByteAndKeepsT
   const std::string atBackup = rig.save();
   ProgressBackup::Outcome made = rig.backup.backUp();
   ASSERT_TRUE(made.done) << made.message;
+  EXPECT_EQ(made.message, "Saved: backup/tarnwold-backup.txt");  // the whole path is in the log
   EXPECT_EQ(readWholeFile(rig.backupFile()), atBackup);
   EXPECT_EQ(rig.backupFile().parent_path(), rig.dir.path() / "backup");
 
