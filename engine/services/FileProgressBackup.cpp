@@ -76,7 +76,7 @@ bool createNewFile(const std::string& path, const std::string& text, bool& nameT
 std::optional<std::string> readRegular(const std::string& path, size_t maxBytes, std::string& failure) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    failure = errno == ENOENT ? "there is no backup at " + path : "cannot open " + path + " (" + reason(errno) + ")";
+    failure = errno == ENOENT ? "there is no backup yet (" + path + ")" : "cannot open " + path + " (" + reason(errno) + ")";
     return std::nullopt;
   }
   struct stat info {};
@@ -143,8 +143,8 @@ std::optional<ProgressBackup::Outcome> FileProgressBackup::takeRestoreOutcome() 
   return outcome;
 }
 
-ProgressBackup::Outcome FileProgressBackup::refuse(const std::string& why) {
-  log_.write("Restore: refused, the progress is unchanged: " + why);
+ProgressBackup::Outcome FileProgressBackup::refuse(const std::string& why, const std::string& whyInFull) {
+  log_.write("Restore: refused, the progress is unchanged: " + (whyInFull.empty() ? why : whyInFull));
   return Outcome{false, "Not restored: " + shortNames(why)};
 }
 
@@ -164,9 +164,11 @@ ProgressBackup::Outcome FileProgressBackup::restore() {
   // Read like any save: every line whole, or nothing changes.
   FileProgressStore::ParseResult parsed = FileProgressStore::parse(*text);
   if (parsed.firstProblem) {
+    // The panel says where; the log says what is wrong there as well.
     const auto& problem = *parsed.firstProblem;
-    return refuse("the backup is damaged (" + (problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : "") +
-                  problem.what + ")");
+    if (problem.line == 0) return refuse("the backup is damaged (" + problem.what + ")");
+    return refuse("damaged at line " + std::to_string(problem.line),
+                  "damaged at line " + std::to_string(problem.line) + " of " + backupPath() + ": " + problem.what);
   }
 
   // The save that is replaced stays, under a name of its own.

@@ -33,7 +33,8 @@ class FileProgressBackup : public ProgressBackup {
   Outcome restore();
   // The text of the save as the store holds it; none when the store is not the file's.
   std::optional<std::string> currentText() const;
-  Outcome refuse(const std::string& why);
+  // why for the panel (and the log, unless whyInFull says more there).
+  Outcome refuse(const std::string& why, const std::string& whyInFull = "");
   std::string shortNames(std::string text) const;
 
   std::string dataDir_;

@@ -16,8 +16,8 @@ constexpr double kSlideSeconds = 0.5;
 // Rows from the top, in panel heights; the buttons a little smaller than the shared 0.13 so that a
 // label and its button share a row inside the panel's rim.
 constexpr float kRowY[] = {0.83f, 0.68f, 0.53f, 0.38f};
-constexpr float kBackupRowY = 0.22f;
-constexpr float kMessageY = 0.1f;
+constexpr float kBackupRowY = 0.235f;
+constexpr float kMessageY = 0.11f;
 constexpr float kButtonHeight = 0.11f;
 constexpr float kLabelLeft = 0.08f, kLabelWidth = 0.46f;
 constexpr float kButtonX = 0.75f;
@@ -86,7 +86,7 @@ void SettingsTable::createVisualElements(bool withBackups) {
     }
   }
   const std::string note = withBackups ? "" : "Backups: from the main menu";
-  messageLabel = eng::Label::createWithTTF(note, kFont, 0.4f * kButtonHeight * h, eng::Size(0.84f * w, 0.13f * h),
+  messageLabel = eng::Label::createWithTTF(note, kFont, 0.4f * kButtonHeight * h, eng::Size(0.84f * w, 0.11f * h),
                                            eng::TextHAlign::Center, eng::TextVAlign::Center);
   if (messageLabel) {
     messageLabel->setPosition(0.5f * w, (withBackups ? kMessageY : kBackupRowY) * h);

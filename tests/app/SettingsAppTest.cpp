@@ -64,7 +64,7 @@ std::string tapPanel(double px, double py) {
 
 const std::string kOpenSettings = "wait 0.5\ntap 0.03 0.425\nwait 0.6\n";
 const std::string kSound = tapPanel(0.75, 0.83), kMusic = tapPanel(0.75, 0.68);
-const std::string kBackUp = tapPanel(0.3, 0.22), kRestore = tapPanel(0.7, 0.22);
+const std::string kBackUp = tapPanel(0.3, 0.235), kRestore = tapPanel(0.7, 0.235);
 
 }  // namespace
 
@@ -110,6 +110,6 @@ TEST(SettingsApp, ABackupRestoredGivesBackTheProgressFileByteForByteAndADamagedO
   EXPECT_FALSE(fs::exists(app.data() / "backup" / "replaced-2.txt"));
   std::vector<std::string> log = app.lines("log.txt");
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
-    return line.rfind("Restore: refused, the progress is unchanged: the backup is damaged (line ", 0) == 0;
+    return line.rfind("Restore: refused, the progress is unchanged: damaged at line ", 0) == 0;
   })) << readWholeFile(app.dir.path() / "log.txt");
 }

@@ -172,7 +172,7 @@ TEST(Settings, TheMenusBackupRowAnswersAndARestoreShowsAFreshMenu) {
   EXPECT_EQ(backup.backups, 1);
   EXPECT_EQ(panel->messageLabel->getString(), "Saved in the backup folder");
 
-  backup.restoreAnswer = {false, "Not restored: the backup is damaged (line 2: not key=value)"};
+  backup.restoreAnswer = {false, "Not restored: damaged at line 2"};
   m.rt.tapNode(panel->restoreButton);
   m.rt.frames(1);
   EXPECT_EQ(panel->messageLabel->getString(), backup.restoreAnswer.message);

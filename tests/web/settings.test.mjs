@@ -19,7 +19,7 @@ function settingsPoint(screen, px, py) {
   return [0.5 + ((px - 0.5) * image.width * scale) / screen.width, 0.5 + ((py - 0.5) * image.height * scale) / screen.height];
 }
 const PANEL = { sound: [0.75, 0.83], music: [0.75, 0.68], vibration: [0.75, 0.53], shake: [0.75, 0.38],
-  backup: [0.3, 0.22], restore: [0.7, 0.22] };
+  backup: [0.3, 0.235], restore: [0.7, 0.235] };
 
 async function screenOf(game) {
   return game.page.evaluate(() => {
@@ -87,7 +87,7 @@ test('settings: at once, after a reload, backed up and restored byte for byte, a
   let chooser = game.page.waitForEvent('filechooser');
   await tapPanel('restore');
   await (await chooser).setFiles({ name: 'tarnwold-backup.txt', mimeType: 'text/plain', buffer: Buffer.from(original.slice(0, -3) + 'x=1=\n') });
-  await game.waitForLine(/Restore: refused, the progress is unchanged: the backup is damaged \(line \d+/, { from });
+  await game.waitForLine(/Restore: refused, the progress is unchanged: damaged at line \d+ of the uploaded file: /, { from });
   assert.equal(await storedText(game), changed);
   assert.equal(await storedText(game, SAVE_KEY + '.replaced-1'), null);
 

@@ -91,8 +91,8 @@ void WebProgressBackup::received(const std::string& text) { pendingText_ = text;
 
 void WebProgressBackup::tooLarge() { restoreOutcome_ = refuse("the file is larger than any save"); }
 
-ProgressBackup::Outcome WebProgressBackup::refuse(const std::string& why) {
-  log_.write("Restore: refused, the progress is unchanged: " + why);
+ProgressBackup::Outcome WebProgressBackup::refuse(const std::string& why, const std::string& whyInFull) {
+  log_.write("Restore: refused, the progress is unchanged: " + (whyInFull.empty() ? why : whyInFull));
   return Outcome{false, "Not restored: " + why};
 }
 
@@ -100,9 +100,11 @@ ProgressBackup::Outcome WebProgressBackup::restore(const std::string& text) {
   if (text.size() > size_t(kMaxBackupBytes)) return refuse("the file is larger than any save");
   ProgressText::ParseResult parsed = ProgressText::parse(text);
   if (parsed.firstProblem) {
+    // The panel says where; the log says what is wrong there as well.
     const auto& problem = *parsed.firstProblem;
-    return refuse("the backup is damaged (" + (problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : "") +
-                  problem.what + ")");
+    if (problem.line == 0) return refuse("the backup is damaged (" + problem.what + ")");
+    return refuse("damaged at line " + std::to_string(problem.line),
+                  "damaged at line " + std::to_string(problem.line) + " of the uploaded file: " + problem.what);
   }
   if (!slot_.flush()) return refuse("the browser's local storage is blocked or full");
   const std::string key = WebProgressStore::kStorageKey;

@@ -48,7 +48,8 @@ class WebProgressBackup : public ProgressBackup {
 
  private:
   Outcome restore(const std::string& text);
-  Outcome refuse(const std::string& why);
+  // why for the panel (and the log, unless whyInFull says more there).
+  Outcome refuse(const std::string& why, const std::string& whyInFull = "");
 
   ProgressStoreSlot& slot_;
   DebugLog& log_;

@@ -74,8 +74,8 @@ TEST(FileProgressBackupTest, ADamagedOrMissingBackupIsRefusedWithTheReasonAndNot
     const char* reason;
   };
   const Case cases[] = {
-      {"a line that is no key=value", "# progress\ncom.Ostrevik.Tarnwold.Money=12\nMoney 12\n", "damaged (line 3"},
-      {"a value that is no number", "com.Ostrevik.Tarnwold.Money=12x\n", "damaged (line 1"},
+      {"a line that is no key=value", "# progress\ncom.Ostrevik.Tarnwold.Money=12\nMoney 12\n", "damaged at line 3"},
+      {"a value that is no number", "com.Ostrevik.Tarnwold.Money=12x\n", "damaged at line 1"},
       {"an empty file", "", "damaged"},
       {"no backup at all", nullptr, "there is no backup"},
       {"a directory", "<dir>", "not a regular file"},
