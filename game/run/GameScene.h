@@ -31,6 +31,8 @@ class ValueField;
 class Trap;
 struct RunCurseEffect;
 class UpgradeLevels;
+class FightEffects;
+class RunHint;
 
 // One run: the hero, the chain of islands, the HUD and the clock that drives every timed rule.
 class GameScene : public eng::ColorLayer {
@@ -107,6 +109,9 @@ class GameScene : public eng::ColorLayer {
   PauseTable* pauseTable = nullptr;
   GameOverTable* gameOverTable = nullptr;
   Buff* buff = nullptr;
+  // Presentation only: the fight's flashes, shakes, bursts and flying coins; the first run's hint.
+  FightEffects* effects = nullptr;
+  RunHint* hint = nullptr;
 
   // Run state.
   int level = 0;

@@ -15,10 +15,10 @@ constexpr const char* kNames[] = {
     "SkeletonsKilled",  "EyesKilled",     "SpidersKilled",     "WarriorsKilled",  "TigersKilled",
     "PiratesKilled",    "NinjasKilled",   "CaptainsKilled",    "BossKilled",      "MoneysCollected",
     "ChestsOpened",     "GemsCollected",  "PotionsDrinked",    "PlayedWithKnight", "PlayedWithMage",
-    "PlayedWithWarrior", "SteppedOnTilesCount", "SkillsUsed",
+    "PlayedWithWarrior", "SteppedOnTilesCount", "SkillsUsed", "ScreenShake",
 };
 constexpr size_t kKeyCount = sizeof kNames / sizeof kNames[0];
-static_assert(kKeyCount == static_cast<size_t>(StoreKey::SkillsUsed) + 1);
+static_assert(kKeyCount == static_cast<size_t>(StoreKey::ScreenShake) + 1);
 
 // Built once: the store is asked by these strings, never by strings made on the spot.
 struct KeyTable {

@@ -35,6 +35,8 @@ enum class StoreKey {
   PlayedWithWarrior,
   SteppedOnTilesCount,
   SkillsUsed,
+  // Settings: 1 on, 0 off; absent means on. Written by the settings panel, read where it applies.
+  ScreenShake,
 };
 
 inline constexpr int kAchievementCount = 20;

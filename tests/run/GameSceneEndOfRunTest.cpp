@@ -104,6 +104,8 @@ TEST(GameSceneEndOfRun, InterstitialChanceFollowsTheBestLevelBeforeTheRun) {
 TEST(GameSceneEndOfRun, WithoutAReadyAdBothDoublingButtonsAreGreyFromTheStart) {
   for (bool ready : {true, false}) {
     RunFixture run({}, 1, ready);
+    run.scene->runCoins = 12;
+    run.scene->runGems = 1;
     killHero(run);
     run.ticks(1);
     game::GameOverTable* table = run.scene->gameOverTable;
