@@ -45,8 +45,8 @@ constexpr int kShakePatternSteps = sizeof kShakePattern / sizeof kShakePattern[0
 
 // The burst: pixels thrown up and out, falling back, fading in their second half.
 constexpr double kBurstSeconds = 0.55;
-constexpr float kBurstSpeedShare = 0.35f;   // of the frame's height per second
-constexpr float kBurstGravityShare = 0.9f;  // of the frame's height per second squared
+constexpr float kBurstSpeedShare = 0.28f;   // of the frame's height per second
+constexpr float kBurstGravityShare = 0.8f;  // of the frame's height per second squared
 constexpr float kBurstPixelArtPixels = 2.5f;
 constexpr float kBurstPixelLeastShare = 0.005f;  // of the frame's height: never specks
 // Each kind bursts in its own colour, every other pixel in a spark of light.
@@ -60,7 +60,7 @@ constexpr eng::Color3B kSpark{255, 236, 160};
 constexpr double kCoinFlightSeconds = 0.5;
 constexpr double kCoinGapSeconds = 0.06;
 constexpr int kCoinsPerReward[] = {3, 4, 5, 6};  // by the reward's size, in steps of ten coins
-constexpr float kCoinWidthShare = 0.03f;         // of the frame's width
+constexpr float kCoinWidthShare = 0.04f;         // of the frame's width, as the floating coin
 constexpr float kCoinBendShare = 0.12f;          // of the flight's length, sideways
 
 // Breathing: two poses, standing and one art pixel up; the monster out of step with the hero.
