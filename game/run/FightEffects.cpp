@@ -80,6 +80,10 @@ float artPixelOf(const eng::Sprite* figure, float artRows) {
   return figure->getContentSize().height / artRows * figure->getScaleY();
 }
 
+// Whole screen pixels, so that the pixel art stays sharp (inline: this runs for every flying piece
+// in every frame).
+float wholePixels(float v) { return static_cast<float>(static_cast<long>(v + (v >= 0 ? 0.5f : -0.5f))); }
+
 float monsterArtRows(const Monster* monster) {
   return monster->monsterKind == Monster::kBoss ? kBossArtRows : kMonsterArtRows;
 }
@@ -218,11 +222,8 @@ void FightEffects::startShake(float shareOfHeight, double seconds) {
 }
 
 void FightEffects::advanceShake(double dt) {
+  if (shakeAge_ >= shakeSeconds_) return;  // the world was set back when the shake ended
   eng::Node* world = run_->worldLayer;
-  if (shakeAge_ >= shakeSeconds_) {
-    world->setDrawOffset(eng::Vec2());
-    return;
-  }
   shakeAge_ += dt;
   if (shakeAge_ >= shakeSeconds_) {
     world->setDrawOffset(eng::Vec2());
@@ -231,9 +232,7 @@ void FightEffects::advanceShake(double dt) {
   const int step = static_cast<int>(shakeAge_ / kShakeStepSeconds) % kShakePatternSteps;
   const float fade = static_cast<float>(1 - shakeAge_ / shakeSeconds_);
   const float size = shakeAmplitude_ * fade;
-  // Whole pixels, so that the pixel art stays sharp while it shakes.
-  world->setDrawOffset(
-      eng::Vec2(std::round(kShakePattern[step][0] * size), std::round(kShakePattern[step][1] * size)));
+  world->setDrawOffset(eng::Vec2(wholePixels(kShakePattern[step][0] * size), wholePixels(kShakePattern[step][1] * size)));
 }
 
 // --- burst ----------------------------------------------------------------------------------------
@@ -260,6 +259,7 @@ void FightEffects::monsterFell(const Monster* monster) {
                                   static_cast<float>(std::sin(angle)) * speed + 0.35f * kBurstSpeedShare * H);
     particle.age = 0;
     particle.life = kBurstSeconds * (0.75 + 0.25 * jitter());
+    if (!particle.running) ++particlesRunning_;
     particle.running = true;
     particle.node->setTextureRect(eng::Rect(0, 0, side, side));
     particle.node->setColor(i % 2 ? kSpark : kBurstColours[kind]);
@@ -270,18 +270,20 @@ void FightEffects::monsterFell(const Monster* monster) {
 }
 
 void FightEffects::advanceParticles(double dt) {
+  if (particlesRunning_ == 0) return;
   const float gravity = kBurstGravityShare * getContentSize().height;
   for (Particle& particle : particles_) {
     if (!particle.running) continue;
     particle.age += dt;
     if (particle.age >= particle.life) {
       particle.running = false;
+      --particlesRunning_;
       particle.node->setVisible(false);
       continue;
     }
     const float t = static_cast<float>(particle.age);
-    particle.node->setPosition(std::round(particle.start.x + particle.velocity.x * t),
-                               std::round(particle.start.y + particle.velocity.y * t - 0.5f * gravity * t * t));
+    particle.node->setPosition(wholePixels(particle.start.x + particle.velocity.x * t),
+                               wholePixels(particle.start.y + particle.velocity.y * t - 0.5f * gravity * t * t));
     const double half = particle.life / 2;
     if (particle.age > half) particle.node->setOpacity(static_cast<uint8_t>(255 * (particle.life - particle.age) / half));
   }
@@ -311,12 +313,14 @@ void FightEffects::coinsWon(eng::Vec2 inWorld, int amount) {
     coin.to = to;
     coin.age = 0;
     coin.delay = i * kCoinGapSeconds;
+    if (!coin.running) ++coinsRunning_;
     coin.running = true;
     coin.node->setVisible(false);
   }
 }
 
 void FightEffects::advanceCoins(double dt) {
+  if (coinsRunning_ == 0) return;
   for (FlyingCoin& coin : coins_) {
     if (!coin.running) continue;
     coin.age += dt;
@@ -324,16 +328,16 @@ void FightEffects::advanceCoins(double dt) {
     if (flown < 0) continue;
     if (flown >= kCoinFlightSeconds) {
       coin.running = false;
+      --coinsRunning_;
       coin.node->setVisible(false);
       continue;
     }
     const float u = static_cast<float>(flown / kCoinFlightSeconds);
-    const float along = u * u;  // slow out of the hand, fast into the purse
+    const float along = u * u;                           // slow out of the hand, fast into the purse
+    const float bend = kCoinBendShare * 4 * u * (1 - u);  // an arc, widest half-way
     const eng::Vec2 line = coin.to - coin.from;
-    const eng::Vec2 side(-line.y, line.x);
-    const float bend = kCoinBendShare * static_cast<float>(std::sin(kPi * u));
-    const eng::Vec2 p = coin.from + line * along + side * bend;
-    coin.node->setPosition(std::round(p.x), std::round(p.y));
+    const eng::Vec2 p = coin.from + line * along + eng::Vec2(-line.y, line.x) * bend;
+    coin.node->setPosition(wholePixels(p.x), wholePixels(p.y));
     coin.node->setVisible(true);
   }
 }
@@ -342,7 +346,7 @@ void FightEffects::advanceCoins(double dt) {
 
 // Two poses: standing, and one art pixel up for the second half of each breath.
 eng::Vec2 FightEffects::breathOf(float artPixel, double breaths) {
-  return std::fmod(breaths, 1.0) < 0.5 ? eng::Vec2() : eng::Vec2(0, artPixel);
+  return static_cast<long>(2 * breaths) % 2 == 0 ? eng::Vec2() : eng::Vec2(0, artPixel);
 }
 
 // Out at once, then back to the place.
@@ -374,7 +378,7 @@ void FightEffects::breathe(double dt) {
             ? breathOf(artPixelOf(monster, monsterArtRows(monster)), breathClock_ / kMonsterBreathSeconds + 0.25)
             : eng::Vec2();
     monster->setDrawOffset(breath + pushOf(monsterBlow_, monster));
-    breathingMonster_ = monster;
+    if (breathingMonster_.get() != monster) breathingMonster_ = monster;
   }
 }
 

@@ -93,6 +93,7 @@ class FightEffects : public eng::Node {
   std::array<Particle, kBurstPixels> particles_{};
   std::array<FlyingCoin, kFlyingCoins> coins_{};
   size_t nextCoin_ = 0;
+  int particlesRunning_ = 0, coinsRunning_ = 0;  // so that a quiet frame looks at none of them
   double shakeAge_ = 0, shakeSeconds_ = 0;
   float shakeAmplitude_ = 0;
   bool heroFallen_ = false;

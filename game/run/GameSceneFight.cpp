@@ -8,8 +8,8 @@
 #include "engine/Sprite.h"
 #include "game/combatants/Hero.h"
 #include "game/hud/MoneyLabel.h"
-#include "game/run/FightEffects.h"
 #include "game/hud/SkillButton.h"
+#include "game/run/FightEffects.h"
 #include "game/run/FloatingIsland.h"
 
 namespace game {
