@@ -286,9 +286,16 @@ void Node::cleanup() {
 
 // --- drawing -------------------------------------------------------------------------------------
 
+Transform Node::getDrawnNodeToParentTransform() const {
+  Transform t = getNodeToParentTransform();
+  t.tx += drawOffset_.x;
+  t.ty += drawOffset_.y;
+  return t;
+}
+
 void Node::visit(Renderer& renderer, const DrawState& state) {
   if (!visible_) return;
-  Transform nodeToWorld = state.parentToWorld * getNodeToParentTransform();
+  Transform nodeToWorld = state.parentToWorld * getDrawnNodeToParentTransform();
   uint8_t shownOpacity = static_cast<uint8_t>(opacity_ * state.parentOpacity / 255);
   Color3B shownColor{static_cast<uint8_t>(color_.r * state.parentColor.r / 255),
                      static_cast<uint8_t>(color_.g * state.parentColor.g / 255),

@@ -81,6 +81,10 @@ class Node : public Ref {
   const std::string& getName() const { return name_; }
   void setTag(int tag) { tag_ = tag; }
   int getTag() const { return tag_; }
+  // A displacement in the parent's space that drawing applies and geometry ignores (bounding boxes,
+  // conversions, touches): a shake or a knockback shows without moving the node from its place.
+  void setDrawOffset(Vec2 offset) { drawOffset_ = offset; }
+  Vec2 getDrawOffset() const { return drawOffset_; }
 
   // --- geometry -------------------------------------------------------------------------------
   Transform getNodeToParentTransform() const;
@@ -131,6 +135,8 @@ class Node : public Ref {
   void cleanup();
 
   // --- drawing --------------------------------------------------------------------------------
+  // The node-to-parent transform as drawn: with the draw offset.
+  Transform getDrawnNodeToParentTransform() const;
   struct DrawState {
     Transform parentToWorld;
     uint8_t parentOpacity = 255;  // what cascades from above (255 when nothing does)
@@ -154,6 +160,7 @@ class Node : public Ref {
   std::string name_;
   int tag_ = -1;
   Vec2 position_;
+  Vec2 drawOffset_;
   Vec2 anchorPoint_;
   Size contentSize_;
   float scaleX_ = 1;

@@ -130,7 +130,7 @@ void ScrollView::update(float dt) {
 
 void ScrollView::visit(Renderer& renderer, const DrawState& state) {
   if (!visible_) return;
-  Transform nodeToWorld = state.parentToWorld * getNodeToParentTransform();
+  Transform nodeToWorld = state.parentToWorld * getDrawnNodeToParentTransform();
   renderer.pushClip(nodeToWorld.applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height)));
   Node::visit(renderer, state);
   renderer.popClip();

@@ -5,6 +5,7 @@
 
 #include "engine/Action.h"
 #include "engine/Label.h"
+#include "game/hud/InGameText.h"
 #include "game/widgets/SmallField.h"
 #include "game/widgets/PanelVeil.h"
 
@@ -18,6 +19,8 @@ constexpr int kTitleZ = 200;
 // wider than the screen, so there it keeps the share of the width it has on a 9:16 screen.
 constexpr float kHeightShare = 0.35f;
 constexpr float kMostWidthShare = 0.94f;
+constexpr float kNewBestShareOfHeight = 0.075f;
+constexpr eng::Color3B kNewBestColor{255, 220, 60};
 
 }  // namespace
 
@@ -69,6 +72,26 @@ void GameOverTable::createInitialElements() {
 
   shopButton = addButton(eng::Vec2(0.3f * w, 0.2f * h), "Shop");
   restartButton = addButton(eng::Vec2(0.7f * w, 0.2f * h), "Restart");
+
+  // Nothing to double: the button would show an ad and give nothing.
+  if (coins <= 0 && doubleCoinsButton) doubleCoinsButton->changeToCanNotBePressed();
+  if (gems <= 0 && doubleGemsButton) doubleGemsButton->changeToCanNotBePressed();
+}
+
+void GameOverTable::showNewBest() {
+  if (newBestLabel) return;
+  const eng::Size size = getContentSize();
+  newBestLabel = eng::Label::createWithTTF("New best!", "fonts/pixel.ttf", kNewBestShareOfHeight * size.height);
+  if (!newBestLabel) return;
+  newBestLabel->setColor(kNewBestColor);
+  newBestLabel->setOutline(InGameText::kOutline);
+  // In the gap between the gems row and the bottom buttons: the rows above stand close to the title.
+  newBestLabel->setPosition(0.5f * size.width, 0.325f * size.height);
+  addChild(newBestLabel, kTitleZ);
+  // One beat as the panel arrives: it swells and settles, then stands still.
+  newBestLabel->setScale(0.6f);
+  newBestLabel->runAction(eng::Sequence::make(eng::Delay::create(kRiseSeconds), eng::ScaleBy::create(0.12, 2.0f),
+                                              eng::ScaleBy::create(0.12, 1 / 1.2f)));
 }
 
 void GameOverTable::makeDoublingUnavailable() {

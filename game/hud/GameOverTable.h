@@ -18,6 +18,8 @@ class GameOverTable : public eng::Sprite {
   void createInitialElements();
   // Greys both doubling buttons: used when no rewarded ad is ready.
   void makeDoublingUnavailable();
+  // "New best!" over the bottom buttons, for a run that went further than any before it.
+  void showNewBest();
 
   ButtonLong* doubleCoinsButton = nullptr;
   ButtonLong* doubleGemsButton = nullptr;
@@ -25,6 +27,7 @@ class GameOverTable : public eng::Sprite {
   ButtonLong* restartButton = nullptr;
   ValueField* coinsField = nullptr;
   ValueField* gemsField = nullptr;
+  eng::Label* newBestLabel = nullptr;
   eng::Node* layer = nullptr;  // not owned
   int coins = 0;
   int gems = 0;

@@ -9,7 +9,9 @@
 #include "game/combatants/Hero.h"
 #include "game/hud/DProgressBar.h"
 #include "game/hud/MoneyLabel.h"
+#include "game/hud/RunHint.h"
 #include "game/hud/SkillButton.h"
+#include "game/run/FightEffects.h"
 #include "game/run/FloatingIsland.h"
 #include "game/widgets/ButtonSmall.h"
 #include "game/shell/SceneFlow.h"
@@ -80,6 +82,10 @@ bool GameScene::init() {
     return false;
   }
   setInitialAchievementVariables();
+  effects = FightEffects::create(this, services_);
+  if (effects) runFrame->addChild(effects, kEffectsZ);
+  hint = RunHint::createForFirstRun(runFrame, store());
+  if (hint) runFrame->addChild(hint, kHudZ);
   scheduleUpdate();
   return true;
 }

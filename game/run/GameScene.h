@@ -32,6 +32,8 @@ class ValueField;
 class Trap;
 struct RunCurseEffect;
 class UpgradeLevels;
+class FightEffects;
+class RunHint;
 
 // One run: the hero, the chain of islands, the HUD and the clock that drives every timed rule.
 class GameScene : public eng::ColorLayer {
@@ -109,6 +111,9 @@ class GameScene : public eng::ColorLayer {
   SettingsTable* settingsTable = nullptr;  // open over the pause panel
   GameOverTable* gameOverTable = nullptr;
   Buff* buff = nullptr;
+  // Presentation only: the fight's flashes, shakes, bursts and flying coins; the first run's hint.
+  FightEffects* effects = nullptr;
+  RunHint* hint = nullptr;
 
   // Run state.
   int level = 0;

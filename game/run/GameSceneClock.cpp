@@ -5,6 +5,7 @@
 #include "game/combatants/Hero.h"
 #include "game/hud/DProgressBar.h"
 #include "game/hud/GameOverTable.h"
+#include "game/hud/RunHint.h"
 #include "game/hud/SkillButton.h"
 #include "game/widgets/ButtonLong.h"
 
@@ -74,6 +75,10 @@ void GameScene::runEndOfRun() {
     store().flush();
   }
   gameOver = true;
+  if (hint) {
+    hint->dismiss();
+    hint = nullptr;
+  }
   setAndSaveAchievementValues();
 
   const std::string& highscoreKey = storeKey(StoreKey::Highscore);
@@ -95,6 +100,7 @@ void GameScene::runEndOfRun() {
       if (gameOverTable->doubleCoinsButton) gameOverTable->doubleCoinsButton->changeToCanNotBePressed();
       if (gameOverTable->doubleGemsButton) gameOverTable->doubleGemsButton->changeToCanNotBePressed();
     }
+    if (best < level) gameOverTable->showNewBest();
     runFrame->addChild(gameOverTable, kPanelZ);
   }
   store().flush();

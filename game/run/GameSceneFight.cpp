@@ -9,6 +9,7 @@
 #include "game/combatants/Hero.h"
 #include "game/hud/MoneyLabel.h"
 #include "game/hud/SkillButton.h"
+#include "game/run/FightEffects.h"
 #include "game/run/FloatingIsland.h"
 
 namespace game {
@@ -81,6 +82,7 @@ void GameScene::heroAttack() {
     hero->gainMana(hero->manaOnHit);
     hero->heal(hero->healthOnHit);
     monster->createInGameTextLabel(std::to_string(saturatingInt(d)), critical ? kYellow : kWhite);
+    if (effects) effects->monsterStruck(monster, critical);
   }
 
   if (monster->isDead && !paused) {
@@ -102,6 +104,7 @@ void GameScene::killMonster(bool byDeflect) {
   stopActionByTag(kMonsterBlowTag);
   if (byDeflect) stopActionByTag(kHeroBlowTag);
   if (int* counter = killCounterOf(monster->monsterKind)) raiseCount(*counter);
+  if (effects) effects->monsterFell(monster);
   double bounty = 1.0;
   if (!byDeflect) {
     if (monster->monsterKind == kBossKind) {
@@ -137,6 +140,7 @@ void GameScene::monsterAttack() {
     hero->deflectPending = false;
     monster->performAttackAnimations();
     monster->dealDamage(static_cast<float>(static_cast<int>(monster->damage + hero->deflectBonusDamage)));
+    if (effects) effects->monsterStruck(monster, false);
     // The monster still draws and schedules its next blow after a deflect kill: the delay it
     // leaves is the one the next hop waits for, and the blow itself finds no fight and returns.
     if (monster->isDead) killMonster(true);
@@ -145,6 +149,7 @@ void GameScene::monsterAttack() {
     monster->performAttackAnimations();
     hero->dealDamage(monster->damage, false);
     services_.vibrate(kHeroHitBuzzMs);
+    if (effects) effects->heroStruck(monster);
     if ((monster->monsterKind == kSpiderKind || dayModifier().everyBlowPoisons) && hero->canBePoisoned) {
       if (hero->poisonTicks == 0) audio().playEffect("SpiderPoison.wav");
       hero->poisonTicks = 20;

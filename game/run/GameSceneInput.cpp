@@ -9,6 +9,7 @@
 #include "game/hud/GameOverTable.h"
 #include "game/hud/MoneyLabel.h"
 #include "game/hud/PauseTable.h"
+#include "game/hud/RunHint.h"
 #include "game/hud/SkillButton.h"
 #include "game/run/FloatingIsland.h"
 #include "game/shell/SceneFlow.h"
@@ -164,14 +165,17 @@ void GameScene::tapIsland(eng::Vec2 p) {
   auto under = [&w](const FloatingIsland* island) { return island && island->getBoundingBox().containsPoint(w); };
   if (multipleOfHundred(level)) {
     if (under(forwardIsland)) hopTo(forwardIsland, 1);
-    return;
-  }
-  if (under(leftIsland)) {
+  } else if (under(leftIsland)) {
     hopTo(leftIsland, 0);
   } else if (under(rightIsland)) {
     hopTo(rightIsland, 2);
   } else if (under(forwardIsland)) {
     hopTo(forwardIsland, 1);
+  }
+  // The player's own first hop: the first run's hint has done its work.
+  if (hint && !hero->canMove) {
+    hint->dismiss();
+    hint = nullptr;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "game/combatants/Hero.h"
 #include "game/hud/InGameText.h"
 #include "game/hud/MoneyLabel.h"
+#include "game/run/FightEffects.h"
 #include "game/run/FloatingIsland.h"
 #include "game/run/Potion.h"
 #include "game/run/Trap.h"
@@ -38,6 +39,7 @@ void GameScene::payCoins(int gold, eng::Vec2 textAt) {
   runCoins = saturatingSum(runCoins, gold);
   if (moneyLabel) moneyLabel->updateMoneyLabel(runCoins);
   showCoinText(textAt, gold);
+  if (effects) effects->coinsWon(textAt, gold);
 }
 
 // A gem counts one or two in the run; its floating text banks it in the store at once.

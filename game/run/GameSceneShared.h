@@ -28,6 +28,7 @@ inline constexpr int kIslandZ = 100;
 inline constexpr int kForwardIslandZ = 90;
 inline constexpr int kBridgeZ = 110;
 inline constexpr int kHeroZ = 200;
+inline constexpr int kEffectsZ = 50;  // in the frame: over the world, under the HUD
 inline constexpr int kBarZ = 300;
 inline constexpr int kHudZ = 900;
 inline constexpr int kTextZ = 900;

@@ -56,6 +56,10 @@ const std::vector<std::string> kAssetNames = {
     "SpikeTrap.wav", "Tab.png", "TextFrame.png", "Tiger1.png", "Tiger2.png", "Tiger3.png", "Tile.png",
     "TileAchievements.png", "TileCurse.png", "TileHeroes.png", "TileShop.png", "TimeFill.png", "Trap1.png",
     "Trap2.png", "Trap3.png", "TrapCurse.png", "Twitter.png", "Warrior.png", "Wolf.wav", "fonts/pixel.ttf",
+    // The figures' hit flashes.
+    "KnightFlash.png", "MageFlash.png", "WarriorFlash.png", "BatFlash.png", "SkeletonFlash.png", "EyeFlash.png",
+    "SpiderFlash.png", "SoldierFlash.png", "TigerFlash.png", "PirateFlash.png", "NinjaFlash.png",
+    "CaptainFlash.png", "BossFlash.png",
 };
 
 std::string readBytes(const fs::path& path) {

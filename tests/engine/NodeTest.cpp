@@ -125,6 +125,39 @@ TEST(NodeTest, OpacityCascadesOnlyWhenAsked) {
   EXPECT_EQ(renderer.alpha, 100);
 }
 
+// A shake or a knockback is drawn where the node is not: children follow it on screen, while
+// boxes, conversions and so touches keep the node's own place.
+TEST(NodeTest, DrawOffsetMovesThePictureAndChildrenButNotTheGeometry) {
+  HeadlessRuntime runtime;
+  Node* parent = Node::create();
+  parent->setPosition(100, 50);
+  Sprite* child = Sprite::create();
+  child->setTextureRect(Rect(0, 0, 4, 4));
+  child->setAnchorPoint(Vec2(0, 0));
+  child->setPosition(10, 0);
+  parent->addChild(child);
+  struct CornerRenderer : HeadlessRenderer {
+    Vec2 first;
+    void drawTriangles(uint32_t, const Vertex* v, int) override { first = v[0].position; }
+  } renderer;
+  parent->visit(renderer, Node::DrawState());
+  const Vec2 still = renderer.first;
+
+  parent->setDrawOffset(Vec2(3, -2));
+  parent->visit(renderer, Node::DrawState());
+  EXPECT_NEAR(renderer.first.x - still.x, 3, 1e-4);
+  EXPECT_NEAR(renderer.first.y - still.y, -2, 1e-4);
+  expectRect(child->getBoundingBox(), 10, 0, 4, 4);
+  Vec2 inChild = child->convertToNodeSpace(Vec2(111, 51));
+  EXPECT_NEAR(inChild.x, 1, 1e-4);
+  EXPECT_NEAR(inChild.y, 1, 1e-4);
+
+  parent->setDrawOffset(Vec2());
+  parent->visit(renderer, Node::DrawState());
+  EXPECT_NEAR(renderer.first.x, still.x, 1e-4);
+  EXPECT_NEAR(renderer.first.y, still.y, 1e-4);
+}
+
 TEST(NodeTest, ChildrenAreReleasedWithTheirParentAndNotBefore) {
   HeadlessRuntime runtime;
   CountingNode::Census counted;

@@ -39,7 +39,7 @@ TEST(GameOverTableTest, RisesFromBelowIntoTheMiddleInHalfASecond) {
 
 TEST(GameOverTableTest, RowsOfCoinsAndGemsAndFourButtons) {
   HudStage stage;
-  GameOverTable* table = GameOverTable::create(stage.layer, 120, 0);
+  GameOverTable* table = GameOverTable::create(stage.layer, 120, 3);
   ASSERT_NE(table, nullptr);
   eng::Size size = table->getContentSize();
   float w = size.width, h = size.height;
@@ -53,7 +53,7 @@ TEST(GameOverTableTest, RowsOfCoinsAndGemsAndFourButtons) {
   ASSERT_NE(table->coinsField, nullptr);
   ASSERT_NE(table->gemsField, nullptr);
   EXPECT_EQ(table->coinsField->valueLabel->getString(), "120");
-  EXPECT_EQ(table->gemsField->valueLabel->getString(), "0");
+  EXPECT_EQ(table->gemsField->valueLabel->getString(), "3");
   EXPECT_EQ(table->coinsField->getPosition(), eng::Vec2(0.4f * w, 0.65f * h));
   EXPECT_EQ(table->gemsField->getPosition(), eng::Vec2(0.4f * w, 0.45f * h));
 
@@ -101,6 +101,51 @@ TEST(GameOverTableTest, WithoutAnAdOnlyTheDoublingButtonsAreGrey) {
     EXPECT_TRUE(button->canBePressed);
     EXPECT_EQ(button->getColor(), kWhite);
   }
+}
+
+// With nothing to double, "2x" would show an ad and give nothing: it is greyed like a button
+// without an ad. "Shop" and "Restart" always work.
+TEST(GameOverTableTest, ADoublingButtonWithNothingToDoubleIsGrey) {
+  struct Case {
+    int coins, gems;
+    bool coinsPressable, gemsPressable;
+  };
+  for (const Case& c : {Case{0, 0, false, false}, Case{5, 0, true, false}, Case{0, 1, false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.coins << " coins, " << c.gems << " gems");
+    HudStage stage;
+    GameOverTable* table = GameOverTable::create(stage.layer, c.coins, c.gems);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->doubleCoinsButton->canBePressed, c.coinsPressable);
+    EXPECT_EQ(table->doubleCoinsButton->getColor(), c.coinsPressable ? kWhite : kGrey);
+    EXPECT_EQ(table->doubleGemsButton->canBePressed, c.gemsPressable);
+    EXPECT_EQ(table->doubleGemsButton->getColor(), c.gemsPressable ? kWhite : kGrey);
+    EXPECT_TRUE(table->shopButton->canBePressed);
+    EXPECT_TRUE(table->restartButton->canBePressed);
+  }
+}
+
+TEST(GameOverTableTest, NewBestStandsClearOfTheRowsAndSettlesAtItsSize) {
+  HudStage stage;
+  GameOverTable* table = GameOverTable::create(stage.layer, 10, 0);
+  ASSERT_NE(table, nullptr);
+  stage.layer->addChild(table, 999);
+  EXPECT_EQ(labelIn(table, "New best!"), nullptr) << "only when asked";
+  table->showNewBest();
+  table->showNewBest();
+  int shown = 0;
+  for (const eng::Node* child : table->getChildren())
+    if (auto* label = dynamic_cast<const eng::Label*>(child); label && label->getString() == "New best!") ++shown;
+  EXPECT_EQ(shown, 1);
+  const eng::Label* best = labelIn(table, "New best!");
+  ASSERT_NE(best, nullptr);
+  stage.rt.advance(1.5);
+  EXPECT_NEAR(best->getScale(), 1.0f, 1e-4);
+  EXPECT_EQ(best->getNumberOfRunningActions(), 0u) << "it stands still once the panel is up";
+  eng::Rect bestBox = best->getBoundingBox();
+  EXPECT_LE(bestBox.maxY(), table->doubleGemsButton->getBoundingBox().minY()) << "under the gems row";
+  EXPECT_GE(bestBox.minY(), table->shopButton->getBoundingBox().maxY()) << "over the bottom buttons";
+  EXPECT_GE(bestBox.minX(), 0);
+  EXPECT_LE(bestBox.maxX(), table->getContentSize().width);
 }
 
 TEST(GameOverTableTest, FitsOnTheScreenWhenUp) {

@@ -104,6 +104,8 @@ TEST(GameSceneEndOfRun, InterstitialChanceFollowsTheBestLevelBeforeTheRun) {
 TEST(GameSceneEndOfRun, WithoutAReadyAdBothDoublingButtonsAreGreyFromTheStart) {
   for (bool ready : {true, false}) {
     RunFixture run({}, 1, ready);
+    run.scene->runCoins = 12;
+    run.scene->runGems = 1;
     killHero(run);
     run.ticks(1);
     game::GameOverTable* table = run.scene->gameOverTable;
@@ -115,5 +117,22 @@ TEST(GameSceneEndOfRun, WithoutAReadyAdBothDoublingButtonsAreGreyFromTheStart) {
     EXPECT_EQ(table->doubleGemsButton->getColor(), expected);
     EXPECT_TRUE(table->shopButton->canBePressed);
     EXPECT_TRUE(table->restartButton->canBePressed);
+  }
+}
+
+// "New best!" marks a run that went further than the best level before it, and only such a run.
+TEST(GameSceneEndOfRun, NewBestOnlyWhenTheRunBeatsTheBestLevel) {
+  struct Case {
+    int best, level;
+    bool shown;
+  };
+  for (const Case& c : {Case{5, 7, true}, Case{5, 5, false}, Case{5, 3, false}, Case{0, 1, true}, Case{0, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << "best " << c.best << ", level " << c.level);
+    RunFixture run({{storeKey(StoreKey::Highscore), c.best}});
+    run.scene->level = c.level;
+    killHero(run);
+    run.ticks(1);
+    ASSERT_NE(run.scene->gameOverTable, nullptr);
+    EXPECT_EQ(run.scene->gameOverTable->newBestLabel != nullptr, c.shown);
   }
 }

@@ -150,6 +150,21 @@ TEST(GameSceneInput, DoublingTheGemsBanksTheRunsGemsOnceMore) {
   }
 }
 
+// A run without gems has nothing to double: "2x gems" is refused, shows no ad and banks nothing.
+TEST(GameSceneInput, DoublingNothingIsRefusedWithoutAnAd) {
+  RunFixture run({{game::storeKey(StoreKey::Gem), 10}});
+  game::GameScene& scene = *run.scene;
+  scene.runCoins = 30;
+  endRun(run);
+  run.rt.ads.clear();
+  run.rt.tapNode(scene.gameOverTable->doubleGemsButton);
+  EXPECT_TRUE(run.played("CANT.wav"));
+  EXPECT_FALSE(run.played("Click.wav"));
+  EXPECT_TRUE(run.rt.ads.events().empty());
+  EXPECT_EQ(run.stored(StoreKey::Gem), 10);
+  EXPECT_TRUE(scene.gameOverTable->doubleCoinsButton->canBePressed) << "the coins can still be doubled";
+}
+
 TEST(GameSceneInput, GivingUpEndsTheRunOnTheNextTick) {
   RunFixture run({{game::storeKey(StoreKey::Money), 7}});
   game::GameScene& scene = *run.scene;

@@ -105,6 +105,11 @@ void Canvas::recolor(Rgba from, Rgba to) {
         if (p == from) p = to;
 }
 
+void Canvas::silhouette(Rgba to) {
+    for (auto& p : pixels_)
+        if (p.a) p = Rgba{to.r, to.g, to.b, p.a};
+}
+
 void Canvas::blit(const Canvas& src, int dx, int dy) {
     for (int y = 0; y < src.height(); ++y)
         for (int x = 0; x < src.width(); ++x) blend(dx + x, dy + y, src.get(x, y));

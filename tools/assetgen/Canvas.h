@@ -42,6 +42,8 @@ public:
     // Adds a one-pixel outline of colour c around every opaque pixel.
     void outline(Rgba c);
     void recolor(Rgba from, Rgba to);
+    // Every pixel that shows becomes this colour, keeping its own opacity: a figure's flash.
+    void silhouette(Rgba to);
     void blit(const Canvas& src, int dx, int dy);
     // Nearest-neighbour enlargement by an integer factor.
     Canvas upscaled(int factor) const;

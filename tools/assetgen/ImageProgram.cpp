@@ -229,6 +229,7 @@ bool ImageProgram::run(const std::string& fileName, const std::string& text, std
             else if (cmd == "px" && w.size() == 4 && color(3, a)) c.blend(ni(1), ni(2), a);
             else if (cmd == "outline" && w.size() == 2 && color(1, a)) c.outline(a);
             else if (cmd == "recolor" && w.size() == 3 && color(1, a) && color(2, b)) c.recolor(a, b);
+            else if (cmd == "silhouette" && w.size() == 2 && color(1, a)) c.silhouette(a);
             else if (cmd == "clear" && w.size() == 5) {
                 for (int y = ni(2); y < ni(2) + ni(4); ++y)
                     for (int x = ni(1); x < ni(1) + ni(3); ++x) c.set(x, y, {});

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/Node.h"
+#include "engine/Ref.h"
+#include "engine/Sprite.h"
+#include "game/shell/GameServices.h"
+
+namespace game {
+
+class GameScene;
+class Monster;
+
+// What makes a fight felt: a white flash and a small knockback on whoever is struck, a shake of the
+// world on critical blows, on a boss's blows and at the hero's death, a burst of pixels where a
+// monster falls, coins that fly from where they were won to the counter, and the figures' breathing
+// while the run goes on.
+//
+// Only drawing. Figures and the world are displaced by draw offsets, which boxes, conversions and
+// touches ignore, so no node leaves its place; nothing is drawn from the game's random source; no
+// action runs on the run's own nodes. The flying coins and pixels are a fixed pool made once. Under
+// the pause panel everything holds still, and once the run is over and the last effect has ended
+// nothing changes any more, so a still screen stays still.
+class FightEffects : public eng::Node {
+ public:
+  // The caller adds it to the run's frame above the world; the coins fly in a layer of their own
+  // above the HUD, which this adds to the frame as well. Null when the run has no frame yet.
+  static FightEffects* create(GameScene* run, const GameServices& services);
+
+  // A blow of the hero (or a deflected one) on the monster; critical blows shake the world.
+  void monsterStruck(Monster* monster, bool critical);
+  // A monster's blow on the hero; a boss's blows shake the world.
+  void heroStruck(const Monster* by);
+  // The burst of pixels where the monster falls (its fade is its own).
+  void monsterFell(const Monster* monster);
+  // Coins won at a point of the world fly to the coin counter.
+  void coinsWon(eng::Vec2 inWorld, int amount);
+
+  void update(float dt) override;
+
+  // What is in flight, for tests and for knowing when all has settled.
+  int particlesShown() const;
+  int coinsShown() const;
+  bool settled() const;
+
+  static constexpr int kBurstPixels = 16;
+  static constexpr int kFlyingCoins = 8;
+
+  FightEffects(GameScene* run, const GameServices& services) : run_(run), services_(services) {}
+
+ private:
+  // One struck figure: its flash, and the knockback that returns it to its place.
+  struct Blow {
+    eng::RefPtr<eng::Sprite> figure;
+    eng::RefPtr<eng::Sprite> flash;
+    eng::Vec2 push;  // in the figure's parent's space
+    double age = 0;
+    bool running = false;
+  };
+  struct Particle {
+    eng::Sprite* node = nullptr;  // child of this node, kept for the run
+    eng::Vec2 start, velocity;
+    double age = 0, life = 0;
+    bool running = false;
+  };
+  struct FlyingCoin {
+    eng::Sprite* node = nullptr;  // child of the coin layer, kept for the run
+    eng::Vec2 from, to;
+    double age = 0, delay = 0;
+    bool running = false;
+  };
+
+  bool build();
+  void strike(Blow& blow, eng::Sprite* figure, const char* flashImage, eng::Vec2 push);
+  void advanceBlow(Blow& blow, double dt);
+  void startShake(float shareOfHeight, double seconds);
+  void advanceShake(double dt);
+  void advanceParticles(double dt);
+  void advanceCoins(double dt);
+  void breathe(double dt);
+  static eng::Vec2 breathOf(float artPixel, double breaths);
+  static eng::Vec2 pushOf(const Blow& blow, const eng::Sprite* figure);
+  eng::Vec2 coinCounterPoint() const;
+  // Small deterministic jitter of our own: the game's random source is for the rules alone.
+  float jitter();
+
+  GameScene* run_;  // not owned: the run owns this node
+  GameServices services_;
+  eng::Node* coinLayer_ = nullptr;  // child of the run's frame
+  Blow heroBlow_, monsterBlow_;
+  std::array<Particle, kBurstPixels> particles_{};
+  std::array<FlyingCoin, kFlyingCoins> coins_{};
+  size_t nextCoin_ = 0;
+  int particlesRunning_ = 0, coinsRunning_ = 0;  // so that a quiet frame looks at none of them
+  double shakeAge_ = 0, shakeSeconds_ = 0;
+  float shakeAmplitude_ = 0;
+  bool heroFallen_ = false;
+  double breathClock_ = 0;
+  eng::RefPtr<eng::Sprite> breathingMonster_;  // the monster last given a breath, to set it back
+  uint32_t jitterState_ = 0x2545f491u;
+};
+
+}  // namespace game
