@@ -1,5 +1,6 @@
 #include "engine/services/ProgressText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -144,12 +145,23 @@ ProgressText::ParseResult ProgressText::parse(std::string_view text) {
   size_t start = 0;
   while (start < text.size()) {
     ++lineNumber;
-    const size_t newline = text.find('\n', start);
-    // The store's own saves end every line in '\n', but a save edited by hand often lacks the last
-    // one: a last line without it counts when it reads whole, and is the end of a cut file otherwise.
-    const bool lastLineUnended = newline == std::string_view::npos;
-    const std::string_view line = text.substr(start, lastLineUnended ? std::string_view::npos : newline - start);
-    start = lastLineUnended ? text.size() : newline + 1;
+    // A line ends at '\n', at "\r\n", or at a '\r' alone.
+    const size_t end = text.find_first_of("\r\n", start);
+    const bool lastLineUnended = end == std::string_view::npos;
+    const std::string_view line = text.substr(start, lastLineUnended ? std::string_view::npos : end - start);
+    if (lastLineUnended) {
+      start = text.size();
+    } else if (text[end] == '\n') {
+      start = end + 1;
+    } else if (end + 1 < text.size() && text[end + 1] == '\n') {
+      start = end + 2;
+    } else {
+      start = end + 1;
+      if (!result.loneCarriageReturn) result.loneCarriageReturn = Problem{lineNumber, "the line ends in a '\\r' alone"};
+    }
+    // The saves written here end every line in '\n': a last line without it is where a cut save
+    // stops. What it holds is still used when it reads, but it may have been cut short.
+    if (lastLineUnended) result.cut = Problem{lineNumber, "the file ends in the middle of this line"};
     int32_t value = 0;
     switch (readLine(line, key, value, problem)) {
       case LineKind::Blank:
@@ -167,6 +179,8 @@ ProgressText::ParseResult ProgressText::parse(std::string_view text) {
                                                          std::to_string(earlier->second)};
           }
           earlier->second = lineNumber;
+          int32_t& largest = result.largestOfRepeated.try_emplace(key, result.values[key]).first->second;
+          largest = std::max(largest, value);
         }
         result.values[key] = value;
         break;

@@ -387,7 +387,8 @@ TEST(DataDirHarness, AReadOnlyDataDirectoryPlaysWithoutSaving) {
 }
 
 // Under a file size limit smaller than the save, the write fails and is reported; the game is not
-// killed by SIGXFSZ and plays on to the end of its script.
+// killed by SIGXFSZ and plays on to the end of its script, which fails (exit 1) because what it
+// earned could not be saved.
 TEST(DataDirHarness, AFileSizeLimitFailsTheSaveWithoutKillingTheGame) {
   TempDirectory dir;
   writeWholeFile(dir.path() / "one.txt", runsScript(1));
@@ -398,7 +399,8 @@ TEST(DataDirHarness, AFileSizeLimitFailsTheSaveWithoutKillingTheGame) {
   const int status = std::system(("bash '" + (dir.path() / "limited.sh").string() + "'").c_str());
   const std::string err = readWholeFile(dir.path() / "err.txt");
   ASSERT_TRUE(WIFEXITED(status)) << err;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
   EXPECT_NE(err.find("could not save"), std::string::npos) << err;
+  EXPECT_NE(err.find("progress is not saved in"), std::string::npos) << err;
   EXPECT_NE(err.find("File too large"), std::string::npos) << err;
 }
