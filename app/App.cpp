@@ -301,7 +301,7 @@ bool AppRun::saveAtExit() {
     log_.write("Progress: saved at exit to " + file->path());
     return true;
   }
-  const std::string unsaved = file->unsavedValuesText(12);
+  const std::string unsaved = file->unsavedValuesText(64);
   log_.write("Progress: the last save at exit failed as well; what was earned since the last save that landed "
              "is not in " + file->path());
   fail(kExitFailed, "progress is not saved in " + file->path() + " (" + file->lastFailure() + "); not saved: " + unsaved);

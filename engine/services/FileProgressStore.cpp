@@ -271,7 +271,6 @@ bool FileProgressStore::keepDamagedSave(const ParseResult& parsed, const std::st
     if (parsed.unreadableLines > 0) description += " (" + std::to_string(parsed.unreadableLines) + " unreadable line(s) lost)";
   } else if (parsed.cut) {
     describe(*parsed.cut);
-    description += ": it may have been cut there, and that line's value cut short";
   } else if (parsed.loneCarriageReturn) {
     describe(*parsed.loneCarriageReturn);
     description += "; its lines are read at each '\\r'";
@@ -434,6 +433,8 @@ void FileProgressStore::setInteger(const std::string& key, int32_t value) {
   values_.set(key, value);
 }
 
+bool FileProgressStore::saveMoved() const { return lock_ && !lock_->covers(saveDir_); }
+
 bool FileProgressStore::canSave() const { return !readOnly_ && !saveUnread_ && failedFlushes_ == 0; }
 
 std::string FileProgressStore::unsavedValuesText(size_t limit) const {
@@ -497,8 +498,12 @@ bool FileProgressStore::readSaveAgain(std::string& failure) {
     failure = "the damaged save there could not be kept aside";
     return false;
   }
+  const Values found = readableValues(parsed);
+  // A save other than the one last written here (another copy's, in a directory that replaced
+  // this one) has none of what this session holds: all of it merges in, not only the changes.
+  if (found != values_.storedValues()) values_.treatAllAsChanged();
   const size_t changed = values_.changes().size();
-  values_.rebase(readableValues(parsed), mergeRules_);
+  values_.rebase(found, mergeRules_);
   saveUnread_ = false;
   rewriteNeeded_ = true;
   log_.write("Progress: " + path_ + " can be read again; the " + std::to_string(changed) +
@@ -516,7 +521,7 @@ bool FileProgressStore::flush() {
     return false;
   }
   if (saveUnread_ && !readSaveAgain(failure)) {
-    reportFailedFlush("it still " + failure + ", and nothing is written over a save that was not read");
+    reportFailedFlush("nothing is written over a save that was not read, and " + failure);
     return false;
   }
   if (unreadableFileInPlace_) {

@@ -103,7 +103,10 @@ class FileProgressStore : public ProgressStore {
   void holdLock(std::unique_ptr<SaveLock> lock) { lock_ = std::move(lock); }
 
   // Values set since the last save that landed (a failed save keeps them here).
-  bool hasUnsavedValues() const { return values_.hasChanges() || rewriteNeeded_ || unreadableFileInPlace_; }
+  // A save that was written into a directory since replaced counts as not saved.
+  bool hasUnsavedValues() const {
+    return values_.hasChanges() || rewriteNeeded_ || unreadableFileInPlace_ || saveMoved();
+  }
   // The values not saved, as "key=value" joined by ", " (at most `limit` of them, then "...").
   std::string unsavedValuesText(size_t limit) const;
   // Why the last save failed (empty after one that landed).
@@ -130,6 +133,8 @@ class FileProgressStore : public ProgressStore {
   bool keepDamagedSave(const ParseResult& parsed, const std::string& tooLarge);
   // The values of a damaged save that are still readable (of a key given twice, the largest).
   static Values readableValues(const ParseResult& parsed);
+  // The directory locked is no longer where the save is written.
+  bool saveMoved() const;
   // Before a write: the save is in the locked directory, and has been read.
   bool checkLock(std::string& failure);
   bool readSaveAgain(std::string& failure);

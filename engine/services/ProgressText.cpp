@@ -8,9 +8,14 @@ namespace eng {
 
 namespace {
 
+// Saves written before the last line was added began with this line instead of kHeader's first;
+// they end after their last value and are read as before.
 constexpr std::string_view kHeader =
-    "# progress: one key=value a line, sorted by key; values are signed 32-bit decimal integers.\n"
-    "# In keys, '%', '=', spaces and bytes outside printable ASCII are written as %XX.\n";
+    "# progress, to its last line \"# end\": one key=value a line, sorted by key; values are signed 32-bit\n"
+    "# decimal integers. In keys, '%', '=', spaces and bytes outside printable ASCII are written as %XX.\n";
+// The last line of every save written here: a save that begins with kHeader and ends otherwise was
+// cut short, even where the cut falls at the end of a line.
+constexpr std::string_view kLastLine = "# end\n";
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -125,6 +130,7 @@ std::string ProgressText::serialize(const Values& values) {
     text += std::to_string(value);
     text += '\n';
   }
+  text += kLastLine;
   return text;
 }
 
@@ -138,6 +144,9 @@ ProgressText::ParseResult ProgressText::parse(std::string_view text) {
     noteProblem(0, "the file is empty");
     return result;
   }
+  // Begun as the saves written here begin (or cut inside that beginning), but without their last line.
+  const bool writtenHere = text.starts_with(kHeader) || kHeader.starts_with(text);
+  const bool endsWhole = text.ends_with(kLastLine) && text.size() >= kHeader.size() + kLastLine.size();
   std::map<std::string, int> lineOfKey;
   std::string key;
   std::string problem;
@@ -161,7 +170,8 @@ ProgressText::ParseResult ProgressText::parse(std::string_view text) {
     }
     // The saves written here end every line in '\n': a last line without it is where a cut save
     // stops. What it holds is still used when it reads, but it may have been cut short.
-    if (lastLineUnended) result.cut = Problem{lineNumber, "the file ends in the middle of this line"};
+    if (lastLineUnended)
+      result.cut = Problem{lineNumber, "the file ends in the middle of this line: it was cut short, a value there maybe too"};
     int32_t value = 0;
     switch (readLine(line, key, value, problem)) {
       case LineKind::Blank:
@@ -187,6 +197,8 @@ ProgressText::ParseResult ProgressText::parse(std::string_view text) {
       }
     }
   }
+  if (writtenHere && !endsWhole && !result.cut)
+    result.cut = Problem{lineNumber, "the file ends before its last line \"# end\": it was cut short after this line"};
   return result;
 }
 

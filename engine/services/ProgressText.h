@@ -17,6 +17,9 @@ namespace eng {
 // In the text a key byte is written as it is when it is printable ASCII other than '=' and '%' (and
 // not a '#' at the start of the line); every other byte is written as %XX (two hex digits).
 //
+// The saves written here end with the comment line "# end"; one that begins as they do but ends
+// otherwise was cut short. Saves written before that line existed begin otherwise and read as before.
+//
 // Text that cannot be read whole: a line that is not one of the above, a line longer than
 // kMaxLineBytes, empty text. Text that reads but is damaged: the saves written here always end in
 // '\n', so a last line without it is the end of a cut save (its value, when it reads, may be cut

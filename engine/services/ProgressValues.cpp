@@ -34,6 +34,23 @@ void ProgressValues::erase(const std::string& key) {
   storedOfChanged_.erase(key);
 }
 
+ProgressValues::Values ProgressValues::storedValues() const {
+  Values stored = values_;
+  for (const auto& [key, before] : storedOfChanged_) {
+    if (before) {
+      stored[key] = *before;
+    } else {
+      stored.erase(key);
+    }
+  }
+  return stored;
+}
+
+void ProgressValues::treatAllAsChanged() {
+  storedOfChanged_.clear();
+  for (const auto& [key, value] : values_) storedOfChanged_.emplace(key, std::nullopt);
+}
+
 void ProgressValues::rebase(const Values& stored, const MergeRules& rules) {
   Values merged = stored;
   std::map<std::string, std::optional<int32_t>> newBases;

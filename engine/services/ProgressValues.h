@@ -39,8 +39,12 @@ class ProgressValues {
   // The changed keys, each with the value stored before its first change (none: it was not there).
   const std::map<std::string, std::optional<int32_t>>& changes() const { return storedOfChanged_; }
 
+  // What was stored last: the values with every change undone.
+  Values storedValues() const;
   // What is in memory is now what is stored.
   void markStored() { storedOfChanged_.clear(); }
+  // Every value counts as changed from nothing (none of it is where it will be stored).
+  void treatAllAsChanged();
   // `stored` is what is really stored: the values become it with the changes merged on top by
   // `rules`, and stay changed (they are still to be written) against `stored` as their new base.
   void rebase(const Values& stored, const MergeRules& rules);

@@ -40,7 +40,7 @@ std::vector<BadSave> badSaves() {
       {"cut short in the middle of a line", money + storeKey(StoreKey::Gem) + "=", 1234, 0, true,
        "the file ends in the middle of this line"},
       {"cut inside a number, no newline after the last line", money + storeKey(StoreKey::Gem) + "=12", 1234, 12, true,
-       "it may have been cut there"},
+       "it was cut short"},
       {"binary garbage", garbage + "\n" + money + gems, 1234, 5, true, "cannot be read whole"},
       {"NUL bytes", money + storeKey(StoreKey::Gem) + "=1" + std::string(1, '\0') + "2\n" + line(StoreKey::Highscore, "3"),
        1234, 0, true, "NUL byte"},

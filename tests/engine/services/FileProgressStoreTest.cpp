@@ -115,7 +115,7 @@ const std::vector<FileCase>& fileCases() {
       {"no key", "=5\nc=1\n", {{"c", 1}}, "line 1: the line has no key"},
       // Read whole, but not as the game writes it: kept aside all the same, every value used.
       {"cut inside a number: no newline after the last line", "a=1\nc=12", {{"a", 1}, {"c", 12}},
-       "line 2: the file ends in the middle of this line: it may have been cut there"},
+       "line 2: the file ends in the middle of this line: it was cut short"},
       {"cut inside a comment", "a=1\n# the e", {{"a", 1}}, "line 2: the file ends in the middle"},
       {"lines ended by a carriage return alone", "# saved\ra=1\rb=-2\r", {{"a", 1}, {"b", -2}},
        "line 1: the line ends in a '\\r' alone"},
