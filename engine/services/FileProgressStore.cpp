@@ -232,6 +232,8 @@ void FileProgressStore::load() {
       return;
     case ReadOutcome::Failed:
       saveUnread_ = true;
+      // Said once, here: the saves that fail for the same reason add no line of their own.
+      lastFailure_ = unreadFailure(failure);
       log_.write("Progress: " + path_ + " " + failure + " after " + std::to_string(kReadAttemptsAtLaunch) +
                  " tries; the game plays on from memory and progress cannot be saved now. Nothing is written over "
                  "it; every save tries to read it again, and once it reads, what was earned meanwhile is added to it");
@@ -453,6 +455,10 @@ std::string FileProgressStore::unsavedValuesText(size_t limit) const {
   return text;
 }
 
+std::string FileProgressStore::unreadFailure(const std::string& failure) {
+  return "nothing is written over a save that was not read, and " + failure;
+}
+
 bool FileProgressStore::checkLock(std::string& failure) {
   if (!lock_ || lock_->covers(saveDir_)) return true;
   // The directory locked is no longer where the save is written (deleted, replaced, or swapped for
@@ -521,7 +527,7 @@ bool FileProgressStore::flush() {
     return false;
   }
   if (saveUnread_ && !readSaveAgain(failure)) {
-    reportFailedFlush("nothing is written over a save that was not read, and " + failure);
+    reportFailedFlush(unreadFailure(failure));
     return false;
   }
   if (unreadableFileInPlace_) {

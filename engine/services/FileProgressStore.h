@@ -138,6 +138,7 @@ class FileProgressStore : public ProgressStore {
   // Before a write: the save is in the locked directory, and has been read.
   bool checkLock(std::string& failure);
   bool readSaveAgain(std::string& failure);
+  static std::string unreadFailure(const std::string& failure);
   void noteEarlierAsides();
   // Keeps the unreadable file under the next free `progress.unreadable-N` without moving it.
   bool keepUnreadableFile(std::string& keptAs, std::string& failure);
