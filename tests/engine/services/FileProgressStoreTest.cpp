@@ -126,6 +126,11 @@ const std::vector<FileCase>& fileCases() {
       {"trailing blanks, blank lines, leading zeros", "a=1  \n\n \t \nb=007\t\nc=-0\n", {{"a", 1}, {"b", 7}, {"c", 0}},
        nullptr},
       {"only a header", "# nothing yet\n", {}, nullptr},
+      {"a save written before saves ended with \"# end\"",
+       "# progress: one key=value a line, sorted by key; values are signed 32-bit decimal integers.\n"
+       "# In keys, '%', '=', spaces and bytes outside printable ASCII are written as %XX.\n"
+       "SS01.png=2\ncom.Ostrevik.Tarnwold.Money=40\n",
+       {{"SS01.png", 2}, {"com.Ostrevik.Tarnwold.Money", 40}}, nullptr},
       {"escaped key", "with%3Dequals=1\n", {{"with=equals", 1}}, nullptr},
   };
   return cases;
