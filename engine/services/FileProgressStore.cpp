@@ -250,7 +250,7 @@ void FileProgressStore::load() {
   values_ = ProgressValues(readableValues(parsed));
   if (!tooLarge.empty() || parsed.damaged()) {
     if (readOnly_) {
-      log_.write("Progress: " + path_ + " is damaged; the game starts from the " + std::to_string(values().size()) +
+      log_.write(describeDamage(parsed, tooLarge) + "; the game starts from the " + std::to_string(values().size()) +
                  " value(s) read from it and leaves it as it is");
       return;
     }
@@ -260,7 +260,7 @@ void FileProgressStore::load() {
   }
 }
 
-bool FileProgressStore::keepDamagedSave(const ParseResult& parsed, const std::string& tooLarge) {
+std::string FileProgressStore::describeDamage(const ParseResult& parsed, const std::string& tooLarge) const {
   // What was wrong, first: the log line says what the game could not take from the file.
   std::optional<Problem> problem = !tooLarge.empty() ? Problem{0, tooLarge} : parsed.firstProblem;
   std::string description = "Progress: " + path_ + (problem ? " cannot be read whole: " : " is damaged: ");
@@ -282,6 +282,11 @@ bool FileProgressStore::keepDamagedSave(const ParseResult& parsed, const std::st
   }
   if (problem && parsed.cut && parsed.cut->line != problem->line)
     description += "; the file ends in the middle of line " + std::to_string(parsed.cut->line) + ", so it may have been cut";
+  return description;
+}
+
+bool FileProgressStore::keepDamagedSave(const ParseResult& parsed, const std::string& tooLarge) {
+  const std::string description = describeDamage(parsed, tooLarge);
   unreadableFileInPlace_ = true;
   std::string keptAs, failure;
   if (!keepUnreadableFile(keptAs, failure)) {

@@ -6,9 +6,10 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sys/types.h>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 #include "engine/Services.h"
 #include "engine/services/ProgressText.h"
@@ -22,7 +23,8 @@ namespace eng {
 // Format: one `key=value` a line, ended by '\n'; the value is a decimal signed 32-bit integer
 // (an optional '-' and digits, nothing else); a line starting with '#' is a comment; blank lines
 // are ignored. A '\r' and spaces or tabs at the end of a line are tolerated. The store writes the
-// keys sorted, after a header comment.
+// keys sorted, after a header comment, and ends the file with the comment line "# end" (see
+// ProgressText).
 //
 // Keys: any non-empty byte string of at most kMaxKeyBytes bytes can be stored and reads back the
 // same. In the file a key byte is written as it is when it is printable ASCII other than '=' and
@@ -31,8 +33,8 @@ namespace eng {
 // unchanged. A key that is empty or too long is refused with a log line.
 //
 // A save that is opened or read whole but is damaged (a line that is not one of the above, a line
-// longer than kMaxLineBytes, a file larger than kMaxFileBytes, an empty file, a last line without
-// its '\n' as a cut file has, lines ended by a '\r' alone, a key given twice) is never written
+// longer than kMaxLineBytes, a file larger than kMaxFileBytes, an empty file, a file cut short at
+// any byte, lines ended by a '\r' alone, a key given twice) is never written
 // over: it is first kept as `progress.unreadable-N` (a hard link, or a copy where the file system
 // has none; N one above the highest taken), then the values its readable lines held are saved as
 // the new `progress` (of a key given twice, the largest). A crash at any moment of this leaves the
@@ -129,6 +131,8 @@ class FileProgressStore : public ProgressStore {
   void load();
   // The save's bytes; Failed (with the reason) for an I/O error or a refused permission.
   ReadOutcome readSave(std::string& text, std::string& failure, mode_t& kind) const;
+  // The log line's start for a damaged save: its first problem and what was lost.
+  std::string describeDamage(const ParseResult& parsed, const std::string& tooLarge) const;
   // Logs a damaged save and keeps it aside; false when it could not be kept (it is then left alone).
   bool keepDamagedSave(const ParseResult& parsed, const std::string& tooLarge);
   // The values of a damaged save that are still readable (of a key given twice, the largest).
