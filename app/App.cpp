@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,21 +17,23 @@
 #include "app/AdCard.h"
 #include "engine/FrameSignature.h"
 #include "app/AppOptions.h"
-#include "app/DataDirLock.h"
 #include "app/DemoScene.h"
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "app/Platform.h"
 #include "app/RegularFileReader.h"
 #include "app/SaveFileGuard.h"
+#include "app/StopSignals.h"
 #include "app/Simulator.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/backends/sdl/DesktopAdService.h"
 #include "engine/services/FileProgressStore.h"
+#include "engine/services/SaveLock.h"
 #include "engine/services/LocalTimeText.h"
 #include "engine/services/Lrand48Random.h"
 #include "engine/services/PinnedLocalClock.h"
+#include "engine/services/OutputFile.h"
 #include "engine/services/ProgressStoreSlot.h"
 #include "engine/services/StreamLog.h"
 #include "engine/services/SystemLocalClock.h"
@@ -41,6 +44,7 @@
 #include "game/shell/AppDelegate.h"
 #include "game/shell/GameInfo.h"
 #include "game/shell/SceneFlow.h"
+#include "game/shell/StoreMergeRules.h"
 
 namespace app {
 
@@ -105,7 +109,7 @@ class AppRun : public PlatformClient {
   bool stepFrame() override;
   void drawFrame() override { draw(); }
   std::optional<uint64_t> frameSignature() override;
-  bool isQuitting() const override { return quit_; }
+  bool isQuitting() const override { return quit_ || (stopSignals_ && stopSignals_->received() != 0); }
 
  private:
   int fail(int code, const std::string& message) {
@@ -115,7 +119,8 @@ class AppRun : public PlatformClient {
   int setUp();
   std::string outputClash() const;
   bool startGame();
-  void saveAtExit();
+  bool saveAtExit();
+  bool outputsWritten();
   void deliverDueInput();
   void deliver(const ScriptEvent& event);
   void step();
@@ -134,12 +139,13 @@ class AppRun : public PlatformClient {
   long seed_ = 1;
   eng::LocalTime startTime_;
   std::optional<InputScript> script_;
-  std::ofstream recordFile_;
+  eng::OutputFile recordFile_;
+  std::optional<StopSignals> stopSignals_;  // from the first frame to the last save
 
   // The platform, the services, then the director that uses them all (destroyed first).
   eng::StreamLog log_{true};
   eng::TraceLog trace_{false};
-  std::unique_ptr<DataDirLock> dataDirLock_;  // held until the last save is written
+  std::unique_ptr<eng::SaveLock> dataDirLock_;  // held until the last save is written
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<eng::ProgressStoreSlot> store_;
   std::unique_ptr<eng::AudioPlayer> audio_;
@@ -175,18 +181,23 @@ int AppRun::run() {
   if (!startGame()) return fail(kExitFailed, "the game could not start");
   if (options_.headless && !player_)
     err_ << kProgramName << ": headless with no --script: running until interrupted (Ctrl+C)\n";
+  // A signal from outside stops the frames; the last save and the outputs are still written.
+  stopSignals_.emplace();
   int code = platform_->run(*this);
-  if (code > kExitStoppedBySignal) {
+  if (const int signal = stopSignals_->received(); signal != 0) {
     // Stopped from outside: fine for an endless session, a failure for a script cut short.
-    if (player_ && !player_->finished())
-      fail(code, "stopped by " + std::string(code == kExitStoppedBySignal + SIGINT ? "SIGINT" : "SIGTERM") +
-                     " before the script ended");
-    else
+    if (player_ && !player_->finished()) {
+      code = kExitStoppedBySignal + signal;
+      fail(code, "stopped by " + std::string(StopSignals::name(signal)) + " before the script ended");
+    } else {
       code = kExitOk;
+    }
   }
-  saveAtExit();
-  if (!writeRecording()) code = kExitFailed;
+  if (!saveAtExit() && code == kExitOk) code = kExitFailed;
+  if (!writeRecording() && code == kExitOk) code = kExitFailed;
+  if (!outputsWritten() && code == kExitOk) code = kExitFailed;
   if (code == kExitOk && failed_) code = kExitFailed;
+  stopSignals_.reset();
   return code;
 }
 
@@ -206,16 +217,16 @@ int AppRun::setUp() {
   if (access == DataDirAccess::Unusable) return fail(kExitBadUsage, error);
   if (std::string clash = outputClash(); !clash.empty()) return fail(kExitBadUsage, clash);
   if (access == DataDirAccess::Writable) {
-    DataDirLock::Attempt lock = DataDirLock::acquire(dataDir_);
-    if (lock.outcome == DataDirLock::Outcome::HeldElsewhere)
+    eng::SaveLock::Attempt lock = eng::SaveLock::acquire(dataDir_);
+    if (lock.outcome == eng::SaveLock::Outcome::HeldElsewhere)
       return fail(kExitBadUsage, "the game is already running with the data directory " + dataDir_ +
                                      "; close it first, or give another --data-dir");
-    if (lock.outcome == DataDirLock::Outcome::Failed) return fail(kExitBadUsage, lock.error);
+    if (lock.outcome == eng::SaveLock::Outcome::Failed) return fail(kExitBadUsage, lock.error);
     dataDirLock_ = std::move(lock.lock);
   }
   if (options_.recordFile) {
-    recordFile_.open(*options_.recordFile, std::ios::binary | std::ios::trunc);
-    if (!recordFile_) return fail(kExitBadUsage, "cannot write the recording " + *options_.recordFile);
+    recordFile_ = eng::openOutputFile(*options_.recordFile, false, error);
+    if (!recordFile_) return fail(kExitBadUsage, "cannot write the recording " + *options_.recordFile + ": " + error);
   }
   if (options_.traceFile && !trace_.writeToFile(*options_.traceFile, false, &error))
     return fail(kExitBadUsage, "cannot write the trace " + *options_.traceFile + ": " + error);
@@ -233,6 +244,10 @@ int AppRun::setUp() {
 
   // The services.
   store_ = std::make_unique<eng::ProgressStoreSlot>(platform_->openStore(dataDir_, log_));
+  if (auto* file = dynamic_cast<eng::FileProgressStore*>(&store_->current())) {
+    file->setMergeRules(game::storeMergeRule);
+    file->holdLock(std::move(dataDirLock_));
+  }
   audio_ = platform_->createAudio(environment_.assetDir, log_);
   tracedAudio_ = std::make_unique<eng::TracingAudioPlayer>(*audio_, trace_);
   eng::DesktopAdService::CardRequest showCard;
@@ -287,15 +302,33 @@ std::string AppRun::outputClash() const {
 }
 
 // Values kept in memory after failed saves (or not yet saved) get one more try as the game ends.
-void AppRun::saveAtExit() {
+// When that fails too, the session ends with a line saying what is not saved, and fails.
+bool AppRun::saveAtExit() {
   auto* file = store_ ? dynamic_cast<eng::FileProgressStore*>(&store_->current()) : nullptr;
-  if (!file || file->readOnly() || !file->hasUnsavedValues()) return;
+  if (!file || file->readOnly() || !file->hasUnsavedValues()) return true;
   if (file->flush()) {
     log_.write("Progress: saved at exit to " + file->path());
-  } else {
-    log_.write("Progress: the last save at exit failed as well; what was earned since the last save that landed "
-               "is not in " + file->path());
+    return true;
   }
+  const std::string unsaved = file->unsavedValuesText(64);
+  log_.write("Progress: the last save at exit failed as well; what was earned since the last save that landed "
+             "is not in " + file->path());
+  fail(kExitFailed, "progress is not saved in " + file->path() + " (" + file->lastFailure() + "); not saved: " + unsaved);
+  return false;
+}
+
+// The log and the trace reached their files whole.
+bool AppRun::outputsWritten() {
+  bool written = true;
+  if (options_.logFile && !log_.fileError().empty()) {
+    fail(kExitFailed, "cannot write the log " + *options_.logFile + ": " + log_.fileError());
+    written = false;
+  }
+  if (options_.traceFile && !trace_.fileError().empty()) {
+    fail(kExitFailed, "cannot write the trace " + *options_.traceFile + ": " + trace_.fileError());
+    written = false;
+  }
+  return written;
 }
 
 std::string AppRun::recordingHeader() const {
@@ -413,6 +446,14 @@ std::optional<uint64_t> AppRun::frameSignature() {
 void AppRun::screenshot(const std::string& file, int line) {
   draw();
   std::string error;
+  // A FIFO or a socket would hold the game until something reads it: refused.
+  struct stat existing {};
+  if (::stat(file.c_str(), &existing) == 0 && (S_ISFIFO(existing.st_mode) || S_ISSOCK(existing.st_mode))) {
+    failed_ = true;
+    fail(kExitFailed, "script line " + std::to_string(line) + ": cannot write the screenshot " + file +
+                          ": it is a FIFO or a socket, not a file");
+    return;
+  }
   if (!platform_->saveScreenshot(file, &error)) {
     failed_ = true;
     fail(kExitFailed, "script line " + std::to_string(line) + ": cannot write the screenshot " + file + ": " + error);
@@ -421,10 +462,10 @@ void AppRun::screenshot(const std::string& file, int line) {
 
 bool AppRun::writeRecording() {
   if (!recorder_) return true;
-  recordFile_ << recorder_->finish(frame_);
-  recordFile_.flush();
-  if (!recordFile_) {
-    fail(kExitFailed, "cannot write the recording " + *options_.recordFile);
+  const std::string text = recorder_->finish(frame_);
+  const bool written = std::fwrite(text.data(), 1, text.size(), recordFile_.get()) == text.size();
+  if (std::fflush(recordFile_.get()) != 0 || !written) {
+    fail(kExitFailed, "cannot write the recording " + *options_.recordFile + ": " + std::strerror(errno));
     return false;
   }
   return true;

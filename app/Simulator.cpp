@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,7 +12,6 @@
 
 #include "app/App.h"
 #include "app/AppOptions.h"
-#include "app/DataDirLock.h"
 #include "app/RegularFileReader.h"
 #include "app/SaveFileGuard.h"
 #include "app/SimulationBatch.h"
@@ -18,7 +19,9 @@
 #include "engine/Scene.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/services/FileProgressStore.h"
+#include "engine/services/SaveLock.h"
 #include "engine/services/Format.h"
+#include "engine/services/OutputFile.h"
 #include "engine/services/Lrand48Random.h"
 #include "engine/services/NullAudioPlayer.h"
 #include "engine/services/PinnedLocalClock.h"
@@ -361,24 +364,24 @@ int runSimulationCommand(const AppOptions& options, const AppEnvironment& enviro
       return fail(kExitBadUsage, std::string(option) + ": " + clash + "; name another file");
   }
   // Only a simulation that writes the save back needs the game's lock: reading never waits for it.
-  std::unique_ptr<DataDirLock> lock;
+  std::unique_ptr<eng::SaveLock> lock;
   if (options.keep) {
     std::error_code made;
     std::filesystem::create_directories(dataDir, made);
-    DataDirLock::Attempt attempt = DataDirLock::acquire(dataDir);
-    if (attempt.outcome == DataDirLock::Outcome::HeldElsewhere)
+    eng::SaveLock::Attempt attempt = eng::SaveLock::acquire(dataDir);
+    if (attempt.outcome == eng::SaveLock::Outcome::HeldElsewhere)
       return fail(kExitBadUsage, "the game is running with the data directory " + dataDir +
                                      ": --keep would save over its progress; close it first");
-    if (attempt.outcome == DataDirLock::Outcome::Failed) return fail(kExitBadUsage, attempt.error);
+    if (attempt.outcome == eng::SaveLock::Outcome::Failed) return fail(kExitBadUsage, attempt.error);
     lock = std::move(attempt.lock);
   }
-  std::ofstream csv;
+  std::string error;
+  eng::OutputFile csv;
   if (options.csvFile) {
-    csv.open(*options.csvFile, std::ios::binary | std::ios::trunc);
-    if (!csv) return fail(kExitBadUsage, "cannot write the table " + *options.csvFile);
+    csv = eng::openOutputFile(*options.csvFile, false, error);
+    if (!csv) return fail(kExitBadUsage, "cannot write the table " + *options.csvFile + ": " + error);
   }
   eng::StreamLog log(false);
-  std::string error;
   if (options.logFile && !log.writeToFile(*options.logFile, false, &error))
     return fail(kExitBadUsage, "cannot write the log " + *options.logFile + ": " + error);
 
@@ -414,16 +417,20 @@ int runSimulationCommand(const AppOptions& options, const AppEnvironment& enviro
   out << formatSimulationTable(settings, batch.runs);
   if (batch.missedHops)
     err << "tarnwold: " << batch.missedHops << " of the bot's taps on an island hit something else\n";
-  if (csv.is_open()) {
-    csv << simulationCsv(batch.runs);
-    csv.flush();
-    if (!csv) return fail(kExitFailed, "cannot write the table " + *options.csvFile);
+  if (csv) {
+    const std::string table = simulationCsv(batch.runs);
+    const bool written = std::fwrite(table.data(), 1, table.size(), csv.get()) == table.size();
+    if (std::fflush(csv.get()) != 0 || !written)
+      return fail(kExitFailed, "cannot write the table " + *options.csvFile + ": " + std::strerror(errno));
   }
   if (options.keep) {
     std::unique_ptr<eng::FileProgressStore> store = eng::FileProgressStore::open(dataDir, log);
+    store->holdLock(std::move(lock));
     for (const auto& [key, value] : batch.save) store->setInteger(key, value);
-    if (!store->flush()) return fail(kExitFailed, "cannot write the save in " + dataDir);
+    if (!store->flush()) return fail(kExitFailed, "cannot write the save in " + dataDir + ": " + store->lastFailure());
   }
+  if (options.logFile && !log.fileError().empty())
+    return fail(kExitFailed, "cannot write the log " + *options.logFile + ": " + log.fileError());
   return kExitOk;
 }
 

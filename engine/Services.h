@@ -16,6 +16,9 @@ class ProgressStore {
   virtual void setInteger(const std::string& key, int32_t value) = 0;
   // Persists everything set so far. Returns false when it could not (the old save stays intact).
   virtual bool flush() = 0;
+  // False while what is set cannot be saved (the save cannot be read or written now); the game
+  // tells the player. Stores that always save keep the default.
+  virtual bool canSave() const { return true; }
 };
 
 class AudioPlayer {

@@ -3,23 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <csignal>
-
 #include "app/App.h"
 #include "engine/backends/sdl/SdlAudioPlayer.h"
 #include "engine/services/FileProgressStore.h"
 #include "engine/services/RecordingBrowser.h"
 
 namespace app {
-
-namespace {
-
-// A signal can do no more than set a flag; it is the one piece of state outside a run, and each
-// headless run clears it and puts the previous handlers back at its end.
-volatile std::sig_atomic_t stopRequested = 0;  // the signal's number
-extern "C" void requestStop(int signal) { stopRequested = signal; }
-
-}  // namespace
 
 std::unique_ptr<HeadlessPlatform> HeadlessPlatform::create(eng::Size screen, eng::DebugLog* log, std::string* error) {
   // No display and no sound device: nothing of SDL's looks for one.
@@ -58,16 +47,11 @@ std::unique_ptr<eng::Browser> HeadlessPlatform::createBrowser(eng::DebugLog&) {
 }
 
 int HeadlessPlatform::run(PlatformClient& client) {
-  stopRequested = 0;
-  auto previousInt = std::signal(SIGINT, requestStop);
-  auto previousTerm = std::signal(SIGTERM, requestStop);
   // Virtual time only: frames follow each other as fast as they can be computed. Nothing is drawn
-  // but the screenshots.
-  while (!client.isQuitting() && !stopRequested)
+  // but the screenshots. A signal from outside makes the client quit (the app catches them).
+  while (!client.isQuitting())
     if (!client.stepFrame()) break;
-  std::signal(SIGINT, previousInt);
-  std::signal(SIGTERM, previousTerm);
-  return stopRequested ? kExitStoppedBySignal + stopRequested : kExitOk;
+  return kExitOk;
 }
 
 bool HeadlessPlatform::saveScreenshot(const std::string& path, std::string* error) {

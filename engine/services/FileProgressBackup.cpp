@@ -163,6 +163,13 @@ ProgressBackup::Outcome FileProgressBackup::restore() {
   if (!text) return refuse(failure);
   // Read like any save: every line whole, or nothing changes.
   FileProgressStore::ParseResult parsed = FileProgressStore::parse(*text);
+  if (!parsed.firstProblem && parsed.damaged()) {
+    // Readable, but not as the game writes a backup: cut short, its line ends changed, a key twice.
+    const auto& problem = parsed.cut ? *parsed.cut : parsed.loneCarriageReturn ? *parsed.loneCarriageReturn : *parsed.firstRepeat;
+    const char* what = parsed.cut ? "cut short" : parsed.loneCarriageReturn ? "its line ends changed" : "a key given twice";
+    return refuse("damaged at line " + std::to_string(problem.line),
+                  "damaged at line " + std::to_string(problem.line) + " of " + backupPath() + ": " + what);
+  }
   if (parsed.firstProblem) {
     // The panel says where; the log says what is wrong there as well.
     const auto& problem = *parsed.firstProblem;
@@ -191,7 +198,13 @@ ProgressBackup::Outcome FileProgressBackup::restore() {
   }
   if (!replaceFile(savePath, FileProgressStore::serialize(parsed.values), failure))
     return refuse(failure + "; the progress that was to be replaced is also in " + keptAs);
-  slot_.replace(FileProgressStore::open(dataDir_, log_));
+  // The restored save is read by a store of its own, which keeps the game's lock and merge rules.
+  std::unique_ptr<FileProgressStore> restored = FileProgressStore::open(dataDir_, log_);
+  if (auto* replaced = dynamic_cast<FileProgressStore*>(&slot_.current())) {
+    restored->setMergeRules(replaced->mergeRules());
+    restored->holdLock(replaced->releaseLock());
+  }
+  slot_.replace(std::move(restored));
   log_.write("Restore: the progress is now the backup " + backupPath() + "; the one it replaced is kept as " + keptAs);
   return Outcome{true, "Restored; the old progress is kept"};
 }

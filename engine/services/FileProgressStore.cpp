@@ -161,79 +161,141 @@ void FileProgressStore::removeLeftoverTempFiles() {
   }
 }
 
+FileProgressStore::ReadOutcome FileProgressStore::readSave(std::string& text, std::string& failure,
+                                                          mode_t& kind) const {
+  text.clear();
+  int fd = -1;
+  do {
+    fd = ::open(savePath_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadOutcome::Missing;
+    failure = "it cannot be opened (" + reason(errno) + ")";
+    return ReadOutcome::Failed;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    failure = "it cannot be examined (" + reason(errno) + ")";
+    ::close(fd);
+    return ReadOutcome::Failed;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    kind = info.st_mode;
+    ::close(fd);
+    return ReadOutcome::NotRegular;
+  }
+  char buffer[64 * 1024];
+  // One byte more than a save may hold tells a larger file.
+  while (text.size() <= kMaxFileBytes) {
+    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, kMaxFileBytes + 1 - text.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      failure = "it cannot be read to the end (" + reason(errno) + ")";
+      ::close(fd);
+      text.clear();
+      return ReadOutcome::Failed;
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return ReadOutcome::Read;
+}
+
+FileProgressStore::Values FileProgressStore::readableValues(const ParseResult& parsed) {
+  Values values = parsed.values;
+  for (const auto& [key, largest] : parsed.largestOfRepeated) values[key] = largest;
+  return values;
+}
+
 void FileProgressStore::load() {
   if (linkReplaced_) return;  // nothing readable behind the link
-  const int fd = ::open(savePath_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0 && errno == ENOENT) {
-    noteEarlierAsides();
-    return;
+  std::string text, failure;
+  mode_t kind = 0;
+  ReadOutcome outcome = ReadOutcome::Failed;
+  // An I/O error or a refused permission is the disk's, not the save's: it may pass.
+  for (int attempt = 0; attempt < kReadAttemptsAtLaunch; ++attempt) {
+    outcome = readSave(text, failure, kind);
+    if (outcome != ReadOutcome::Failed) break;
   }
-  std::string text;
-  std::optional<Problem> readProblem;
-  if (fd < 0) {
-    readProblem = Problem{0, "it cannot be opened (" + reason(errno) + ")"};
-  } else {
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
-      ::close(fd);
-      if (S_ISDIR(info.st_mode)) {
+  switch (outcome) {
+    case ReadOutcome::Missing:
+      noteEarlierAsides();
+      return;
+    case ReadOutcome::NotRegular:
+      if (S_ISDIR(kind)) {
         log_.write("Progress: " + path_ + " is a directory; it is left alone and saves fail while it is there");
       } else {
-        log_.write("Progress: " + path_ + " is " + kindOfFile(info.st_mode) +
+        log_.write("Progress: " + path_ + " is " + kindOfFile(kind) +
                    ", not a regular file; nothing is read from it and the first save puts a regular file in its place");
       }
       return;
-    }
-    char buffer[64 * 1024];
-    while (text.size() < kMaxFileBytes) {
-      const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, kMaxFileBytes - text.size()));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        readProblem = Problem{0, "it cannot be read to the end (" + reason(errno) + ")"};
-        break;
-      }
-      if (got == 0) break;
-      text.append(buffer, static_cast<size_t>(got));
-    }
-    if (!readProblem && text.size() == kMaxFileBytes) {
-      char probe = 0;
-      if (::read(fd, &probe, 1) > 0) {
-        readProblem = Problem{0, "it is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB"};
-      }
-    }
-    ::close(fd);
+    case ReadOutcome::Failed:
+      saveUnread_ = true;
+      // Said once, here: the saves that fail for the same reason add no line of their own.
+      lastFailure_ = unreadFailure(failure);
+      log_.write("Progress: " + path_ + " " + failure + " after " + std::to_string(kReadAttemptsAtLaunch) +
+                 " tries; the game plays on from memory and progress cannot be saved now. Nothing is written over "
+                 "it; every save tries to read it again, and once it reads, what was earned meanwhile is added to it");
+      return;
+    case ReadOutcome::Read:
+      break;
   }
 
-  ParseResult parsed = parse(text);
-  values_ = std::move(parsed.values);
-  if (parsed.firstRepeat) {
-    log_.write("Progress: " + path_ + " line " + std::to_string(parsed.firstRepeat->line) + ": " +
-               parsed.firstRepeat->what + " (" + std::to_string(parsed.repeatedKeys) +
-               " repeated key(s) in all); the last value of each is used");
+  const std::string tooLarge = text.size() > kMaxFileBytes
+                                   ? "it is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB"
+                                   : std::string();
+  if (!tooLarge.empty()) text.resize(kMaxFileBytes);
+  const ParseResult parsed = parse(text);
+  values_ = ProgressValues(readableValues(parsed));
+  if (!tooLarge.empty() || parsed.damaged()) {
+    if (readOnly_) {
+      log_.write(describeDamage(parsed, tooLarge) + "; the game starts from the " + std::to_string(values().size()) +
+                 " value(s) read from it and leaves it as it is");
+      return;
+    }
+    // What could be read replaces the original once it is kept aside.
+    rewriteNeeded_ = true;
+    if (keepDamagedSave(parsed, tooLarge)) flush();
   }
-  const std::optional<Problem> problem = readProblem ? readProblem : parsed.firstProblem;
-  if (!problem) return;
+}
 
-  std::string description = "Progress: " + path_ + " cannot be read whole: ";
-  if (problem->line > 0) description += "line " + std::to_string(problem->line) + ": ";
-  description += problem->what;
-  if (parsed.unreadableLines > 1) description += " (" + std::to_string(parsed.unreadableLines) + " unreadable lines)";
-  if (readOnly_) {
-    log_.write(description + "; the game starts from the " + std::to_string(values_.size()) +
-               " value(s) read from it and leaves it as it is");
-    return;
+std::string FileProgressStore::describeDamage(const ParseResult& parsed, const std::string& tooLarge) const {
+  // What was wrong, first: the log line says what the game could not take from the file.
+  std::optional<Problem> problem = !tooLarge.empty() ? Problem{0, tooLarge} : parsed.firstProblem;
+  std::string description = "Progress: " + path_ + (problem ? " cannot be read whole: " : " is damaged: ");
+  auto describe = [&description](const Problem& p) {
+    if (p.line > 0) description += "line " + std::to_string(p.line) + ": ";
+    description += p.what;
+  };
+  if (problem) {
+    describe(*problem);
+    if (parsed.unreadableLines > 0) description += " (" + std::to_string(parsed.unreadableLines) + " unreadable line(s) lost)";
+  } else if (parsed.cut) {
+    describe(*parsed.cut);
+  } else if (parsed.loneCarriageReturn) {
+    describe(*parsed.loneCarriageReturn);
+    description += "; its lines are read at each '\\r'";
+  } else if (parsed.firstRepeat) {
+    describe(*parsed.firstRepeat);
+    description += " (" + std::to_string(parsed.repeatedKeys) + " repeated key(s) in all); the largest value of each is used";
   }
+  if (problem && parsed.cut && parsed.cut->line != problem->line)
+    description += "; the file ends in the middle of line " + std::to_string(parsed.cut->line) + ", so it may have been cut";
+  return description;
+}
+
+bool FileProgressStore::keepDamagedSave(const ParseResult& parsed, const std::string& tooLarge) {
+  const std::string description = describeDamage(parsed, tooLarge);
   unreadableFileInPlace_ = true;
-  changedSinceFlush_ = true;  // the values read are saved as the new file
-  std::string keptAs;
-  std::string failure;
-  if (keepUnreadableFile(keptAs, failure)) {
-    log_.write(description + "; moved it aside to " + keptAs + " and kept the " + std::to_string(values_.size()) +
-               " value(s) read from it");
-    flush();
-  } else {
+  std::string keptAs, failure;
+  if (!keepUnreadableFile(keptAs, failure)) {
     log_.write(description + "; " + failure + ", so it is left untouched and nothing is saved over it");
+    return false;
   }
+  log_.write(description + "; moved it aside to " + keptAs + " and kept the " + std::to_string(values().size()) +
+             " value(s) read from it");
+  return true;
 }
 
 void FileProgressStore::noteEarlierAsides() {
@@ -361,8 +423,7 @@ FileProgressStore::CopyResult FileProgressStore::copyFile(const std::string& fro
 
 int32_t FileProgressStore::getInteger(const std::string& key, int32_t defaultValue) const {
   noteUsed(key);
-  const auto found = values_.find(key);
-  return found == values_.end() ? defaultValue : found->second;
+  return values_.find(key).value_or(defaultValue);
 }
 
 void FileProgressStore::noteUsed(const std::string& key) const {
@@ -376,16 +437,104 @@ void FileProgressStore::setInteger(const std::string& key, int32_t value) {
     return;
   }
   noteUsed(key);
-  auto [entry, isNew] = values_.try_emplace(key, value);
-  if (!isNew && entry->second == value) return;
-  entry->second = value;
-  changedSinceFlush_ = true;
+  values_.set(key, value);
+}
+
+bool FileProgressStore::saveMoved() const { return lock_ && !lock_->covers(saveDir_); }
+
+bool FileProgressStore::canSave() const { return !readOnly_ && !saveUnread_ && failedFlushes_ == 0; }
+
+std::string FileProgressStore::unsavedValuesText(size_t limit) const {
+  std::vector<std::string> keys;
+  if (rewriteNeeded_ || unreadableFileInPlace_) {
+    for (const auto& [key, value] : values()) keys.push_back(key);
+  } else {
+    for (const auto& [key, before] : values_.changes()) keys.push_back(key);
+  }
+  std::string text;
+  for (size_t i = 0; i < keys.size() && i < limit; ++i) {
+    if (!text.empty()) text += ", ";
+    text += encodeKey(keys[i]) + "=" + std::to_string(values_.find(keys[i]).value_or(0));
+  }
+  if (keys.size() > limit) text += ", ... (" + std::to_string(keys.size()) + " values in all)";
+  return text;
+}
+
+std::string FileProgressStore::unreadFailure(const std::string& failure) {
+  return "nothing is written over a save that was not read, and " + failure;
+}
+
+bool FileProgressStore::checkLock(std::string& failure) {
+  if (!lock_ || lock_->covers(saveDir_)) return true;
+  // The directory locked is no longer where the save is written (deleted, replaced, or swapped for
+  // a link): what is there now is locked anew, and its save read before anything replaces it.
+  if (!createDirectory(failure)) return false;
+  SaveLock::Attempt attempt = SaveLock::acquireDirectory(saveDir_);
+  if (attempt.outcome == SaveLock::Outcome::HeldElsewhere) {
+    failure = "the directory " + saveDir_ + " is not the one this game locked, and another copy of the game holds it";
+    return false;
+  }
+  if (!attempt.lock) {
+    failure = attempt.error;
+    return false;
+  }
+  lock_ = std::move(attempt.lock);
+  log_.write("Progress: the directory " + saveDir_ + " was replaced while the game ran; it is locked now, and the "
+             "save there is read and what this session holds is merged into it");
+  saveUnread_ = true;
+  return true;
+}
+
+bool FileProgressStore::readSaveAgain(std::string& failure) {
+  std::string text;
+  mode_t kind = 0;
+  switch (readSave(text, failure, kind)) {
+    case ReadOutcome::Failed:
+      return false;
+    case ReadOutcome::Missing:
+    case ReadOutcome::NotRegular:
+      // Nothing to merge with: what the session holds is the whole save.
+      saveUnread_ = false;
+      rewriteNeeded_ = true;
+      return true;
+    case ReadOutcome::Read:
+      break;
+  }
+  const std::string tooLarge = text.size() > kMaxFileBytes
+                                   ? "it is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB"
+                                   : std::string();
+  if (!tooLarge.empty()) text.resize(kMaxFileBytes);
+  const ParseResult parsed = parse(text);
+  if ((!tooLarge.empty() || parsed.damaged()) && !keepDamagedSave(parsed, tooLarge)) {
+    failure = "the damaged save there could not be kept aside";
+    return false;
+  }
+  const Values found = readableValues(parsed);
+  // A save other than the one last written here (another copy's, in a directory that replaced
+  // this one) has none of what this session holds: all of it merges in, not only the changes.
+  if (found != values_.storedValues()) values_.treatAllAsChanged();
+  const size_t changed = values_.changes().size();
+  values_.rebase(found, mergeRules_);
+  saveUnread_ = false;
+  rewriteNeeded_ = true;
+  log_.write("Progress: " + path_ + " can be read again; the " + std::to_string(changed) +
+             " value(s) this session changed are merged into the " + std::to_string(parsed.values.size()) +
+             " it holds");
+  return true;
 }
 
 bool FileProgressStore::flush() {
-  if (!changedSinceFlush_ && !unreadableFileInPlace_) return true;
+  if (!hasUnsavedValues()) return true;
   if (readOnly_) return false;
   std::string failure;
+  if (!checkLock(failure)) {
+    reportFailedFlush(failure);
+    return false;
+  }
+  if (saveUnread_ && !readSaveAgain(failure)) {
+    reportFailedFlush(unreadFailure(failure));
+    return false;
+  }
   if (unreadableFileInPlace_) {
     std::string keptAs;
     if (!keepUnreadableFile(keptAs, failure)) {
@@ -394,21 +543,25 @@ bool FileProgressStore::flush() {
     }
     log_.write("Progress: moved the unreadable " + path_ + " aside to " + keptAs);
   }
-  std::string text = serialize(values_);
+  std::string text = serialize(values());
   if (text.size() > kMaxFileBytes && !fitUnderSizeCap(text, failure)) {
     reportFailedFlush(failure);
     return false;
   }
-  if (!createDirectory(failure) || !writeFile(text, failure)) {
+  std::string warning;
+  if (!createDirectory(failure) || !writeFile(text, failure, warning)) {
     reportFailedFlush(failure);
     return false;
   }
-  changedSinceFlush_ = false;
+  values_.markStored();
+  rewriteNeeded_ = false;
   if (failedFlushes_ > 0) {
     log_.write("Progress: saved to " + path_ + " again after " + std::to_string(failedFlushes_) + " failed save(s)");
   }
   failedFlushes_ = 0;
   lastFailure_.clear();
+  if (!warning.empty() && warning != lastWarning_) log_.write("Progress: saved to " + path_ + ", but " + warning);
+  lastWarning_ = warning;
   return true;
 }
 
@@ -416,23 +569,24 @@ bool FileProgressStore::fitUnderSizeCap(std::string& text, std::string& failure)
   // A save larger than the store reads back would be refused at the next launch. The keys the game
   // has never asked for (left from an old or foreign file) give way, the last in order first.
   size_t size = text.size();
-  std::vector<Values::iterator> dropped;
-  for (auto it = values_.end(); it != values_.begin() && size > kMaxFileBytes;) {
+  std::vector<std::string> dropped;
+  const Values& all = values();
+  for (auto it = all.end(); it != all.begin() && size > kMaxFileBytes;) {
     --it;
     if (used_.contains(it->first)) continue;
     size -= encodeKey(it->first).size() + 2 + std::to_string(it->second).size();
-    dropped.push_back(it);
+    dropped.push_back(it->first);
   }
   if (size > kMaxFileBytes) {
     failure = "the save would be larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
               " MiB even without the keys the game does not use";
     return false;
   }
-  for (auto it : dropped) values_.erase(it);
+  for (const std::string& key : dropped) values_.erase(key);
   log_.write("Progress: dropped " + std::to_string(dropped.size()) +
              " key(s) the game never uses, so that the save stays under " +
              std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB and can be read back");
-  text = serialize(values_);
+  text = serialize(values());
   return true;
 }
 
@@ -441,13 +595,14 @@ void FileProgressStore::reportFailedFlush(const std::string& failure) {
   // One line per kind of failure, not one per save while the disk stays full.
   if (failure == lastFailure_) return;
   lastFailure_ = failure;
-  const char* previous = unreadableFileInPlace_ ? "the unreadable file is left as it was"
-                                                : "the file on disk is left as it was";
+  const char* previous = saveUnread_ ? "the save is left as it was"
+                         : unreadableFileInPlace_ ? "the unreadable file is left as it was"
+                                                  : "the file on disk is left as it was";
   log_.write("Progress: could not save to " + path_ + ": " + failure + "; " + previous +
              ", the values are kept in memory and the next save tries again");
 }
 
-bool FileProgressStore::writeFile(const std::string& text, std::string& failure) {
+bool FileProgressStore::writeFile(const std::string& text, std::string& failure, std::string& warning) {
   std::string tempPath = savePath_ + std::string(kTempInfix) + "XXXXXX";
   const int fd = mkostemp(tempPath.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -466,11 +621,11 @@ bool FileProgressStore::writeFile(const std::string& text, std::string& failure)
   if (::close(fd) != 0) return fail("cannot close the temporary file", errno, false);
   if (::rename(tempPath.c_str(), savePath_.c_str()) != 0) return fail("cannot rename the temporary file over it", errno, false);
 
-  // The rename reaches the disk only with the directory.
+  // The rename reaches the disk only with the directory. The file holds the values either way.
   int error = 0;
   if (!syncDirectory(saveDir_, error)) {
-    failure = "cannot sync the directory " + saveDir_ + " (" + reason(error) + ")";
-    return false;
+    warning = "the directory " + saveDir_ + " cannot be synced (" + reason(error) +
+              "): the file holds the values, but that they survive a power cut is not certain";
   }
   return true;
 }

@@ -9,8 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 #include "engine/Services.h"
 #include "engine/services/ProgressText.h"
+#include "engine/services/ProgressValues.h"
+#include "engine/services/SaveLock.h"
 
 namespace eng {
 
@@ -19,7 +23,8 @@ namespace eng {
 // Format: one `key=value` a line, ended by '\n'; the value is a decimal signed 32-bit integer
 // (an optional '-' and digits, nothing else); a line starting with '#' is a comment; blank lines
 // are ignored. A '\r' and spaces or tabs at the end of a line are tolerated. The store writes the
-// keys sorted, after a header comment.
+// keys sorted, after a header comment, and ends the file with the comment line "# end" (see
+// ProgressText).
 //
 // Keys: any non-empty byte string of at most kMaxKeyBytes bytes can be stored and reads back the
 // same. In the file a key byte is written as it is when it is printable ASCII other than '=' and
@@ -27,16 +32,21 @@ namespace eng {
 // digits). The game's keys ("com.Ostrevik.Tarnwold.Money", "SS410.png") are therefore written
 // unchanged. A key that is empty or too long is refused with a log line.
 //
-// A last line without its '\n' (a save edited by hand) counts when it reads whole.
-//
-// A file that cannot be read whole (a line that is not one of the above, a line longer than
-// kMaxLineBytes, a file larger than kMaxFileBytes, an empty file, a read error) is never written
+// A save that is opened or read whole but is damaged (a line that is not one of the above, a line
+// longer than kMaxLineBytes, a file larger than kMaxFileBytes, an empty file, a file cut short at
+// any byte, lines ended by a '\r' alone, a key given twice) is never written
 // over: it is first kept as `progress.unreadable-N` (a hard link, or a copy where the file system
 // has none; N one above the highest taken), then the values its readable lines held are saved as
-// the new `progress`. A crash at any moment of this leaves the original readable under one of its
-// names, so the next launch reads the same values again. One log line names the file and its first
-// problem. Of a key given twice the last value counts (logged). With no `progress` but earlier
+// the new `progress` (of a key given twice, the largest). A crash at any moment of this leaves the
+// original readable under one of its names, so the next launch reads the same values again. One log
+// line names the file, its first problem and what was lost. With no `progress` but earlier
 // unreadable files beside it, one log line says so.
+//
+// A save that cannot be opened or read (an I/O error, a permission refused: the disk, not the
+// content) is tried again a few times; when it still fails the game plays on from memory, the log
+// says once that progress cannot be saved now, and nothing is written over it. Every flush tries to
+// read it again; once it reads, what the session changed is merged into what it holds (see
+// ProgressValues) and saved.
 //
 // A `progress` that is a symbolic link to a regular file is read and saved through: the save is
 // replaced in the link target's own directory. A link to anything else, a FIFO or a device there
@@ -45,8 +55,15 @@ namespace eng {
 // flush writes a temporary file beside `progress`, syncs it, renames it over `progress` and syncs
 // the directory: after a crash at any moment the file is the old save or the new one. A flush that
 // fails logs why (once per kind of failure), keeps every value in memory, leaves the old save as it
-// was and is tried again in full by the next flush. A save never grows past kMaxFileBytes, what the
-// store reads back: keys the game has never asked for give way first (logged).
+// was and is tried again in full by the next flush. A directory that cannot be synced after the
+// rename leaves the values in the file, only their surviving a power cut is not certain (logged). A
+// save never grows past kMaxFileBytes, what the store reads back: keys the game has never asked for
+// give way first (logged).
+//
+// Given the game's SaveLock, every flush first makes sure that the directory it writes into is the
+// one locked. One deleted, replaced or swapped for a link meanwhile is locked anew when no other copy
+// holds it, and the save found there is read and merged before anything is written; when another
+// copy holds it, the flush fails and the values stay in memory.
 class FileProgressStore : public ProgressStore {
  public:
   using Values = ProgressText::Values;
@@ -78,27 +95,63 @@ class FileProgressStore : public ProgressStore {
   void setInteger(const std::string& key, int32_t value) override;
   bool flush() override;
 
+  // False while progress cannot be saved: a read-only directory, a save that cannot be read, a
+  // failed last save, another copy holding the save.
+  bool canSave() const override;
+
+  // How keys merge into a save that turns out to hold other values than the session started from.
+  void setMergeRules(ProgressValues::MergeRules rules) { mergeRules_ = std::move(rules); }
+  // The game's lock on the save, checked before every write and kept as long as the store.
+  void holdLock(std::unique_ptr<SaveLock> lock) { lock_ = std::move(lock); }
+  // What a store opened in this one's place (a restored backup) takes over from it.
+  const ProgressValues::MergeRules& mergeRules() const { return mergeRules_; }
+  std::unique_ptr<SaveLock> releaseLock() { return std::move(lock_); }
+
   // Values set since the last save that landed (a failed save keeps them here).
-  bool hasUnsavedValues() const { return changedSinceFlush_ || unreadableFileInPlace_; }
+  // A save that was written into a directory since replaced counts as not saved.
+  bool hasUnsavedValues() const {
+    return values_.hasChanges() || rewriteNeeded_ || unreadableFileInPlace_ || saveMoved();
+  }
+  // The values not saved, as "key=value" joined by ", " (at most `limit` of them, then "...").
+  std::string unsavedValuesText(size_t limit) const;
+  // Why the last save failed (empty after one that landed).
+  const std::string& lastFailure() const { return lastFailure_; }
   bool readOnly() const { return readOnly_; }
   const std::string& path() const { return path_; }
-  const Values& values() const { return values_; }
+  const Values& values() const { return values_.values(); }
 
  private:
   FileProgressStore(std::string dataDir, DebugLog& log);
 
   enum class CopyResult { Copied, NameTaken, Failed };
+  enum class ReadOutcome { Read, Missing, NotRegular, Failed };
+
+  static constexpr int kReadAttemptsAtLaunch = 3;
 
   bool createDirectory(std::string& failure);
   void followLink();
   void removeLeftoverTempFiles();
   void load();
+  // The save's bytes; Failed (with the reason) for an I/O error or a refused permission.
+  ReadOutcome readSave(std::string& text, std::string& failure, mode_t& kind) const;
+  // The log line's start for a damaged save: its first problem and what was lost.
+  std::string describeDamage(const ParseResult& parsed, const std::string& tooLarge) const;
+  // Logs a damaged save and keeps it aside; false when it could not be kept (it is then left alone).
+  bool keepDamagedSave(const ParseResult& parsed, const std::string& tooLarge);
+  // The values of a damaged save that are still readable (of a key given twice, the largest).
+  static Values readableValues(const ParseResult& parsed);
+  // The directory locked is no longer where the save is written.
+  bool saveMoved() const;
+  // Before a write: the save is in the locked directory, and has been read.
+  bool checkLock(std::string& failure);
+  bool readSaveAgain(std::string& failure);
+  static std::string unreadFailure(const std::string& failure);
   void noteEarlierAsides();
   // Keeps the unreadable file under the next free `progress.unreadable-N` without moving it.
   bool keepUnreadableFile(std::string& keptAs, std::string& failure);
   static CopyResult copyFile(const std::string& from, const std::string& to, std::string& failure);
   bool fitUnderSizeCap(std::string& text, std::string& failure);
-  bool writeFile(const std::string& text, std::string& failure);
+  bool writeFile(const std::string& text, std::string& failure, std::string& warning);
   void reportFailedFlush(const std::string& failure);
   void noteUsed(const std::string& key) const;
 
@@ -108,13 +161,17 @@ class FileProgressStore : public ProgressStore {
   std::string saveDir_;   // the directory of savePath_, where temporary and unreadable files go
   DebugLog& log_;
   bool readOnly_ = false;
-  Values values_;
+  ProgressValues values_;
+  ProgressValues::MergeRules mergeRules_;
+  std::unique_ptr<SaveLock> lock_;
   mutable std::set<std::string> used_;  // keys the game has asked for or set
-  bool changedSinceFlush_ = false;
+  bool saveUnread_ = false;             // a save is there but could not be read: never written over
+  bool rewriteNeeded_ = false;          // the file holds other than the values (a damaged save kept aside)
   bool unreadableFileInPlace_ = false;  // an unreadable save not yet kept under another name
   bool linkReplaced_ = false;           // a link to nothing readable: replaced by the first save
   uint64_t nextAsideNumber_ = 1;
   std::string lastFailure_;
+  std::string lastWarning_;  // of the last save that landed: said once while it stays the same
   int failedFlushes_ = 0;
 };
 

@@ -24,8 +24,9 @@ class MemoryProgressStore : public ProgressStore {
   // Records the flush (even one that fails). A failing flush keeps the keys pending.
   bool flush() override;
 
-  // Makes later flushes fail (a full disk) until switched back.
+  // Makes later flushes fail (a full disk) until switched back; meanwhile the store cannot save.
   void setFlushFails(bool fails) { flushFails_ = fails; }
+  bool canSave() const override { return !flushFails_; }
 
   const Values& values() const { return values_; }
   // Keys set since the last successful flush.

@@ -10,4 +10,6 @@ void ProgressStoreSlot::setInteger(const std::string& key, int32_t value) { stor
 
 bool ProgressStoreSlot::flush() { return store_->flush(); }
 
+bool ProgressStoreSlot::canSave() const { return store_->canSave(); }
+
 }  // namespace eng

@@ -15,6 +15,7 @@ class ProgressStoreSlot : public ProgressStore {
   int32_t getInteger(const std::string& key, int32_t defaultValue) const override;
   void setInteger(const std::string& key, int32_t value) override;
   bool flush() override;
+  bool canSave() const override;
 
   ProgressStore& current() const { return *store_; }
   void replace(std::unique_ptr<ProgressStore> store) { store_ = std::move(store); }

@@ -1,5 +1,6 @@
 #include "engine/services/ProgressText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -7,9 +8,14 @@ namespace eng {
 
 namespace {
 
+// Saves written before the last line was added began with this line instead of kHeader's first;
+// they end after their last value and are read as before.
 constexpr std::string_view kHeader =
-    "# progress: one key=value a line, sorted by key; values are signed 32-bit decimal integers.\n"
-    "# In keys, '%', '=', spaces and bytes outside printable ASCII are written as %XX.\n";
+    "# progress, to its last line \"# end\": one key=value a line, sorted by key; values are signed 32-bit\n"
+    "# decimal integers. In keys, '%', '=', spaces and bytes outside printable ASCII are written as %XX.\n";
+// The last line of every save written here: a save that begins with kHeader and ends otherwise was
+// cut short, even where the cut falls at the end of a line.
+constexpr std::string_view kLastLine = "# end\n";
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -124,6 +130,7 @@ std::string ProgressText::serialize(const Values& values) {
     text += std::to_string(value);
     text += '\n';
   }
+  text += kLastLine;
   return text;
 }
 
@@ -137,6 +144,9 @@ ProgressText::ParseResult ProgressText::parse(std::string_view text) {
     noteProblem(0, "the file is empty");
     return result;
   }
+  // Begun as the saves written here begin (or cut inside that beginning), but without their last line.
+  const bool writtenHere = text.starts_with(kHeader) || kHeader.starts_with(text);
+  const bool endsWhole = text.ends_with(kLastLine) && text.size() >= kHeader.size() + kLastLine.size();
   std::map<std::string, int> lineOfKey;
   std::string key;
   std::string problem;
@@ -144,12 +154,24 @@ ProgressText::ParseResult ProgressText::parse(std::string_view text) {
   size_t start = 0;
   while (start < text.size()) {
     ++lineNumber;
-    const size_t newline = text.find('\n', start);
-    // The store's own saves end every line in '\n', but a save edited by hand often lacks the last
-    // one: a last line without it counts when it reads whole, and is the end of a cut file otherwise.
-    const bool lastLineUnended = newline == std::string_view::npos;
-    const std::string_view line = text.substr(start, lastLineUnended ? std::string_view::npos : newline - start);
-    start = lastLineUnended ? text.size() : newline + 1;
+    // A line ends at '\n', at "\r\n", or at a '\r' alone.
+    const size_t end = text.find_first_of("\r\n", start);
+    const bool lastLineUnended = end == std::string_view::npos;
+    const std::string_view line = text.substr(start, lastLineUnended ? std::string_view::npos : end - start);
+    if (lastLineUnended) {
+      start = text.size();
+    } else if (text[end] == '\n') {
+      start = end + 1;
+    } else if (end + 1 < text.size() && text[end + 1] == '\n') {
+      start = end + 2;
+    } else {
+      start = end + 1;
+      if (!result.loneCarriageReturn) result.loneCarriageReturn = Problem{lineNumber, "the line ends in a '\\r' alone"};
+    }
+    // The saves written here end every line in '\n': a last line without it is where a cut save
+    // stops. What it holds is still used when it reads, but it may have been cut short.
+    if (lastLineUnended)
+      result.cut = Problem{lineNumber, "the file ends in the middle of this line: it was cut short, a value there maybe too"};
     int32_t value = 0;
     switch (readLine(line, key, value, problem)) {
       case LineKind::Blank:
@@ -167,12 +189,16 @@ ProgressText::ParseResult ProgressText::parse(std::string_view text) {
                                                          std::to_string(earlier->second)};
           }
           earlier->second = lineNumber;
+          int32_t& largest = result.largestOfRepeated.try_emplace(key, result.values[key]).first->second;
+          largest = std::max(largest, value);
         }
         result.values[key] = value;
         break;
       }
     }
   }
+  if (writtenHere && !endsWhole && !result.cut)
+    result.cut = Problem{lineNumber, "the file ends before its last line \"# end\": it was cut short after this line"};
   return result;
 }
 

@@ -17,9 +17,15 @@ namespace eng {
 // In the text a key byte is written as it is when it is printable ASCII other than '=' and '%' (and
 // not a '#' at the start of the line); every other byte is written as %XX (two hex digits).
 //
+// The saves written here end with the comment line "# end"; one that begins as they do but ends
+// otherwise was cut short. Saves written before that line existed begin otherwise and read as before.
+//
 // Text that cannot be read whole: a line that is not one of the above, a line longer than
-// kMaxLineBytes, empty text. A last line without its '\n' counts when it reads whole (a save edited
-// by hand) and is the end of a cut save otherwise. Of a key given twice the last value counts. The file store and the browser's store both read and write through this.
+// kMaxLineBytes, empty text. Text that reads but is damaged: the saves written here always end in
+// '\n', so a last line without it is the end of a cut save (its value, when it reads, may be cut
+// short); lines ended by a '\r' alone (the line ends of an old Mac, or of a tool that changed them);
+// a key given twice (the last value counts, and the largest of each is noted). Every readable line
+// is used either way. The file store and the browser's store both read and write through this.
 struct ProgressText {
   using Values = std::map<std::string, int32_t>;
 
@@ -37,6 +43,12 @@ struct ProgressText {
     int unreadableLines = 0;
     std::optional<Problem> firstRepeat;   // the first key given again, when there is one
     int repeatedKeys = 0;
+    Values largestOfRepeated;             // of each key given more than once, its largest value
+    std::optional<Problem> cut;           // the text ends without its last '\n', after this line
+    std::optional<Problem> loneCarriageReturn;  // the first line ended by a '\r' alone
+
+    // Read, but not as this program writes it: worth keeping as it is before anything replaces it.
+    bool damaged() const { return firstProblem || cut || loneCarriageReturn || firstRepeat; }
   };
 
   // The text to values; never fails, reports instead.

@@ -7,10 +7,11 @@ namespace eng {
 
 namespace {
 
-void writeLine(std::FILE* stream, const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
+// False (errno set) when the line did not reach the file whole.
+bool writeLine(std::FILE* stream, const std::string& line) {
+  const bool written = std::fwrite(line.data(), 1, line.size(), stream) == line.size() &&
+                       std::fputc('\n', stream) != EOF;
+  return std::fflush(stream) == 0 && written;
 }
 
 }  // namespace
@@ -18,12 +19,14 @@ void writeLine(std::FILE* stream, const std::string& line) {
 StreamLog::StreamLog(bool toStderr) : toStderr_(toStderr) {}
 
 bool StreamLog::writeToFile(const std::string& path, bool append, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), append ? "ae" : "we");
-  if (file == nullptr) {
-    if (error != nullptr) *error = "cannot open log file " + path + ": " + std::strerror(errno);
+  std::string why;
+  OutputFile file = openOutputFile(path, append, why);
+  if (!file) {
+    if (error != nullptr) *error = "cannot open log file " + path + ": " + why;
     return false;
   }
-  file_.reset(file);
+  file_ = std::move(file);
+  fileError_.clear();
   return true;
 }
 
@@ -31,7 +34,9 @@ void StreamLog::write(const std::string& line) {
   // A caller's trailing newline is not doubled: every line ends in exactly one.
   const std::string text = (!line.empty() && line.back() == '\n') ? line.substr(0, line.size() - 1) : line;
   if (toStderr_) writeLine(stderr, text);
-  if (file_) writeLine(file_.get(), text);
+  if (file_ && !writeLine(file_.get(), text) && fileError_.empty()) {
+    fileError_ = std::strerror(errno != 0 ? errno : EIO);
+  }
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Services.h"
+#include "engine/services/OutputFile.h"
 
 namespace eng {
 
@@ -15,17 +16,18 @@ class StreamLog : public DebugLog {
   explicit StreamLog(bool toStderr = true);
 
   // Also writes every later line to the file (truncated first, or appended to). False, with the
-  // reason in *error, when it cannot be opened.
+  // reason in *error, when it cannot be opened (a FIFO that nothing reads is not waited for).
   bool writeToFile(const std::string& path, bool append = false, std::string* error = nullptr);
 
   void write(const std::string& line) override;
 
+  // Why a line could not be written to the file (the first failure), empty while all were.
+  const std::string& fileError() const { return fileError_; }
+
  private:
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
   bool toStderr_;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  OutputFile file_;
+  std::string fileError_;
 };
 
 }  // namespace eng

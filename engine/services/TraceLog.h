@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/OutputFile.h"
+
 namespace eng {
 
 // One line per platform event ("sound Click.wav", "ad show 1", "scene MainMenuScene"): kept in
@@ -21,14 +23,14 @@ class TraceLog {
   void add(const std::string& line);
   const std::vector<std::string>& lines() const { return lines_; }
   void clear() { lines_.clear(); }
+  // Why a line could not be written to the file (the first failure), empty while all were.
+  const std::string& fileError() const { return fileError_; }
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
   bool keepLines_;
   std::vector<std::string> lines_;
-  std::unique_ptr<std::FILE, FileCloser> file_;
+  OutputFile file_;
+  std::string fileError_;
 };
 
 }  // namespace eng

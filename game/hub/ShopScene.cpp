@@ -17,6 +17,7 @@
 #include "game/shell/SceneInput.h"
 #include "game/shell/StoreKeys.h"
 #include "game/widgets/ButtonLong.h"
+#include "game/widgets/SaveNotice.h"
 #include "game/widgets/ButtonSmall.h"
 #include "game/hub/ShopTable.h"
 #include "game/hub/ShopTableItem.h"
@@ -109,6 +110,7 @@ void ShopScene::createInitialScene() {
 
   // The day's curse or gift is settled last, once everything it could be shown on exists.
   curseId = CurseTable::settleDailyCurse(services);
+  addSaveNotice(*this, progressStore, 0.06f);
 }
 
 int ShopScene::gemBalance() const {

@@ -16,6 +16,7 @@
 #include "game/shell/SceneInput.h"
 #include "game/shell/StoreKeys.h"
 #include "game/widgets/ButtonLong.h"
+#include "game/widgets/SaveNotice.h"
 #include "game/widgets/SettingsTable.h"
 
 namespace game {
@@ -44,6 +45,7 @@ bool MainMenuScene::init() {
       this, [this](eng::Vec2 location) { handleTouchBegan(location); }, [this](eng::KeyCode key) { handleKey(key); });
 
   createInitialScene();
+  addSaveNotice(*this, progressStore, 0.06f);
   audioPlayer.playBackgroundMusic("Music.mp3", true);
   audioPlayer.setBackgroundMusicVolume(Settings::kMusicLevel);
   return true;

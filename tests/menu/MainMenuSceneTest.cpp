@@ -80,6 +80,24 @@ TEST(MainMenuSceneTest, RepairsTheStoredHeroBeforeAnyoneReadsIt) {
   }
 }
 
+// While the store cannot save, the first screen says so in one line; otherwise it says nothing.
+TEST(MainMenuSceneTest, SaysWhenProgressCannotBeSaved) {
+  for (bool saving : {true, false}) {
+    SCOPED_TRACE(saving ? "saving" : "not saving");
+    GameRuntime rt;
+    rt.store.setFlushFails(!saving);
+    rt.director().runWithScene(MainMenuScene::createScene());
+    rt.frames(1);
+    eng::Scene* scene = rt.director().getRunningScene();
+    ASSERT_TRUE(scene && scene->getChildrenCount());
+    int notices = 0;
+    for (eng::Node* child : scene->getChildren()[0]->getChildren())
+      if (auto* label = dynamic_cast<eng::Label*>(child); label && label->getString() == "Progress cannot be saved now")
+        ++notices;
+    EXPECT_EQ(notices, saving ? 0 : 1);
+  }
+}
+
 TEST(MainMenuSceneTest, StartsTheMusicLoopingAtOneHundredthOfFullVolume) {
   MenuFixture f;
   EXPECT_EQ(f.takeSounds(), (std::vector<std::string>{"music Music.mp3 loop", "volume 0.01"}));

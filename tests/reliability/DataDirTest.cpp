@@ -20,146 +20,13 @@
 #include "common/InProcessApp.h"
 #include "engine/services/FileProgressStore.h"
 #include "engine/services/TempDirectory.h"
+#include "reliability/GameProcess.h"
 
 // Harnesses of the data directory as players' machines have it: a disk that fills up and frees
 // again, two copies of the game at once, outputs named like the save, a save that is a link, a
 // FIFO or read-only, a file size limit. Each runs the real program.
 
-namespace fs = std::filesystem;
-using Values = eng::FileProgressStore::Values;
-
-namespace {
-
-const std::string kMoney = "com.Ostrevik.Tarnwold.Money";
-
-// From the menu into a run, then `runs` runs that end by the step clock, restarted from the
-// game-over panel; the last one's panel stays up.
-std::string runsScript(int runs) {
-  std::string script = "key Return\nwait 1.2\nkey Return\nwait 1.5\n";
-  for (int run = 0; run < runs; ++run) {
-    script += "key Up\nwait 1.2\nwait 900\n";
-    if (run + 1 < runs) script += "key Return\nwait 1.5\n";
-  }
-  return script;
-}
-
-std::vector<std::string> gameArgs(const fs::path& data, const fs::path& script) {
-  return {"--headless", "--seed", "7", "--time", "2026-12-23T10:00:00", "--data-dir", data.string(), "--script",
-          script.string()};
-}
-
-void writeSave(const fs::path& data, const Values& values) {
-  fs::create_directories(data);
-  writeWholeFile(data / "progress", eng::FileProgressStore::serialize(values));
-}
-
-Values savedValues(const fs::path& data) { return eng::FileProgressStore::parse(readWholeFile(data / "progress")).values; }
-
-int countOf(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-// The real program in a child process; stderr into a file.
-class GameProcess {
- public:
-  GameProcess(const std::vector<std::string>& args, const fs::path& home, const fs::path& errFile,
-              bool fileSizeLimited = false) {
-    pid_ = fork();
-    if (pid_ != 0) return;
-    if (fileSizeLimited) {
-      rlimit tiny{1, RLIM_INFINITY};
-      setrlimit(RLIMIT_FSIZE, &tiny);
-    }
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("XDG_DATA_HOME");
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null = ::open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(TARNWOLD_APP_PATH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TARNWOLD_APP_PATH, argv.data());
-    _exit(127);
-  }
-  ~GameProcess() {
-    if (pid_ > 0 && !done_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  void signal(int number) { kill(pid_, number); }
-  void liftFileSizeLimit() {
-    rlimit none{RLIM_INFINITY, RLIM_INFINITY};
-    prlimit(pid_, RLIMIT_FSIZE, &none, nullptr);
-  }
-  // The exit code, 128 + N for a death by signal N.
-  int wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    done_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool done_ = false;
-};
-
-int runToEnd(const std::vector<std::string>& args, const fs::path& home, std::string* err = nullptr) {
-  GameProcess game(args, home, home / "stderr.txt");
-  const int code = game.wait();
-  if (err) *err = readWholeFile(home / "stderr.txt");
-  return code;
-}
-
-bool waitFor(const std::function<bool()>& condition, double seconds = 120) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-// A small file system of its own (a tmpfs, when this process may mount one) that can be filled up
-// and freed. Where no tmpfs can be mounted, the game runs under a file size limit of one byte,
-// lifted later: its saves fail the same way, with the save read at start-up as it was.
-class FillableDisk {
- public:
-  explicit FillableDisk(const fs::path& dir) : dir_(dir) {
-    fs::create_directories(dir_);
-    mounted_ = ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=256k") == 0;
-  }
-  ~FillableDisk() {
-    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool isTmpfs() const { return mounted_; }
-  fs::path dataDir() const { return dir_ / "data"; }
-
-  void fill() {
-    if (!mounted_) return;
-    const int fd = ::open((dir_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string block(4096, 'x');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    while (::write(fd, block.data(), 1) > 0) {
-    }
-    ::close(fd);
-  }
-  void free(GameProcess& game) {
-    if (mounted_) fs::remove(dir_ / "filler");
-    else game.liftFileSizeLimit();
-  }
-
- private:
-  fs::path dir_;
-  bool mounted_ = false;
-};
-
-}  // namespace
+using namespace reliability;
 
 // Six runs on a full disk: every save fails and the coins stay in memory. The disk is freed, the
 // game is stopped with SIGTERM, and its last save holds everything the six runs earned.
@@ -387,7 +254,8 @@ TEST(DataDirHarness, AReadOnlyDataDirectoryPlaysWithoutSaving) {
 }
 
 // Under a file size limit smaller than the save, the write fails and is reported; the game is not
-// killed by SIGXFSZ and plays on to the end of its script.
+// killed by SIGXFSZ and plays on to the end of its script, which fails (exit 1) because what it
+// earned could not be saved.
 TEST(DataDirHarness, AFileSizeLimitFailsTheSaveWithoutKillingTheGame) {
   TempDirectory dir;
   writeWholeFile(dir.path() / "one.txt", runsScript(1));
@@ -398,7 +266,8 @@ TEST(DataDirHarness, AFileSizeLimitFailsTheSaveWithoutKillingTheGame) {
   const int status = std::system(("bash '" + (dir.path() / "limited.sh").string() + "'").c_str());
   const std::string err = readWholeFile(dir.path() / "err.txt");
   ASSERT_TRUE(WIFEXITED(status)) << err;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
   EXPECT_NE(err.find("could not save"), std::string::npos) << err;
+  EXPECT_NE(err.find("progress is not saved in"), std::string::npos) << err;
   EXPECT_NE(err.find("File too large"), std::string::npos) << err;
 }

@@ -39,13 +39,16 @@ std::vector<BadSave> badSaves() {
       {"empty", "", 0, 0, true, "the file is empty"},
       {"cut short in the middle of a line", money + storeKey(StoreKey::Gem) + "=", 1234, 0, true,
        "the file ends in the middle of this line"},
-      {"edited by hand, no newline after the last line", money + storeKey(StoreKey::Gem) + "=12", 1234, 12, false, ""},
+      {"cut inside a number, no newline after the last line", money + storeKey(StoreKey::Gem) + "=12", 1234, 12, true,
+       "it was cut short"},
       {"binary garbage", garbage + "\n" + money + gems, 1234, 5, true, "cannot be read whole"},
       {"NUL bytes", money + storeKey(StoreKey::Gem) + "=1" + std::string(1, '\0') + "2\n" + line(StoreKey::Highscore, "3"),
        1234, 0, true, "NUL byte"},
       {"CRLF line ends", storeKey(StoreKey::Money) + "=1234\r\n" + storeKey(StoreKey::Gem) + "=5\r\n", 1234, 5, false,
        ""},
-      {"a key given twice", line(StoreKey::Money, "1") + gems + money, 1234, 5, false, "repeats the one of line 1"},
+      {"a key given twice", line(StoreKey::Money, "1") + gems + money, 1234, 5, true, "repeats the one of line 1"},
+      {"lines ended by a carriage return alone", storeKey(StoreKey::Money) + "=1234\r" + storeKey(StoreKey::Gem) + "=5\r",
+       1234, 5, true, "alone"},
       {"values outside 32 bits", line(StoreKey::Money, "99999999999") + gems + line(StoreKey::Highscore, "-2147483649"),
        0, 5, true, "outside the 32-bit range"},
       {"values that are not numbers", line(StoreKey::Money, "lots") + line(StoreKey::Gem, "0x10") + money, 1234, 0, true,
@@ -87,11 +90,10 @@ TEST(BadSaveHarness, EachBrokenSaveGivesAPlayableGame) {
     if (save.movedAside) {
       ASSERT_TRUE(fs::exists(aside));
       EXPECT_TRUE(readWholeFile(aside) == save.text) << "the original must be kept byte for byte";
-      EXPECT_EQ(linesWith(rig.log, "cannot be read whole"), 1u);
       EXPECT_EQ(linesWith(rig.log, "moved it aside to " + aside.string()), 1u);
     } else {
       EXPECT_FALSE(fs::exists(aside));
-      EXPECT_EQ(linesWith(rig.log, "cannot be read whole"), 0u);
+      EXPECT_EQ(linesWith(rig.log, "cannot be read whole") + linesWith(rig.log, "is damaged"), 0u);
     }
     if (*save.logged) {
       EXPECT_EQ(linesWith(rig.log, save.logged), 1u);

@@ -90,7 +90,6 @@ struct FileCase {
   std::string text;
   Values readable;       // what the store starts with
   const char* problem;   // in the log line of an unreadable file; nullptr: the file is fine
-  const char* note = nullptr;  // another log line expected for a readable file
 };
 
 std::string megabyteLine() { return std::string(1 << 20, 'x') + "=5\n"; }
@@ -114,16 +113,25 @@ const std::vector<FileCase>& fileCases() {
       {"key with a control byte", "a\x01=5\nc=1\n", {{"c", 1}}, "line 1: the key holds the byte 0x01"},
       {"broken escape in a key", "a%4=5\nb%=6\nc=1\n", {{"c", 1}}, "line 1: the key has a '%' without two hex"},
       {"no key", "=5\nc=1\n", {{"c", 1}}, "line 1: the line has no key"},
+      // Read whole, but not as the game writes it: kept aside all the same, every value used.
+      {"cut inside a number: no newline after the last line", "a=1\nc=12", {{"a", 1}, {"c", 12}},
+       "line 2: the file ends in the middle of this line: it was cut short"},
+      {"cut inside a comment", "a=1\n# the e", {{"a", 1}}, "line 2: the file ends in the middle"},
+      {"lines ended by a carriage return alone", "# saved\ra=1\rb=-2\r", {{"a", 1}, {"b", -2}},
+       "line 1: the line ends in a '\\r' alone"},
+      {"duplicate keys: the largest value", "a=5\nb=2\na=3\n", {{"a", 5}, {"b", 2}},
+       "line 3: the key a repeats the one of line 1"},
       // Tolerated: nothing is lost and nothing is moved aside.
       {"CRLF endings", "# saved\r\na=1\r\nb=-2\r\n\r\n", {{"a", 1}, {"b", -2}}, nullptr},
       {"trailing blanks, blank lines, leading zeros", "a=1  \n\n \t \nb=007\t\nc=-0\n", {{"a", 1}, {"b", 7}, {"c", 0}},
        nullptr},
-      {"duplicate keys", "a=1\nb=2\na=3\n", {{"a", 3}, {"b", 2}}, nullptr,
-       "line 3: the key a repeats the one of line 1"},
       {"only a header", "# nothing yet\n", {}, nullptr},
+      {"a save written before saves ended with \"# end\"",
+       "# progress: one key=value a line, sorted by key; values are signed 32-bit decimal integers.\n"
+       "# In keys, '%', '=', spaces and bytes outside printable ASCII are written as %XX.\n"
+       "SS01.png=2\ncom.Ostrevik.Tarnwold.Money=40\n",
+       {{"SS01.png", 2}, {"com.Ostrevik.Tarnwold.Money", 40}}, nullptr},
       {"escaped key", "with%3Dequals=1\n", {{"with=equals", 1}}, nullptr},
-      {"edited by hand: no newline after the last line", "a=1\nc=12", {{"a", 1}, {"c", 12}}, nullptr},
-      {"edited by hand: a comment last, no newline", "a=1\n# the end", {{"a", 1}}, nullptr},
   };
   return cases;
 }
@@ -141,15 +149,12 @@ TEST_F(FileProgressStoreTest, UnreadableFilesAreMovedAsideAndEveryReadableValueI
     if (c.problem == nullptr) {
       EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"progress"});
       EXPECT_EQ(log.count("cannot be read whole"), 0u) << joinLines(log.lines());
-      if (c.note != nullptr) {
-        EXPECT_EQ(log.count(c.note), 1u) << joinLines(log.lines());
-      }
       continue;
     }
     // One clear line naming the file and the first problem; the original kept byte for byte.
     ASSERT_EQ(log.lines().size(), 1u) << joinLines(log.lines());
     const std::string& line = log.lines()[0];
-    EXPECT_NE(line.find((dir.path() / "progress").string() + " cannot be read whole"), std::string::npos) << line;
+    EXPECT_NE(line.find((dir.path() / "progress").string() + " "), std::string::npos) << line;
     EXPECT_NE(line.find(c.problem), std::string::npos) << line;
     EXPECT_NE(line.find("progress.unreadable-1"), std::string::npos) << line;
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"progress", "progress.unreadable-1"}));
