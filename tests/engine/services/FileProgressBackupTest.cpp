@@ -70,7 +70,7 @@ TEST(FileProgressBackupTest, ABackupRestoredGivesBackTheSaveByteForByteAndKeepsT
 TEST(FileProgressBackupTest, ADamagedOrMissingBackupIsRefusedWithTheReasonAndNothingIsReplaced) {
   struct Case {
     const char* name;
-    const char* text;  // null: no backup file; "<dir>": a directory in its place
+    const char* text;  // null: no backup file; "<dir>": a directory in its place; "<cut>": the real one cut
     const char* reason;
   };
   const Case cases[] = {
@@ -79,12 +79,16 @@ TEST(FileProgressBackupTest, ADamagedOrMissingBackupIsRefusedWithTheReasonAndNot
       {"an empty file", "", "damaged"},
       {"no backup at all", nullptr, "there is no backup"},
       {"a directory", "<dir>", "not a regular file"},
+      {"the game's own backup cut inside its last value", "<cut>", "damaged at line"},
+      {"a key given twice", "com.Ostrevik.Tarnwold.Money=12\ncom.Ostrevik.Tarnwold.Money=5000\n", "damaged at line 2"},
   };
   for (const Case& c : cases) {
     BackupRig rig;
     ASSERT_TRUE(rig.backup.backUp().done);
+    const std::string whole = readWholeFile(rig.backupFile());
     fs::remove(rig.backupFile());
-    if (c.text && std::string(c.text) == "<dir>") fs::create_directory(rig.backupFile());
+    if (c.text && std::string(c.text) == "<cut>") writeWholeFile(rig.backupFile(), whole.substr(0, whole.find("Money=1") + 7));
+    else if (c.text && std::string(c.text) == "<dir>") fs::create_directory(rig.backupFile());
     else if (c.text) writeWholeFile(rig.backupFile(), c.text);
     const std::string before = rig.save();
 
