@@ -96,6 +96,35 @@ SDL_Rect clipRect(const eng::Rect& r, float screenHeight) {
   return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// A text with its rim, as a program of its own would make it once: every glyph pixel stamps the rim
+// colour at the eight places the rim's width away, then the glyphs go over the stamps in their
+// colour. Takes the solid glyph surface (palette index 0 clear) and gives the grown RGBA one.
+SDL_Surface* withRim(SDL_Surface* glyphs, const eng::TextRequest& request) {
+  const int rim = std::max(1, static_cast<int>(std::lround(request.outlineWidth)));
+  const int w = glyphs->w, h = glyphs->h;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w + 2 * rim, h + 2 * rim, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) {
+    SDL_FreeSurface(glyphs);
+    return nullptr;
+  }
+  SDL_FillRect(out, nullptr, 0);
+  auto ink = [&](int x, int y) { return static_cast<const uint8_t*>(glyphs->pixels)[y * glyphs->pitch + x] != 0; };
+  auto put = [&](int x, int y, eng::Color4B c) {
+    static_cast<uint32_t*>(out->pixels)[y * (out->pitch / 4) + x] = SDL_MapRGBA(out->format, c.r, c.g, c.b, c.a);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (ink(x, y))
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (dx || dy) put(x + rim + dx * rim, y + rim + dy * rim, request.outlineColor);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (ink(x, y)) put(x + rim, y + rim, request.inkColor);
+  SDL_FreeSurface(glyphs);
+  return out;
+}
+
 }  // namespace
 
 SDL_Texture* MinimalSdlFrame::imageTexture(const std::string& path, int& width, int& height) {
@@ -140,6 +169,8 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, const
             ? TTF_RenderUTF8_Solid_Wrapped(font, request.text.c_str(), SDL_Color{255, 255, 255, 255},
                                            static_cast<uint32_t>(request.dimensions.width))
             : TTF_RenderUTF8_Solid(font, request.text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!surface) continue;
+    if (request.outlineWidth > 0) surface = withRim(surface, request);
     if (!surface) continue;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);

@@ -25,11 +25,18 @@ struct TextRequest {
   Size dimensions;        // 0 x 0: one block as wide as the text; otherwise a box with wrapping
   TextHAlign hAlign = TextHAlign::Left;
   TextVAlign vAlign = TextVAlign::Top;
+  // A rim around the glyphs, outlineWidth pixels wide, baked into the raster with the glyphs in
+  // inkColor, so that one quad draws both (drawn with a white tint). Width 0: white glyphs alone,
+  // for the tint to colour. Rasterising only: measuring ignores these.
+  float outlineWidth = 0;
+  Color4B inkColor{255, 255, 255, 255};
+  Color4B outlineColor{0, 0, 0, 0};
 };
 
 struct TextBlock {
   uint32_t id = 0;   // backend handle of the rendered text; 0 = nothing to draw
   Size size;         // pixel size of the block
+  float margin = 0;  // the raster reaches this far (pixels) past the block on every side: its rim
   bool fontLoaded = true;
 };
 

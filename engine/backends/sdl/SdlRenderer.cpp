@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/Services.h"
+#include "engine/TextOutline.h"
 #include "engine/TextWrap.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/backends/sdl/PngFile.h"
@@ -211,6 +212,22 @@ TextBlock SdlRenderer::renderText(const TextRequest& request) {
     SDL_Rect at{left, top + static_cast<int>(i) * l.lineSkip, glyphs->w, glyphs->h};
     SDL_BlitSurface(glyphs, nullptr, canvas, &at);
     SDL_FreeSurface(glyphs);
+  }
+  if (request.outlineWidth > 0) {
+    int rim = std::max(1, static_cast<int>(std::lround(request.outlineWidth * outputScale)));
+    block.margin = float(rim) / outputScale;
+    coverageScratch_.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(canvas->pixels) + y * canvas->pitch);
+      for (int x = 0; x < width; ++x) coverageScratch_[size_t(y) * size_t(width) + size_t(x)] = uint8_t(row[x] >> 24);
+    }
+    SDL_FreeSurface(canvas);
+    bakeOutline(coverageScratch_.data(), width, height, rim, request.inkColor, request.outlineColor, outlineScratch_);
+    width = outlineScratch_.width;
+    height = outlineScratch_.height;
+    canvas = SDL_CreateRGBSurfaceWithFormatFrom(outlineScratch_.rgba.data(), width, height, 32, width * 4,
+                                                SDL_PIXELFORMAT_RGBA32);
+    if (!canvas) return block;
   }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, canvas);
   SDL_FreeSurface(canvas);

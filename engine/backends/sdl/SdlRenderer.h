@@ -11,6 +11,7 @@
 #include "engine/Letterbox.h"
 #include "engine/Renderer.h"
 #include "engine/TextMeasureCache.h"
+#include "engine/TextOutline.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -103,6 +104,8 @@ class SdlRenderer : public Renderer {
   SDL_Rect screenPixels_{};      // the screen in output pixels
   bool barsShow_ = false;        // the screen leaves part of the output to the bars
   std::vector<SDL_Vertex> vertexScratch_;  // reused every draw: no allocation per frame
+  std::vector<uint8_t> coverageScratch_;   // an outlined text's glyphs, then its baked raster
+  OutlinedRaster outlineScratch_;
   std::vector<std::string> logged_;
   bool ttfStarted_ = false;
 };

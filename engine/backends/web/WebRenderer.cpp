@@ -233,6 +233,13 @@ TextBlock WebRenderer::renderText(const TextRequest& request) {
     if (request.hAlign == TextHAlign::Right) left = width - lines.lineWidths[i];
     f->drawLine(lines.lines[i], px, textScratch_.data(), width, height, left, top + int(i) * metrics.lineSkip);
   }
+  if (request.outlineWidth > 0) {
+    int rim = std::max(1, static_cast<int>(std::lround(request.outlineWidth * outputScale)));
+    block.margin = float(rim) / outputScale;
+    bakeOutline(textScratch_.data(), width, height, rim, request.inkColor, request.outlineColor, outlineScratch_);
+    block.id = addRgbaTexture(outlineScratch_.rgba.data(), outlineScratch_.width, outlineScratch_.height);
+    return block;
+  }
   rgbaScratch_.resize(textScratch_.size() * 4);
   for (size_t i = 0; i < textScratch_.size(); ++i) {
     rgbaScratch_[4 * i] = rgbaScratch_[4 * i + 1] = rgbaScratch_[4 * i + 2] = 255;

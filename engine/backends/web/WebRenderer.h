@@ -10,6 +10,7 @@
 #include "engine/Letterbox.h"
 #include "engine/Renderer.h"
 #include "engine/TextMeasureCache.h"
+#include "engine/TextOutline.h"
 #include "engine/backends/web/PixelFont.h"
 
 namespace eng {
@@ -108,6 +109,7 @@ class WebRenderer : public Renderer {
   bool clippedAway_ = false;
   std::vector<uint8_t> textScratch_;
   std::vector<uint8_t> rgbaScratch_;
+  OutlinedRaster outlineScratch_;  // an outlined text's raster with its rim
   std::vector<std::string> logged_;
 };
 
