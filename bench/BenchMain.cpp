@@ -353,7 +353,7 @@ std::vector<JobsFigure> measureJobs(const fs::path& work, int runs) {
   return figures;
 }
 
-// --- the idle main menu in a window ----------------------------------------------------------------------
+// --- idle screens in a window ----------------------------------------------------------------------
 
 // A virtual X display of our own: Xvfb names its display on a pipe. -1 when Xvfb is not there.
 pid_t startXvfb(int& display) {
@@ -391,32 +391,74 @@ double cpuSecondsOf(pid_t pid) {
 }
 
 struct IdleFigure {
-  std::optional<double> coreShare;
+  std::optional<double> coreShare;  // the largest of the seeds'
   std::string rendererSeen;
+  int seeds = 0;
 };
 
-// The game in a window on the display, left on its main menu: its CPU time over three seconds, after
-// two to start.
-IdleFigure measureIdleMenu(int display, const std::string& driver, const fs::path& work) {
+// A screen the game can be left on, reached by a script played in the window (no script: the menu),
+// and how long reaching it takes.
+struct IdleScreen {
+  const char* name;
+  const char* script;
+  double seconds;
+};
+
+const IdleScreen kIdleScreens[] = {
+    {"main menu", "", 0},
+    {"hub", "key Return\nwait 1.2\n", 1.2},
+    {"shop open", "key Return\nwait 1.2\ntap 0.5 0.604\nwait 1.5\n", 2.7},
+    {"curse panel open", "key Return\nwait 1.2\ntap 0.2 0.458\nwait 1.5\n", 2.7},
+    {"achievements open", "key Return\nwait 1.2\ntap 0.8 0.458\nwait 1.5\n", 2.7},
+    {"pause", "key Return\nwait 1.2\nkey Return\nwait 1.5\nkey P\nwait 1.2\n", 3.9},
+};
+const long kIdleSeeds[] = {1, 7, 42};
+
+// The game in windows on the display, one per seed side by side, each left on the screen: their CPU
+// time over two seconds once the screen has settled.
+IdleFigure measureIdle(int display, const std::string& driver, const IdleScreen& screen, const fs::path& work,
+                       const std::vector<long>& seeds) {
   IdleFigure figure;
-  fs::path data = work / ("idle-" + driver), log = work / ("idle-" + driver + ".log");
-  fs::create_directories(data);
-  pid_t pid = startChild({TARNWOLD_APP_PATH, "--data-dir", data.string(), "--log", log.string()},
-                         {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=" + driver,
-                          "SDL_AUDIODRIVER=dummy"});
-  if (pid < 0) return figure;
-  ::usleep(2000000);
-  double c0 = cpuSecondsOf(pid);
+  struct Child {
+    pid_t pid;
+    fs::path log;
+  };
+  std::vector<Child> children;
+  for (long seed : seeds) {
+    std::string tag = driver + "-" + std::to_string(&screen - kIdleScreens) + "-" + std::to_string(seed);
+    fs::path data = work / ("idle-" + tag), log = work / ("idle-" + tag + ".log"), script = work / ("idle-" + tag + ".txt");
+    fs::create_directories(data);
+    std::vector<std::string> args = {TARNWOLD_APP_PATH, "--data-dir", data.string(), "--log", log.string(),
+                                     "--seed", std::to_string(seed), "--time", "2026-12-23T10:00:00"};
+    if (*screen.script) {
+      // The game ends with its script: a long wait keeps it on the screen until it is stopped.
+      std::ofstream(script) << screen.script << "wait 600\n";
+      args.insert(args.end(), {"--script", script.string()});
+    }
+    pid_t pid = startChild(args, {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11",
+                                  "SDL_RENDER_DRIVER=" + driver, "SDL_AUDIODRIVER=dummy"});
+    if (pid > 0) children.push_back(Child{pid, log});
+  }
+  ::usleep(useconds_t((2.0 + screen.seconds) * 1e6));
+  std::vector<double> c0;
+  for (const Child& c : children) c0.push_back(cpuSecondsOf(c.pid));
   long long t0 = monotonicNanoseconds();
-  ::usleep(3000000);
-  double c1 = cpuSecondsOf(pid);
-  long long t1 = monotonicNanoseconds();
-  ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
-  if (c0 >= 0 && c1 >= c0) figure.coreShare = (c1 - c0) / (double(t1 - t0) / 1e9);
-  std::ifstream lines(log);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("Drawing with SDL's ", 0) == 0) figure.rendererSeen = line.substr(19, line.find(' ', 19) - 19);
+  ::usleep(2000000);
+  double seconds = double(monotonicNanoseconds() - t0) / 1e9;
+  for (size_t i = 0; i < children.size(); ++i) {
+    double c1 = cpuSecondsOf(children[i].pid);
+    if (c0[i] >= 0 && c1 >= c0[i]) {
+      figure.coreShare = std::max(figure.coreShare.value_or(0), (c1 - c0[i]) / seconds);
+      ++figure.seeds;
+    }
+  }
+  for (const Child& c : children) {
+    ::kill(c.pid, SIGTERM);
+    ::waitpid(c.pid, nullptr, 0);
+    std::ifstream lines(c.log);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("Drawing with SDL's ", 0) == 0) figure.rendererSeen = line.substr(19, line.find(' ', 19) - 19);
+  }
   return figure;
 }
 
@@ -485,12 +527,20 @@ int main(int argc, char** argv) {
   fs::create_directories(work);
   constexpr int kJobsRuns = 2000;
   std::vector<JobsFigure> jobs = measureJobs(work, kJobsRuns);
-  std::fprintf(stderr, "bench: the idle main menu in a window under Xvfb...\n");
+  std::fprintf(stderr, "bench: idle screens in windows under Xvfb...\n");
   int display = 0;
   pid_t xvfb = startXvfb(display);
-  std::vector<std::pair<std::string, IdleFigure>> idle;
+  struct IdleRow {
+    std::string driver;
+    const IdleScreen* screen;
+    IdleFigure figure;
+  };
+  std::vector<IdleRow> idle;
+  const std::vector<long> allSeeds(std::begin(kIdleSeeds), std::end(kIdleSeeds));
   for (const char* driver : {"software", "opengl"})
-    idle.emplace_back(driver, xvfb > 0 ? measureIdleMenu(display, driver, work) : IdleFigure{});
+    for (const IdleScreen& screen : kIdleScreens)
+      idle.push_back(IdleRow{driver, &screen,
+                             xvfb > 0 ? measureIdle(display, driver, screen, work, allSeeds) : IdleFigure{}});
   if (xvfb > 0) {
     ::kill(xvfb, SIGTERM);
     ::waitpid(xvfb, nullptr, 0);
@@ -578,11 +628,13 @@ int main(int argc, char** argv) {
     }
     rows.push_back(r);
   }
-  for (const auto& [driver, figure] : idle) {
-    Row r{"idle main menu in a window, Xvfb, SDL " + driver + " renderer", na, "one core 100 %", na, "< 25 %"};
+  for (const auto& [driver, screen, figure] : idle) {
+    Row r{std::string("idle in a window, Xvfb, SDL ") + driver + ": " + screen->name, na, "one core 100 %", na,
+          "< 1 %"};
     if (figure.coreShare) {
-      r.measured = cell("%.1f %%", *figure.coreShare * 100);
-      r.ratio = cell("%.3f", *figure.coreShare);
+      r.measured = cell("%.2f %%", *figure.coreShare * 100);
+      r.reference = "one core 100 % (worst of " + std::to_string(figure.seeds) + " seeds)";
+      r.ratio = cell("%.4f", *figure.coreShare);
       if (figure.rendererSeen != driver) r.goal += " (drew with " + (figure.rendererSeen.empty() ? "?" : figure.rendererSeen) + ")";
     } else if (xvfb <= 0) {
       r.reference = "Xvfb not available";

@@ -54,6 +54,9 @@ class Renderer {
   // Decodes an image file; false when it cannot be read.
   virtual bool loadImage(const std::string& path, ImageInfo& out) = 0;
   virtual void releaseImage(uint32_t /*id*/) {}
+  // The part of a loaded image every pixel of which is fully opaque (image pixels from its top-left),
+  // so that what a frame draws under it is known to be hidden; empty when unknown.
+  virtual Rect opaqueArea(uint32_t /*imageId*/) const { return Rect(); }
   // The size the text takes at the request's font size, without rasterising it.
   virtual Size measureText(const TextRequest& request) = 0;
   virtual TextBlock renderText(const TextRequest& request) = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/OpaqueCore.h"
 #include "engine/Services.h"
 #include "engine/TextOutline.h"
 #include "engine/TextWrap.h"
@@ -33,6 +34,24 @@ Rect intersection(const Rect& a, const Rect& b) {
 
 // Fonts are opened at whole pixel sizes.
 int pixelSize(float fontSize) { return std::max(1, static_cast<int>(std::lround(fontSize))); }
+
+// The image's fully opaque part: all of it without an alpha channel or colour key, otherwise read
+// from its pixels as RGBA.
+Rect opaqueAreaOf(SDL_Surface* surface) {
+  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !SDL_HasColorKey(surface) && !surface->format->palette)
+    return Rect(0, 0, float(surface->w), float(surface->h));
+  SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32
+                          ? surface
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return Rect();
+  Rect core;
+  if (SDL_LockSurface(rgba) == 0) {
+    core = opaqueCore(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch);
+    SDL_UnlockSurface(rgba);
+  }
+  if (rgba != surface) SDL_FreeSurface(rgba);
+  return core;
+}
 
 }  // namespace
 
@@ -96,7 +115,7 @@ uint32_t SdlRenderer::addTexture(SDL_Texture* texture, int width, int height) {
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   uint32_t id = nextId_++;
-  textures_.emplace(id, TextureEntry{texture, width, height});
+  textures_.emplace(id, TextureEntry{texture, width, height, {}});
   return id;
 }
 
@@ -110,15 +129,22 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   if (!surface) return false;  // the texture cache logs the name
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   int w = surface->w, h = surface->h;
+  Rect opaque = opaqueAreaOf(surface);
   SDL_FreeSurface(surface);
   if (!texture) {
     logOnce("Cannot make a texture of " + path + ": " + SDL_GetError());
     return false;
   }
   out.id = addTexture(texture, w, h);
+  textures_[out.id].opaque = opaque;
   out.width = w;
   out.height = h;
   return true;
+}
+
+Rect SdlRenderer::opaqueArea(uint32_t imageId) const {
+  const TextureEntry* entry = findTexture(imageId);
+  return entry ? entry->opaque : Rect();
 }
 
 void SdlRenderer::releaseImage(uint32_t id) {

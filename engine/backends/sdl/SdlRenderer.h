@@ -37,6 +37,7 @@ class SdlRenderer : public Renderer {
   // --- eng::Renderer --------------------------------------------------------------------------
   bool loadImage(const std::string& path, ImageInfo& out) override;
   void releaseImage(uint32_t id) override;
+  Rect opaqueArea(uint32_t imageId) const override;
   Size measureText(const TextRequest& request) override;
   TextBlock renderText(const TextRequest& request) override;
   void releaseText(uint32_t id) override;
@@ -68,6 +69,7 @@ class SdlRenderer : public Renderer {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    Rect opaque;  // an image's fully opaque part, in its pixels
   };
   // A text layout: the lines and the block they make, in raster pixels.
   struct TextLayout {

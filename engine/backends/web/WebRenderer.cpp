@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/OpaqueCore.h"
 #include "engine/Services.h"
 #include "engine/TextWrap.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
@@ -147,7 +148,7 @@ void WebRenderer::logOnce(const std::string& line) {
 
 uint32_t WebRenderer::addRgbaTexture(const uint8_t* rgba, int width, int height) {
   uint32_t id = nextId_++;
-  textures_.emplace(id, TextureEntry{makeTexture(rgba, width, height), width, height});
+  textures_.emplace(id, TextureEntry{makeTexture(rgba, width, height), width, height, {}});
   return id;
 }
 
@@ -156,6 +157,7 @@ bool WebRenderer::loadImage(const std::string& path, ImageInfo& out) {
   stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!pixels) return false;  // the texture cache logs the name
   out.id = addRgbaTexture(pixels, w, h);
+  textures_[out.id].opaque = opaqueCore(pixels, w, h, w * 4);
   out.width = w;
   out.height = h;
   stbi_image_free(pixels);
@@ -167,6 +169,11 @@ void WebRenderer::releaseImage(uint32_t id) {
   if (it == textures_.end()) return;
   glDeleteTextures(1, &it->second.glName);
   textures_.erase(it);
+}
+
+Rect WebRenderer::opaqueArea(uint32_t imageId) const {
+  const TextureEntry* entry = findTexture(imageId);
+  return entry ? entry->opaque : Rect();
 }
 
 const WebRenderer::TextureEntry* WebRenderer::findTexture(uint32_t id) const {

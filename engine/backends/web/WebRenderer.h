@@ -33,6 +33,7 @@ class WebRenderer : public Renderer {
   // --- eng::Renderer --------------------------------------------------------------------------
   bool loadImage(const std::string& path, ImageInfo& out) override;
   void releaseImage(uint32_t id) override;
+  Rect opaqueArea(uint32_t imageId) const override;
   Size measureText(const TextRequest& request) override;
   TextBlock renderText(const TextRequest& request) override;
   void releaseText(uint32_t id) override { releaseImage(id); }
@@ -79,6 +80,7 @@ class WebRenderer : public Renderer {
     uint32_t glName = 0;
     int width = 0;
     int height = 0;
+    Rect opaque;  // an image's fully opaque part, in its pixels
   };
 
   const TextureEntry* findTexture(uint32_t id) const;
