@@ -33,6 +33,7 @@
 #include "app/Simulator.h"
 #include "bench/BusyRun.h"
 #include "bench/FrameCapture.h"
+#include "bench/ScreenFrames.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/services/StreamLog.h"
@@ -239,48 +240,91 @@ std::vector<uint8_t> readPixels(SDL_Renderer* renderer) {
   return pixels;
 }
 
-// The busiest run frame at a screen size on SDL's software renderer: drawn by the engine and by the
-// minimal loop, in turns of a few frames each; the medians of the per-frame times.
-DrawFigures measureDrawing(eng::Size screen) {
-  DrawFigures figures;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-  eng::StreamLog log(false);
-  std::unique_ptr<eng::SdlRenderer> sdl = eng::SdlRenderer::createOffscreen(screen, &log);
-  if (!sdl) return figures;
-  bench::CapturingRenderer capture(*sdl);
-  bench::BenchStage stage(capture, TARNWOLD_ASSET_DIR, mageSave(), 1, screen);
-  {
-    bench::BusyRun busy(stage);
-    if (!busy.build()) return figures;
+// Where frames are drawn: SDL's software renderer into a surface, or its opengl renderer into a
+// window on a virtual display.
+struct DrawTarget {
+  std::string driver;
+  eng::Size screen;
+  SDL_Window* window = nullptr;
+  std::unique_ptr<eng::SdlRenderer> sdl;
+  eng::StreamLog log{false};
+
+  static std::unique_ptr<DrawTarget> create(const std::string& driver, eng::Size screen) {
+    auto target = std::make_unique<DrawTarget>();
+    target->driver = driver;
+    target->screen = screen;
+    if (driver == "software") {
+      target->sdl = eng::SdlRenderer::createOffscreen(screen, &target->log);
+    } else {
+      target->window = SDL_CreateWindow("bench", 0, 0, int(screen.width), int(screen.height), SDL_WINDOW_OPENGL);
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver.c_str());
+      SDL_Renderer* r = target->window ? SDL_CreateRenderer(target->window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+      SDL_RendererInfo info{};
+      if (r && (SDL_GetRendererInfo(r, &info) != 0 || driver != info.name)) {
+        SDL_DestroyRenderer(r);
+        r = nullptr;
+      }
+      if (r) target->sdl = eng::SdlRenderer::createForRenderer(r, screen, &target->log);
+    }
+    if (!target->sdl) return nullptr;
+    return target;
   }
-  stage.frames(3);  // the kill, the row built, the fire ball burning, the texts in the air
+  ~DrawTarget() {
+    SDL_Renderer* r = sdl && window ? sdl->sdlRenderer() : nullptr;
+    sdl.reset();
+    if (r) SDL_DestroyRenderer(r);
+    if (window) SDL_DestroyWindow(window);
+  }
+  // Waits until what was asked is drawn: reading a pixel back cannot happen before.
+  void finish() {
+    SDL_RenderFlush(sdl->sdlRenderer());
+    if (window) {
+      SDL_Rect one{0, 0, 1, 1};
+      uint32_t pixel = 0;
+      SDL_RenderReadPixels(sdl->sdlRenderer(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
+  }
+};
+
+// One screen's frame on a target: drawn by the engine and by the minimal loop, in turns of a few
+// frames each; the medians of the per-frame times, and the pixels of the two pictures compared.
+DrawFigures measureDrawing(DrawTarget& target, bench::BenchScreen which) {
+  DrawFigures figures;
+  bench::CapturingRenderer capture(*target.sdl);
+  bench::BenchStage stage(capture, TARNWOLD_ASSET_DIR, mageSave(), 1, target.screen);
+  if (!bench::stageScreen(stage, which)) return figures;
   eng::Director& director = stage.director();
   director.drawFrame();  // texts are rasterised on their first draw
   capture.ops.clear();
   capture.capturing = true;
   director.drawFrame();
   capture.capturing = false;
-  SDL_Renderer* target = sdl->sdlRenderer();
+  SDL_Renderer* renderer = target.sdl->sdlRenderer();
   auto engineFrame = [&] {
     director.drawFrame();
-    SDL_RenderFlush(target);
+    target.finish();
   };
   engineFrame();
-  std::vector<uint8_t> enginePixels = readPixels(target);
-  bench::MinimalSdlFrame minimal(target, screen, capture, director.getTextureCache());
-  minimal.draw();
-  std::vector<uint8_t> minimalPixels = readPixels(target);
+  std::vector<uint8_t> enginePixels = readPixels(renderer);
+  bench::MinimalSdlFrame minimal(renderer, target.screen, capture, director.getTextureCache());
+  auto minimalFrame = [&] {
+    minimal.draw();
+    target.finish();
+  };
+  minimalFrame();
+  std::vector<uint8_t> minimalPixels = readPixels(renderer);
   figures.differentPixels = 0;
   for (size_t i = 0; i + 3 < enginePixels.size() && i + 3 < minimalPixels.size(); i += 4)
     figures.differentPixels += std::memcmp(&enginePixels[i], &minimalPixels[i], 4) != 0 ? 1 : 0;
 
-  const int framesPerTurn = screen.width * screen.height > 1e6 ? 6 : 20, turns = 15;
+  const double pixels = double(target.screen.width) * double(target.screen.height);
+  const int framesPerTurn = pixels > 3e6 ? 4 : pixels > 1e6 ? 6 : 20, turns = 15;
   std::vector<double> engineTimes, minimalTimes;
   for (int turn = 0; turn < turns; ++turn) {
     long long t0 = monotonicNanoseconds();
     for (int i = 0; i < framesPerTurn; ++i) engineFrame();
     long long t1 = monotonicNanoseconds();
-    for (int i = 0; i < framesPerTurn; ++i) minimal.draw();
+    for (int i = 0; i < framesPerTurn; ++i) minimalFrame();
     long long t2 = monotonicNanoseconds();
     engineTimes.push_back(double(t1 - t0) / 1e6 / framesPerTurn);
     minimalTimes.push_back(double(t2 - t1) / 1e6 / framesPerTurn);
@@ -288,6 +332,35 @@ DrawFigures measureDrawing(eng::Size screen) {
   figures.engineMs = median(engineTimes);
   figures.minimalMs = median(minimalTimes);
   return figures;
+}
+
+struct DrawRow {
+  std::string driver;
+  eng::Size screen;
+  const bench::BenchScreenInfo* info;
+  DrawFigures figures;
+};
+
+// Every screen at every size, on the software renderer and, on a virtual display, the opengl one.
+std::vector<DrawRow> measureAllDrawing(int glDisplay) {
+  std::vector<DrawRow> rows;
+  const eng::Size sizes[] = {eng::Size(540, 960), eng::Size(1080, 1920), eng::Size(1440, 3200)};
+  for (const char* driver : {"software", "opengl"}) {
+    bool gpu = std::string(driver) != "software";
+    if (gpu) {
+      if (glDisplay < 0) continue;
+      ::setenv("DISPLAY", (":" + std::to_string(glDisplay)).c_str(), 1);
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+    }
+    for (eng::Size size : sizes) {
+      std::unique_ptr<DrawTarget> target = DrawTarget::create(driver, size);
+      for (const bench::BenchScreenInfo& info : bench::kBenchScreens)
+        rows.push_back(DrawRow{driver, size, &info, target ? measureDrawing(*target, info.screen) : DrawFigures{}});
+    }
+    if (gpu) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  return rows;
 }
 
 // --- the simulator -------------------------------------------------------------------------------------
@@ -356,11 +429,11 @@ std::vector<JobsFigure> measureJobs(const fs::path& work, int runs) {
 // --- idle screens in a window ----------------------------------------------------------------------
 
 // A virtual X display of our own: Xvfb names its display on a pipe. -1 when Xvfb is not there.
-pid_t startXvfb(int& display) {
+pid_t startXvfb(int& display, const std::string& screen = "1280x1024x24") {
   if (::access("/usr/bin/Xvfb", X_OK) != 0) return -1;
   int fds[2];
   if (::pipe(fds) != 0) return -1;
-  pid_t pid = startChild({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+  pid_t pid = startChild({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                           "-nolisten", "tcp"});
   ::close(fds[1]);
   char text[32] = {};
@@ -377,17 +450,22 @@ pid_t startXvfb(int& display) {
   return pid;
 }
 
+// The CPU time of every thread of a process (the scheduler's own count, in nanoseconds: finer than
+// the clock ticks of /proc/PID/stat); -1 when the process is gone.
 double cpuSecondsOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t end = text.rfind(')');
-  if (end == std::string::npos) return -1;
-  std::istringstream fields(text.substr(end + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  return ticks / double(sysconf(_SC_CLK_TCK));
+  std::error_code ec;
+  fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  double seconds = 0;
+  bool any = false;
+  for (const fs::directory_entry& task : fs::directory_iterator(tasks, ec)) {
+    std::ifstream stat(task.path() / "schedstat");
+    long long nanoseconds = 0;
+    if (stat >> nanoseconds) {
+      seconds += double(nanoseconds) / 1e9;
+      any = true;
+    }
+  }
+  return any ? seconds : -1;
 }
 
 struct IdleFigure {
@@ -512,54 +590,85 @@ void printTable(const std::vector<Row>& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --only=updates|drawing|simulator|idle|processes: one part of the table (the rest stays n/a).
+  std::string only;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--only=", 7) == 0) {
+      only = argv[i] + 7;
+      for (int j = i; j < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  auto wanted = [&only](const char* part) { return only.empty() || only == part; };
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("update", busiestFrameUpdate)->Args({0, 0})->Args({1, 0})->Args({0, 1})->UseManualTime()->Iterations(200)->Repetitions(3);
-  std::fprintf(stderr, "bench: updates...\n");
   Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  std::fprintf(stderr, "bench: drawing, engine and minimal SDL loop in turns...\n");
-  DrawFigures small = measureDrawing(eng::Size(540, 960));
-  DrawFigures large = measureDrawing(eng::Size(1080, 1920));
-  std::fprintf(stderr, "bench: the simulator...\n");
-  std::optional<double> speed = simulationSpeed();
-
+  if (wanted("updates")) {
+    benchmark::RegisterBenchmark("update", busiestFrameUpdate)->Args({0, 0})->Args({1, 0})->Args({0, 1})->UseManualTime()->Iterations(200)->Repetitions(3);
+    std::fprintf(stderr, "bench: updates...\n");
+    benchmark::RunSpecifiedBenchmarks(&collector);
+  }
+  std::vector<DrawRow> drawn;
+  if (wanted("drawing")) {
+    std::fprintf(stderr, "bench: drawing every screen, engine and minimal SDL loop in turns...\n");
+    int glDisplay = -1;
+    pid_t glXvfb = startXvfb(glDisplay, "1600x3300x24");
+    drawn = measureAllDrawing(glXvfb > 0 ? glDisplay : -1);
+    if (glXvfb > 0) {
+      ::kill(glXvfb, SIGTERM);
+      ::waitpid(glXvfb, nullptr, 0);
+    }
+  }
   fs::path work = fs::temp_directory_path() / ("tarnwold-bench-" + std::to_string(::getpid()));
   fs::create_directories(work);
   constexpr int kJobsRuns = 2000;
-  std::vector<JobsFigure> jobs = measureJobs(work, kJobsRuns);
-  std::fprintf(stderr, "bench: idle screens in windows under Xvfb...\n");
-  int display = 0;
-  pid_t xvfb = startXvfb(display);
+  std::optional<double> speed;
+  std::vector<JobsFigure> jobs;
+  if (wanted("simulator")) {
+    std::fprintf(stderr, "bench: the simulator...\n");
+    speed = simulationSpeed();
+    jobs = measureJobs(work, kJobsRuns);
+  }
   struct IdleRow {
     std::string driver;
     const IdleScreen* screen;
     IdleFigure figure;
   };
   std::vector<IdleRow> idle;
-  const std::vector<long> allSeeds(std::begin(kIdleSeeds), std::end(kIdleSeeds));
-  for (const char* driver : {"software", "opengl"})
-    for (const IdleScreen& screen : kIdleScreens)
-      idle.push_back(IdleRow{driver, &screen,
-                             xvfb > 0 ? measureIdle(display, driver, screen, work, allSeeds) : IdleFigure{}});
-  if (xvfb > 0) {
-    ::kill(xvfb, SIGTERM);
-    ::waitpid(xvfb, nullptr, 0);
+  pid_t xvfb = 0;
+  if (wanted("idle")) {
+    std::fprintf(stderr, "bench: idle screens in windows under Xvfb...\n");
+    int display = 0;
+    xvfb = startXvfb(display);
+    const std::vector<long> allSeeds(std::begin(kIdleSeeds), std::end(kIdleSeeds));
+    for (const char* driver : {"software", "opengl"})
+      for (const IdleScreen& screen : kIdleScreens)
+        idle.push_back(IdleRow{driver, &screen,
+                               xvfb > 0 ? measureIdle(display, driver, screen, work, allSeeds) : IdleFigure{}});
+    if (xvfb > 0) {
+      ::kill(xvfb, SIGTERM);
+      ::waitpid(xvfb, nullptr, 0);
+    }
   }
-  std::fprintf(stderr, "bench: start-up, memory and instruction count in child processes...\n");
-  StartupFigures startup = measureStartup(work);
-  fs::path simData = work / "simulate-data", rss = work / "peak-rss.txt";
-  fs::create_directories(simData);
-  auto peakOf = [&rss](const std::vector<std::string>& args) -> std::optional<long> {
-    if (!runChild(args).ok) return std::nullopt;
-    std::ifstream in(rss);
-    long kilobytes = 0;
-    if (!(in >> kilobytes) || kilobytes <= 0) return std::nullopt;
-    return kilobytes;
-  };
-  std::optional<long> memoryHeadless = peakOf({TARNWOLD_PROBE_PATH, "simulate", rss.string(), "10", simData.string()});
-  std::optional<long> memoryDrawn = peakOf({TARNWOLD_PROBE_PATH, "memory-drawn", rss.string(), "10"});
-  std::optional<long> baseline = peakOf({TARNWOLD_PROBE_PATH, "sdl-baseline", rss.string()});
-  std::optional<long long> instructions = callgrindInstructions(work);
+  StartupFigures startup;
+  std::optional<long> memoryHeadless, memoryDrawn, baseline;
+  std::optional<long long> instructions;
+  if (wanted("processes")) {
+    std::fprintf(stderr, "bench: start-up, memory and instruction count in child processes...\n");
+    startup = measureStartup(work);
+    fs::path simData = work / "simulate-data", rss = work / "peak-rss.txt";
+    fs::create_directories(simData);
+    auto peakOf = [&rss](const std::vector<std::string>& args) -> std::optional<long> {
+      if (!runChild(args).ok) return std::nullopt;
+      std::ifstream in(rss);
+      long kilobytes = 0;
+      if (!(in >> kilobytes) || kilobytes <= 0) return std::nullopt;
+      return kilobytes;
+    };
+    memoryHeadless = peakOf({TARNWOLD_PROBE_PATH, "simulate", rss.string(), "10", simData.string()});
+    memoryDrawn = peakOf({TARNWOLD_PROBE_PATH, "memory-drawn", rss.string(), "10"});
+    baseline = peakOf({TARNWOLD_PROBE_PATH, "sdl-baseline", rss.string()});
+    instructions = callgrindInstructions(work);
+  }
   std::error_code ec;
   fs::remove_all(work, ec);
 
@@ -611,21 +720,17 @@ int main(int argc, char** argv) {
     }
     rows.push_back(r);
   }
-  for (const auto& [size, figures] : {std::pair<const char*, const DrawFigures*>{"540x960", &small},
-                                      std::pair<const char*, const DrawFigures*>{"1080x1920", &large}}) {
-    Row r{std::string("busiest run frame drawn, SDL software ") + size, na, na, na, "<= 1.10"};
-    if (figures->engineMs) r.measured = cell("%.3f ms", *figures->engineMs);
-    if (figures->minimalMs) r.reference = "minimal SDL loop " + cell("%.3f ms", *figures->minimalMs);
-    if (figures->engineMs && figures->minimalMs) r.ratio = cell("%.3f", *figures->engineMs / *figures->minimalMs);
-    if (figures->differentPixels > 0) r.goal += " (pictures differ in " + std::to_string(figures->differentPixels) + " px)";
-    rows.push_back(r);
-  }
-  {
-    Row r{"busiest run frame drawn, SDL software 1080x1920", na, "one 60 Hz frame 16.667 ms", na, "< 16.7 ms"};
-    if (large.engineMs) {
-      r.measured = cell("%.3f ms", *large.engineMs);
-      r.ratio = cell("%.2f", *large.engineMs / (kFrameBudgetMicroseconds / 1000));
-    }
+  for (const DrawRow& d : drawn) {
+    const bool phone = d.screen.width == 1440 && d.driver == "software";
+    Row r{std::string(d.info->name) + ", SDL " + d.driver + " " + cell("%.0f", d.screen.width) + "x" +
+              cell("%.0f", d.screen.height),
+          na, na, na, phone ? "<= 1.10, < 16.7 ms" : "<= 1.10"};
+    const DrawFigures& f = d.figures;
+    if (f.engineMs) r.measured = cell("%.3f ms", *f.engineMs);
+    if (f.minimalMs) r.reference = "minimal SDL loop " + cell("%.3f ms", *f.minimalMs);
+    if (f.engineMs && f.minimalMs) r.ratio = cell("%.3f", *f.engineMs / *f.minimalMs);
+    if (f.differentPixels > 0) r.goal += " (pictures differ in " + std::to_string(f.differentPixels) + " px)";
+    if (f.differentPixels == 0) r.goal += ", same pixels";
     rows.push_back(r);
   }
   for (const auto& [driver, screen, figure] : idle) {

@@ -392,9 +392,19 @@ void SdlRenderer::fillQuad(const Vec2 corners[4], Color4B color) {
   }
   SDL_Rect rect{static_cast<int>(std::min(bl.x, br.x)), static_cast<int>(std::min(bl.y, tl.y)),
                 static_cast<int>(std::fabs(br.x - bl.x)), static_cast<int>(std::fabs(bl.y - tl.y))};
-  clearIfPending(clipStack_.size() == 1 && rect.x <= screenPixels_.x && rect.y <= screenPixels_.y &&
-                 rect.x + rect.w >= screenPixels_.x + screenPixels_.w &&
-                 rect.y + rect.h >= screenPixels_.y + screenPixels_.h);
+  const bool coversScreen = clipStack_.size() == 1 && rect.x <= screenPixels_.x && rect.y <= screenPixels_.y &&
+                            rect.x + rect.w >= screenPixels_.x + screenPixels_.w &&
+                            rect.y + rect.h >= screenPixels_.y + screenPixels_.h;
+  if (clearPending_ && coversScreen && !barsShow_) {
+    // The frame's first draw paints the whole output: that is a clear in its colour, which a GPU
+    // does without shading a single pixel.
+    clearPending_ = false;
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+    SDL_RenderClear(renderer_);
+    ++drawCallsThisFrame;
+    return;
+  }
+  clearIfPending(coversScreen);
   if (clippedAway_ || rect.w <= 0 || rect.h <= 0) return;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
