@@ -21,6 +21,10 @@ namespace {
 // slows down rather than jumping ahead.
 constexpr int kMaxStepsPerDrawnFrame = 4;
 constexpr double kMaxCatchUpSeconds = 0.25;
+// A picture that has stood still this many frames lets the loop doze: it waits for input (which
+// wakes it at once) or three frames' time, then runs the frames that went by in one pass.
+constexpr int kStillFramesBeforeDozing = 30;
+constexpr int kDozeMilliseconds = 3 * 1000 / 60;
 
 // SDL's window events in the platform's terms.
 class ListenerBridge : public eng::WindowListener {
@@ -89,6 +93,7 @@ int WindowPlatform::run(PlatformClient& client) {
   double backlog = 0;  // real time not yet turned into game frames
   std::optional<uint64_t> shownSignature;  // of the frame the window shows
   uint64_t shownWindowEvents = 0;
+  int stillFrames = 0;  // passes in a row that found the picture unchanged
   while (!client.isQuitting()) {
     if (window_->isMinimised()) {
       // In the background the loop is stopped: wait for the window to come back.
@@ -119,6 +124,13 @@ int WindowPlatform::run(PlatformClient& client) {
       window_->present();
       shownSignature = signature;
       shownWindowEvents = window_->windowEventCount();
+      stillFrames = 0;
+    } else {
+      ++stillFrames;
+    }
+    if (stillFrames >= kStillFramesBeforeDozing) {
+      window_->waitEvents(listener, kDozeMilliseconds);
+      continue;
     }
     // Vsync paces the loop where the display has it; where presenting does not wait (a virtual
     // display, a driver without vsync) the loop sleeps out the rest of the frame itself.
