@@ -396,37 +396,42 @@ struct JobsFigure {
   bool sameTable = false;
 };
 
-// The game's own --simulate with --jobs N, timed from outside; each table compared with --jobs 1's.
+// The game's own --simulate with --jobs N, timed from outside, in three rounds that each run every
+// N in turn (so that a machine's drift falls on all of them); the medians. Each table is compared
+// with --jobs 1's.
 std::vector<JobsFigure> measureJobs(const fs::path& work, int runs) {
-  std::vector<JobsFigure> figures;
   long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  std::vector<int> counts;
+  for (int jobs : {1, 2, 4, 8})
+    if (jobs <= cores) counts.push_back(jobs);
+  std::vector<std::vector<double>> times(counts.size());
+  std::vector<JobsFigure> figures(counts.size());
   std::string reference;
-  for (int jobs : {1, 2, 4, 8}) {
-    if (jobs > cores) break;
-    fs::path data = work / "jobs-data", table = work / ("jobs-" + std::to_string(jobs) + ".txt");
-    fs::path csv = work / ("jobs-" + std::to_string(jobs) + ".csv");
-    fs::create_directories(data);
-    JobsFigure figure;
-    figure.jobs = jobs;
-    long long t0 = monotonicNanoseconds();
-    bool ok = runChild({TARNWOLD_APP_PATH, "--simulate", std::to_string(runs), "--hero", "1", "--curse", "0", "--seed",
-                        "1", "--time", "2026-03-04T10:00:00", "--data-dir", data.string(), "--csv", csv.string(),
-                        "--jobs", std::to_string(jobs)},
-                       table.string())
-                  .ok;
-    if (!ok) break;
-    figure.seconds = double(monotonicNanoseconds() - t0) / 1e9;
-    std::ifstream a(table), b(csv);
-    std::string text((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
-    text.append((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
-    if (jobs == 1) reference = text;
-    figure.sameTable = !text.empty() && text == reference;
-    figures.push_back(figure);
+  for (int round = 0; round < 3; ++round) {
+    for (size_t c = 0; c < counts.size(); ++c) {
+      const int jobs = counts[c];
+      fs::path data = work / "jobs-data", table = work / ("jobs-" + std::to_string(jobs) + ".txt");
+      fs::path csv = work / ("jobs-" + std::to_string(jobs) + ".csv");
+      fs::create_directories(data);
+      long long t0 = monotonicNanoseconds();
+      bool ok = runChild({TARNWOLD_APP_PATH, "--simulate", std::to_string(runs), "--hero", "1", "--curse", "0",
+                          "--seed", "1", "--time", "2026-03-04T10:00:00", "--data-dir", data.string(), "--csv",
+                          csv.string(), "--jobs", std::to_string(jobs)},
+                         table.string())
+                    .ok;
+      if (!ok) return {};
+      times[c].push_back(double(monotonicNanoseconds() - t0) / 1e9);
+      std::ifstream a(table), b(csv);
+      std::string text((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+      text.append((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+      if (jobs == 1 && round == 0) reference = text;
+      figures[c].jobs = jobs;
+      figures[c].sameTable = (round == 0 || figures[c].sameTable) && !text.empty() && text == reference;
+    }
   }
+  for (size_t c = 0; c < counts.size(); ++c) figures[c].seconds = median(times[c]);
   return figures;
 }
-
-// --- idle screens in a window ----------------------------------------------------------------------
 
 // A virtual X display of our own: Xvfb names its display on a pipe. -1 when Xvfb is not there.
 pid_t startXvfb(int& display, const std::string& screen = "1280x1024x24") {
@@ -651,6 +656,8 @@ int main(int argc, char** argv) {
   }
   StartupFigures startup;
   std::optional<long> memoryHeadless, memoryDrawn, baseline;
+  // The simulator's peak memory as the number of runs grows: each run's result is streamed out.
+  std::vector<std::pair<int, std::optional<long>>> simulatorPeaks = {{200, std::nullopt}, {20000, std::nullopt}};
   std::optional<long long> instructions;
   if (wanted("processes")) {
     std::fprintf(stderr, "bench: start-up, memory and instruction count in child processes...\n");
@@ -665,6 +672,12 @@ int main(int argc, char** argv) {
       return kilobytes;
     };
     memoryHeadless = peakOf({TARNWOLD_PROBE_PATH, "simulate", rss.string(), "10", simData.string()});
+    for (auto& [runs, peak] : simulatorPeaks) {
+      ChildResult child = runChild({TARNWOLD_APP_PATH, "--simulate", std::to_string(runs), "--hero", "1", "--curse",
+                                    "0", "--seed", "1", "--time", "2026-03-04T10:00:00", "--data-dir",
+                                    simData.string()});
+      if (child.ok) peak = child.maxRssKilobytes;
+    }
     memoryDrawn = peakOf({TARNWOLD_PROBE_PATH, "memory-drawn", rss.string(), "10"});
     baseline = peakOf({TARNWOLD_PROBE_PATH, "sdl-baseline", rss.string()});
     instructions = callgrindInstructions(work);
@@ -688,7 +701,7 @@ int main(int argc, char** argv) {
       alone = j.seconds;
       continue;
     }
-    Row r{"--simulate " + std::to_string(kJobsRuns) + " --jobs " + std::to_string(j.jobs) + ", speed-up", na, na, na,
+    Row r{"--simulate " + std::to_string(kJobsRuns) + " --jobs " + std::to_string(j.jobs) + ", speed-up (3 rounds)", na, na, na,
           ">= " + cell("%.1f", 0.8 * j.jobs) + " (0.8 x N)"};
     if (alone && j.seconds) {
       r.measured = cell("%.2fx", *alone / *j.seconds);
@@ -762,6 +775,15 @@ int main(int argc, char** argv) {
     if (baseline) r.reference = "SDL + software renderer alone " + megabytes(*baseline);
     if (memoryHeadless && baseline) r.ratio = cell("%.2f", double(*memoryHeadless) / double(*baseline));
     rows.push_back(r);
+    if (simulatorPeaks.size() == 2) {
+      const auto& [fewRuns, few] = simulatorPeaks[0];
+      const auto& [manyRuns, many] = simulatorPeaks[1];
+      Row m{"peak RSS, --simulate " + std::to_string(manyRuns) + " (one process)", na, na, na, "<= 1.10"};
+      if (many) m.measured = megabytes(*many);
+      if (few) m.reference = "--simulate " + std::to_string(fewRuns) + " " + megabytes(*few);
+      if (many && few) m.ratio = cell("%.3f", double(*many) / double(*few));
+      rows.push_back(m);
+    }
     Row d{"peak RSS, 10 runs drawn with SDL (every 10th frame)", na, r.reference, na, "< 64 MB"};
     if (memoryDrawn) d.measured = megabytes(*memoryDrawn);
     if (memoryDrawn && baseline) d.ratio = cell("%.2f", double(*memoryDrawn) / double(*baseline));
