@@ -169,8 +169,9 @@ pid_t startChild(const std::vector<std::string>& args, const std::vector<std::st
   return spawned == 0 ? pid : -1;
 }
 
-ChildResult runChild(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
-  pid_t pid = startChild(args, {}, out);
+ChildResult runChild(const std::vector<std::string>& args, const std::string& out = "/dev/null",
+                     const std::vector<std::string>& overrides = {}) {
+  pid_t pid = startChild(args, overrides, out);
   ChildResult result;
   if (pid < 0) return result;
   int status = 0;
@@ -222,6 +223,31 @@ StartupFigures measureStartup(const fs::path& work) {
   }
   if (!startups.empty()) figures.startupMs = median(startups);
   if (!plains.empty()) figures.plainMs = median(plains);
+  return figures;
+}
+
+// The game's start in a window on the display against the trivial window program, ten times each,
+// alternating; the medians. A first, unmeasured start writes the save, as a returning player has it.
+StartupFigures measureWindowStartup(int display, const fs::path& work) {
+  StartupFigures figures;
+  const std::vector<std::string> env = {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11",
+                                        "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"};
+  fs::path out = work / "window-elapsed.txt", data = work / "window-startup-data";
+  fs::create_directories(data);
+  if (!runChild({TARNWOLD_PROBE_PATH, "startup-window", "0", out.string(), data.string()}, "/dev/null", env).ok)
+    return figures;
+  std::vector<double> game, trivial;
+  for (int i = 0; i < 10; ++i) {
+    std::string t0 = std::to_string(monotonicNanoseconds());
+    if (!runChild({TARNWOLD_PROBE_PATH, "startup-window", t0, out.string(), data.string()}, "/dev/null", env).ok)
+      return figures;
+    if (auto ms = readMilliseconds(out)) game.push_back(*ms);
+    t0 = std::to_string(monotonicNanoseconds());
+    if (!runChild({TARNWOLD_TRIVIAL_WINDOW_PATH, t0, out.string()}, "/dev/null", env).ok) return figures;
+    if (auto ms = readMilliseconds(out)) trivial.push_back(*ms);
+  }
+  if (!game.empty()) figures.startupMs = median(game);
+  if (!trivial.empty()) figures.plainMs = median(trivial);
   return figures;
 }
 
@@ -639,6 +665,7 @@ int main(int argc, char** argv) {
     IdleFigure figure;
   };
   std::vector<IdleRow> idle;
+  StartupFigures windowStartup;
   pid_t xvfb = 0;
   if (wanted("idle")) {
     std::fprintf(stderr, "bench: idle screens in windows under Xvfb...\n");
@@ -649,6 +676,7 @@ int main(int argc, char** argv) {
       for (const IdleScreen& screen : kIdleScreens)
         idle.push_back(IdleRow{driver, &screen,
                                xvfb > 0 ? measureIdle(display, driver, screen, work, allSeeds) : IdleFigure{}});
+    if (xvfb > 0) windowStartup = measureWindowStartup(display, work);
     if (xvfb > 0) {
       ::kill(xvfb, SIGTERM);
       ::waitpid(xvfb, nullptr, 0);
@@ -766,6 +794,14 @@ int main(int argc, char** argv) {
       r.reference = "plain SDL program, same set-up and frame (" + std::to_string(startup.images) + " images, " +
                     std::to_string(startup.texts) + " texts) " + cell("%.1f ms", *startup.plainMs);
     if (startup.startupMs && startup.plainMs) r.ratio = cell("%.2f", *startup.startupMs / *startup.plainMs);
+    rows.push_back(r);
+  }
+  {
+    Row r{"start-up to first frame presented (window on Xvfb, software, saved game)", na, na, na, "<= 1.15"};
+    if (windowStartup.startupMs) r.measured = cell("%.1f ms", *windowStartup.startupMs);
+    if (windowStartup.plainMs) r.reference = "trivial SDL window program " + cell("%.1f ms", *windowStartup.plainMs);
+    if (windowStartup.startupMs && windowStartup.plainMs)
+      r.ratio = cell("%.2f", *windowStartup.startupMs / *windowStartup.plainMs);
     rows.push_back(r);
   }
   auto megabytes = [](long kilobytes) { return cell("%.1f MB", double(kilobytes) / 1024); };
