@@ -700,12 +700,8 @@ int main(int argc, char** argv) {
       return kilobytes;
     };
     memoryHeadless = peakOf({TARNWOLD_PROBE_PATH, "simulate", rss.string(), "10", simData.string()});
-    for (auto& [runs, peak] : simulatorPeaks) {
-      ChildResult child = runChild({TARNWOLD_APP_PATH, "--simulate", std::to_string(runs), "--hero", "1", "--curse",
-                                    "0", "--seed", "1", "--time", "2026-03-04T10:00:00", "--data-dir",
-                                    simData.string()});
-      if (child.ok) peak = child.maxRssKilobytes;
-    }
+    for (auto& [runs, peak] : simulatorPeaks)
+      peak = peakOf({TARNWOLD_PROBE_PATH, "simulate", rss.string(), std::to_string(runs), simData.string()});
     memoryDrawn = peakOf({TARNWOLD_PROBE_PATH, "memory-drawn", rss.string(), "10"});
     baseline = peakOf({TARNWOLD_PROBE_PATH, "sdl-baseline", rss.string()});
     instructions = callgrindInstructions(work);
