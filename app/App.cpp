@@ -163,6 +163,7 @@ class AppRun : public PlatformClient {
   std::unique_ptr<eng::Director> director_;
   game::AppDelegate delegate_;
 
+  std::unique_ptr<eng::FrameSignature> signature_;  // kept: its list of draws is reused every frame
   std::optional<ScriptPlayer> player_;
   std::optional<InputRecorder> recorder_;
   uint64_t frame_ = 0;  // game frames run so far: the clock of scripts and recordings
@@ -438,9 +439,9 @@ void AppRun::draw() {
 
 std::optional<uint64_t> AppRun::frameSignature() {
   if (!director_ || (adCard_ && adCard_->isShown())) return std::nullopt;  // the card counts down
-  eng::FrameSignature signature(platform_->renderer());
-  director_->drawFrame(signature);
-  return signature.value();
+  if (!signature_) signature_ = std::make_unique<eng::FrameSignature>(platform_->renderer());
+  director_->drawFrame(*signature_);
+  return signature_->value();
 }
 
 void AppRun::screenshot(const std::string& file, int line) {

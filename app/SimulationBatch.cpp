@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -228,8 +230,8 @@ bool writeAll(int fd, const std::string& bytes) {
 }
 
 bool playOnWorkers(const SimulationSettings& settings, const std::vector<long>& seeds, const std::string& assetDir,
-                   const SaveValues& save, eng::Renderer& renderer, int jobs, std::vector<RunOutcome>& outcomes,
-                   std::string& error) {
+                   const SaveValues& save, eng::Renderer& renderer, int jobs,
+                   const std::function<void(int, RunOutcome&&)>& deliver, std::string& error) {
   void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) {
     error = std::string("cannot share the runs between processes: ") + std::strerror(errno);
@@ -300,9 +302,9 @@ bool playOnWorkers(const SimulationSettings& settings, const std::vector<long>& 
         int index = -1;
         RunOutcome outcome;
         if (decode(std::string_view(w.pending).substr(sizeof size, size), index, outcome) && index >= 0 &&
-            index < settings.runs) {
-          outcomes[size_t(index)] = std::move(outcome);
+            index < settings.runs && !received[size_t(index)]) {
           received[size_t(index)] = true;
+          deliver(index, std::move(outcome));
         } else {
           garbled = true;
         }
@@ -342,6 +344,42 @@ Combine combineOf(const std::string& key) {
   return Combine::Sum;
 }
 
+// The kept save, folded in one run's final save after another (in run order): a batch of any
+// length keeps one total per key, not every run's save.
+class SaveFold {
+ public:
+  explicit SaveFold(const SaveValues& initial) : initial_(initial) {}
+
+  void add(const SaveValues& final) {
+    for (const auto& [key, value] : final) {
+      auto start = initial_.find(key);
+      const int64_t before = start == initial_.end() ? 0 : start->second;
+      Total& total = totals_.try_emplace(key, Total{before, false}).first->second;
+      switch (combineOf(key)) {
+        case Combine::Sum: total.value += int64_t(value) - before; break;
+        case Combine::Best: total.value = total.seen ? std::max<int64_t>(total.value, value) : value; break;
+        case Combine::Last: total.value = value; break;
+      }
+      total.seen = true;
+    }
+  }
+
+  SaveValues result() const {
+    SaveValues combined = initial_;
+    for (const auto& [key, total] : totals_)
+      combined[key] = static_cast<int32_t>(std::clamp<int64_t>(total.value, INT32_MIN, INT32_MAX));
+    return combined;
+  }
+
+ private:
+  struct Total {
+    int64_t value;
+    bool seen;
+  };
+  const SaveValues& initial_;
+  std::map<std::string, Total> totals_;
+};
+
 }  // namespace
 
 std::vector<long> drawRunSeeds(long seed, int runs) {
@@ -354,30 +392,9 @@ std::vector<long> drawRunSeeds(long seed, int runs) {
 }
 
 SaveValues combineSaves(const SaveValues& initial, const std::vector<SaveValues>& finals) {
-  SaveValues combined = initial;
-  std::vector<std::string> keys;
-  for (const SaveValues& save : finals)
-    for (const auto& [key, value] : save) keys.push_back(key);
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  for (const std::string& key : keys) {
-    auto start = initial.find(key);
-    const int64_t before = start == initial.end() ? 0 : start->second;
-    int64_t value = before;
-    bool seen = false;
-    for (const SaveValues& save : finals) {
-      auto it = save.find(key);
-      if (it == save.end()) continue;
-      switch (combineOf(key)) {
-        case Combine::Sum: value += int64_t(it->second) - before; break;
-        case Combine::Best: value = seen ? std::max<int64_t>(value, it->second) : it->second; break;
-        case Combine::Last: value = it->second; break;
-      }
-      seen = true;
-    }
-    combined[key] = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-  }
-  return combined;
+  SaveFold fold(initial);
+  for (const SaveValues& save : finals) fold.add(save);
+  return fold.result();
 }
 
 bool playRuns(const SimulationSettings& settings, const std::string& assetDir, const SaveValues& save, int jobs,
@@ -390,31 +407,57 @@ bool playRuns(const SimulationSettings& settings, const std::string& assetDir, c
     each.curseId = *settled;
   }
   const std::vector<long> seeds = drawRunSeeds(settings.seed, settings.runs);
-  std::vector<RunOutcome> outcomes(size_t(std::max(0, settings.runs)));
   jobs = std::clamp(jobs, 1, std::max(1, settings.runs));
+
+  // Each run's outcome is taken in as soon as every run before it has been: the totals grow, the
+  // run's save and log lines go (its lines to onLogLine when the caller streams them).
+  std::function<void(const std::string&)> onLogLine = std::move(result.onLogLine);
+  result = BatchResult();
+  result.onLogLine = onLogLine;
+  result.runs.reserve(size_t(std::max(0, settings.runs)));  // one block, never copied as it grows
+  SaveFold saves(save);
+  std::map<int, RunOutcome> early;  // finished while a run before them was still being played
+  int next = 0;
+  std::string failure;
+  auto absorb = [&](RunOutcome&& o) {
+    if (!failure.empty()) return;
+    if (!o.ok) {
+      failure = o.error;
+      return;
+    }
+    result.runs.push_back(o.run);
+    saves.add(o.save);
+    for (std::string& line : o.logLines) {
+      if (onLogLine)
+        onLogLine(line);
+      else
+        result.logLines.push_back(std::move(line));
+    }
+    result.missedHops += o.missedHops;
+    result.frames += o.frames;
+  };
+  auto deliver = [&](int index, RunOutcome&& o) {
+    early.emplace(index, std::move(o));
+    for (auto it = early.find(next); it != early.end(); it = early.find(next)) {
+      absorb(std::move(it->second));
+      early.erase(it);
+      ++next;
+    }
+  };
 #ifdef TARNWOLD_SIMULATION_WORKERS
   if (jobs > 1) {
-    if (!playOnWorkers(each, seeds, assetDir, save, renderer, jobs, outcomes, error)) return false;
+    if (!playOnWorkers(each, seeds, assetDir, save, renderer, jobs, deliver, error)) return false;
   } else
 #endif
   {
-    for (int i = 0; i < settings.runs; ++i) outcomes[size_t(i)] = playOne(each, i, seeds[size_t(i)], assetDir, save, renderer);
+    for (int i = 0; i < settings.runs && failure.empty(); ++i)
+      deliver(i, playOne(each, i, seeds[size_t(i)], assetDir, save, renderer));
   }
-
-  result = BatchResult();
-  std::vector<SaveValues> finals;
-  for (RunOutcome& o : outcomes) {
-    if (!o.ok) {
-      error = o.error;
-      return false;
-    }
-    result.runs.push_back(o.run);
-    finals.push_back(std::move(o.save));
-    for (std::string& line : o.logLines) result.logLines.push_back(std::move(line));
-    result.missedHops += o.missedHops;
-    result.frames += o.frames;
+  if (!failure.empty()) {
+    error = failure;
+    return false;
   }
-  result.save = combineSaves(save, finals);
+  result.save = saves.result();
   return true;
 }
 

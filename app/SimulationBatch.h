@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@ namespace app {
 struct BatchResult {
   std::vector<SimulatedRun> runs;  // in run order
   SaveValues save;                 // the save with every run's changes (see combineSaves)
-  std::vector<std::string> logLines;  // the runs' debug log lines, run after run
+  std::vector<std::string> logLines;  // the runs' debug log lines, run after run (unless streamed)
+  // Set by the caller: each log line as soon as its run is taken in, instead of kept in logLines,
+  // so that a long batch does not hold every line until its end.
+  std::function<void(const std::string&)> onLogLine;
   int missedHops = 0;
   uint64_t frames = 0;  // every frame played, menus and hubs included
 };

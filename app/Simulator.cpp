@@ -410,8 +410,8 @@ int runSimulationCommand(const AppOptions& options, const AppEnvironment& enviro
   settings.adsReady = options.adsReady;
 
   BatchResult batch;
+  batch.onLogLine = [&log](const std::string& line) { log.write(line); };
   bool played = playRuns(settings, environment.assetDir, save, options.jobs.value_or(1), batch, error);
-  for (const std::string& line : batch.logLines) log.write(line);
   if (!played) return fail(kExitFailed, error);
 
   out << formatSimulationTable(settings, batch.runs);

@@ -33,6 +33,7 @@
 #include "app/Simulator.h"
 #include "bench/BusyRun.h"
 #include "bench/FrameCapture.h"
+#include "bench/ScreenFrames.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/services/StreamLog.h"
@@ -168,8 +169,9 @@ pid_t startChild(const std::vector<std::string>& args, const std::vector<std::st
   return spawned == 0 ? pid : -1;
 }
 
-ChildResult runChild(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
-  pid_t pid = startChild(args, {}, out);
+ChildResult runChild(const std::vector<std::string>& args, const std::string& out = "/dev/null",
+                     const std::vector<std::string>& overrides = {}) {
+  pid_t pid = startChild(args, overrides, out);
   ChildResult result;
   if (pid < 0) return result;
   int status = 0;
@@ -224,6 +226,31 @@ StartupFigures measureStartup(const fs::path& work) {
   return figures;
 }
 
+// The game's start in a window on the display against the trivial window program, ten times each,
+// alternating; the medians. A first, unmeasured start writes the save, as a returning player has it.
+StartupFigures measureWindowStartup(int display, const fs::path& work) {
+  StartupFigures figures;
+  const std::vector<std::string> env = {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11",
+                                        "SDL_RENDER_DRIVER=software", "SDL_AUDIODRIVER=dummy"};
+  fs::path out = work / "window-elapsed.txt", data = work / "window-startup-data";
+  fs::create_directories(data);
+  if (!runChild({TARNWOLD_PROBE_PATH, "startup-window", "0", out.string(), data.string()}, "/dev/null", env).ok)
+    return figures;
+  std::vector<double> game, trivial;
+  for (int i = 0; i < 10; ++i) {
+    std::string t0 = std::to_string(monotonicNanoseconds());
+    if (!runChild({TARNWOLD_PROBE_PATH, "startup-window", t0, out.string(), data.string()}, "/dev/null", env).ok)
+      return figures;
+    if (auto ms = readMilliseconds(out)) game.push_back(*ms);
+    t0 = std::to_string(monotonicNanoseconds());
+    if (!runChild({TARNWOLD_TRIVIAL_WINDOW_PATH, t0, out.string()}, "/dev/null", env).ok) return figures;
+    if (auto ms = readMilliseconds(out)) trivial.push_back(*ms);
+  }
+  if (!game.empty()) figures.startupMs = median(game);
+  if (!trivial.empty()) figures.plainMs = median(trivial);
+  return figures;
+}
+
 // --- drawing ---------------------------------------------------------------------------------------
 
 struct DrawFigures {
@@ -239,48 +266,91 @@ std::vector<uint8_t> readPixels(SDL_Renderer* renderer) {
   return pixels;
 }
 
-// The busiest run frame at a screen size on SDL's software renderer: drawn by the engine and by the
-// minimal loop, in turns of a few frames each; the medians of the per-frame times.
-DrawFigures measureDrawing(eng::Size screen) {
-  DrawFigures figures;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-  eng::StreamLog log(false);
-  std::unique_ptr<eng::SdlRenderer> sdl = eng::SdlRenderer::createOffscreen(screen, &log);
-  if (!sdl) return figures;
-  bench::CapturingRenderer capture(*sdl);
-  bench::BenchStage stage(capture, TARNWOLD_ASSET_DIR, mageSave(), 1, screen);
-  {
-    bench::BusyRun busy(stage);
-    if (!busy.build()) return figures;
+// Where frames are drawn: SDL's software renderer into a surface, or its opengl renderer into a
+// window on a virtual display.
+struct DrawTarget {
+  std::string driver;
+  eng::Size screen;
+  SDL_Window* window = nullptr;
+  std::unique_ptr<eng::SdlRenderer> sdl;
+  eng::StreamLog log{false};
+
+  static std::unique_ptr<DrawTarget> create(const std::string& driver, eng::Size screen) {
+    auto target = std::make_unique<DrawTarget>();
+    target->driver = driver;
+    target->screen = screen;
+    if (driver == "software") {
+      target->sdl = eng::SdlRenderer::createOffscreen(screen, &target->log);
+    } else {
+      target->window = SDL_CreateWindow("bench", 0, 0, int(screen.width), int(screen.height), SDL_WINDOW_OPENGL);
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver.c_str());
+      SDL_Renderer* r = target->window ? SDL_CreateRenderer(target->window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+      SDL_RendererInfo info{};
+      if (r && (SDL_GetRendererInfo(r, &info) != 0 || driver != info.name)) {
+        SDL_DestroyRenderer(r);
+        r = nullptr;
+      }
+      if (r) target->sdl = eng::SdlRenderer::createForRenderer(r, screen, &target->log);
+    }
+    if (!target->sdl) return nullptr;
+    return target;
   }
-  stage.frames(3);  // the kill, the row built, the fire ball burning, the texts in the air
+  ~DrawTarget() {
+    SDL_Renderer* r = sdl && window ? sdl->sdlRenderer() : nullptr;
+    sdl.reset();
+    if (r) SDL_DestroyRenderer(r);
+    if (window) SDL_DestroyWindow(window);
+  }
+  // Waits until what was asked is drawn: reading a pixel back cannot happen before.
+  void finish() {
+    SDL_RenderFlush(sdl->sdlRenderer());
+    if (window) {
+      SDL_Rect one{0, 0, 1, 1};
+      uint32_t pixel = 0;
+      SDL_RenderReadPixels(sdl->sdlRenderer(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
+  }
+};
+
+// One screen's frame on a target: drawn by the engine and by the minimal loop, in turns of a few
+// frames each; the medians of the per-frame times, and the pixels of the two pictures compared.
+DrawFigures measureDrawing(DrawTarget& target, bench::BenchScreen which) {
+  DrawFigures figures;
+  bench::CapturingRenderer capture(*target.sdl);
+  bench::BenchStage stage(capture, TARNWOLD_ASSET_DIR, mageSave(), 1, target.screen);
+  if (!bench::stageScreen(stage, which)) return figures;
   eng::Director& director = stage.director();
   director.drawFrame();  // texts are rasterised on their first draw
   capture.ops.clear();
   capture.capturing = true;
   director.drawFrame();
   capture.capturing = false;
-  SDL_Renderer* target = sdl->sdlRenderer();
+  SDL_Renderer* renderer = target.sdl->sdlRenderer();
   auto engineFrame = [&] {
     director.drawFrame();
-    SDL_RenderFlush(target);
+    target.finish();
   };
   engineFrame();
-  std::vector<uint8_t> enginePixels = readPixels(target);
-  bench::MinimalSdlFrame minimal(target, screen, capture, director.getTextureCache());
-  minimal.draw();
-  std::vector<uint8_t> minimalPixels = readPixels(target);
+  std::vector<uint8_t> enginePixels = readPixels(renderer);
+  bench::MinimalSdlFrame minimal(renderer, target.screen, capture, director.getTextureCache());
+  auto minimalFrame = [&] {
+    minimal.draw();
+    target.finish();
+  };
+  minimalFrame();
+  std::vector<uint8_t> minimalPixels = readPixels(renderer);
   figures.differentPixels = 0;
   for (size_t i = 0; i + 3 < enginePixels.size() && i + 3 < minimalPixels.size(); i += 4)
     figures.differentPixels += std::memcmp(&enginePixels[i], &minimalPixels[i], 4) != 0 ? 1 : 0;
 
-  const int framesPerTurn = screen.width * screen.height > 1e6 ? 6 : 20, turns = 15;
+  const double pixels = double(target.screen.width) * double(target.screen.height);
+  const int framesPerTurn = pixels > 3e6 ? 4 : pixels > 1e6 ? 6 : 20, turns = 15;
   std::vector<double> engineTimes, minimalTimes;
   for (int turn = 0; turn < turns; ++turn) {
     long long t0 = monotonicNanoseconds();
     for (int i = 0; i < framesPerTurn; ++i) engineFrame();
     long long t1 = monotonicNanoseconds();
-    for (int i = 0; i < framesPerTurn; ++i) minimal.draw();
+    for (int i = 0; i < framesPerTurn; ++i) minimalFrame();
     long long t2 = monotonicNanoseconds();
     engineTimes.push_back(double(t1 - t0) / 1e6 / framesPerTurn);
     minimalTimes.push_back(double(t2 - t1) / 1e6 / framesPerTurn);
@@ -288,6 +358,35 @@ DrawFigures measureDrawing(eng::Size screen) {
   figures.engineMs = median(engineTimes);
   figures.minimalMs = median(minimalTimes);
   return figures;
+}
+
+struct DrawRow {
+  std::string driver;
+  eng::Size screen;
+  const bench::BenchScreenInfo* info;
+  DrawFigures figures;
+};
+
+// Every screen at every size, on the software renderer and, on a virtual display, the opengl one.
+std::vector<DrawRow> measureAllDrawing(int glDisplay) {
+  std::vector<DrawRow> rows;
+  const eng::Size sizes[] = {eng::Size(540, 960), eng::Size(1080, 1920), eng::Size(1440, 3200)};
+  for (const char* driver : {"software", "opengl"}) {
+    bool gpu = std::string(driver) != "software";
+    if (gpu) {
+      if (glDisplay < 0) continue;
+      ::setenv("DISPLAY", (":" + std::to_string(glDisplay)).c_str(), 1);
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+    }
+    for (eng::Size size : sizes) {
+      std::unique_ptr<DrawTarget> target = DrawTarget::create(driver, size);
+      for (const bench::BenchScreenInfo& info : bench::kBenchScreens)
+        rows.push_back(DrawRow{driver, size, &info, target ? measureDrawing(*target, info.screen) : DrawFigures{}});
+    }
+    if (gpu) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  return rows;
 }
 
 // --- the simulator -------------------------------------------------------------------------------------
@@ -323,44 +422,49 @@ struct JobsFigure {
   bool sameTable = false;
 };
 
-// The game's own --simulate with --jobs N, timed from outside; each table compared with --jobs 1's.
+// The game's own --simulate with --jobs N, timed from outside, in three rounds that each run every
+// N in turn (so that a machine's drift falls on all of them); the medians. Each table is compared
+// with --jobs 1's.
 std::vector<JobsFigure> measureJobs(const fs::path& work, int runs) {
-  std::vector<JobsFigure> figures;
   long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  std::vector<int> counts;
+  for (int jobs : {1, 2, 4, 8})
+    if (jobs <= cores) counts.push_back(jobs);
+  std::vector<std::vector<double>> times(counts.size());
+  std::vector<JobsFigure> figures(counts.size());
   std::string reference;
-  for (int jobs : {1, 2, 4, 8}) {
-    if (jobs > cores) break;
-    fs::path data = work / "jobs-data", table = work / ("jobs-" + std::to_string(jobs) + ".txt");
-    fs::path csv = work / ("jobs-" + std::to_string(jobs) + ".csv");
-    fs::create_directories(data);
-    JobsFigure figure;
-    figure.jobs = jobs;
-    long long t0 = monotonicNanoseconds();
-    bool ok = runChild({TARNWOLD_APP_PATH, "--simulate", std::to_string(runs), "--hero", "1", "--curse", "0", "--seed",
-                        "1", "--time", "2026-03-04T10:00:00", "--data-dir", data.string(), "--csv", csv.string(),
-                        "--jobs", std::to_string(jobs)},
-                       table.string())
-                  .ok;
-    if (!ok) break;
-    figure.seconds = double(monotonicNanoseconds() - t0) / 1e9;
-    std::ifstream a(table), b(csv);
-    std::string text((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
-    text.append((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
-    if (jobs == 1) reference = text;
-    figure.sameTable = !text.empty() && text == reference;
-    figures.push_back(figure);
+  for (int round = 0; round < 3; ++round) {
+    for (size_t c = 0; c < counts.size(); ++c) {
+      const int jobs = counts[c];
+      fs::path data = work / "jobs-data", table = work / ("jobs-" + std::to_string(jobs) + ".txt");
+      fs::path csv = work / ("jobs-" + std::to_string(jobs) + ".csv");
+      fs::create_directories(data);
+      long long t0 = monotonicNanoseconds();
+      bool ok = runChild({TARNWOLD_APP_PATH, "--simulate", std::to_string(runs), "--hero", "1", "--curse", "0",
+                          "--seed", "1", "--time", "2026-03-04T10:00:00", "--data-dir", data.string(), "--csv",
+                          csv.string(), "--jobs", std::to_string(jobs)},
+                         table.string())
+                    .ok;
+      if (!ok) return {};
+      times[c].push_back(double(monotonicNanoseconds() - t0) / 1e9);
+      std::ifstream a(table), b(csv);
+      std::string text((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+      text.append((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+      if (jobs == 1 && round == 0) reference = text;
+      figures[c].jobs = jobs;
+      figures[c].sameTable = (round == 0 || figures[c].sameTable) && !text.empty() && text == reference;
+    }
   }
+  for (size_t c = 0; c < counts.size(); ++c) figures[c].seconds = median(times[c]);
   return figures;
 }
 
-// --- the idle main menu in a window ----------------------------------------------------------------------
-
 // A virtual X display of our own: Xvfb names its display on a pipe. -1 when Xvfb is not there.
-pid_t startXvfb(int& display) {
+pid_t startXvfb(int& display, const std::string& screen = "1280x1024x24") {
   if (::access("/usr/bin/Xvfb", X_OK) != 0) return -1;
   int fds[2];
   if (::pipe(fds) != 0) return -1;
-  pid_t pid = startChild({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+  pid_t pid = startChild({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                           "-nolisten", "tcp"});
   ::close(fds[1]);
   char text[32] = {};
@@ -377,46 +481,93 @@ pid_t startXvfb(int& display) {
   return pid;
 }
 
+// The CPU time of every thread of a process (the scheduler's own count, in nanoseconds: finer than
+// the clock ticks of /proc/PID/stat); -1 when the process is gone.
 double cpuSecondsOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  size_t end = text.rfind(')');
-  if (end == std::string::npos) return -1;
-  std::istringstream fields(text.substr(end + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  return ticks / double(sysconf(_SC_CLK_TCK));
+  std::error_code ec;
+  fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  double seconds = 0;
+  bool any = false;
+  for (const fs::directory_entry& task : fs::directory_iterator(tasks, ec)) {
+    std::ifstream stat(task.path() / "schedstat");
+    long long nanoseconds = 0;
+    if (stat >> nanoseconds) {
+      seconds += double(nanoseconds) / 1e9;
+      any = true;
+    }
+  }
+  return any ? seconds : -1;
 }
 
 struct IdleFigure {
-  std::optional<double> coreShare;
+  std::optional<double> coreShare;  // the largest of the seeds'
   std::string rendererSeen;
+  int seeds = 0;
 };
 
-// The game in a window on the display, left on its main menu: its CPU time over three seconds, after
-// two to start.
-IdleFigure measureIdleMenu(int display, const std::string& driver, const fs::path& work) {
+// A screen the game can be left on, reached by a script played in the window (no script: the menu),
+// and how long reaching it takes.
+struct IdleScreen {
+  const char* name;
+  const char* script;
+  double seconds;
+};
+
+const IdleScreen kIdleScreens[] = {
+    {"main menu", "", 0},
+    {"hub", "key Return\nwait 1.2\n", 1.2},
+    {"shop open", "key Return\nwait 1.2\ntap 0.5 0.604\nwait 1.5\n", 2.7},
+    {"curse panel open", "key Return\nwait 1.2\ntap 0.2 0.458\nwait 1.5\n", 2.7},
+    {"achievements open", "key Return\nwait 1.2\ntap 0.8 0.458\nwait 1.5\n", 2.7},
+    {"pause", "key Return\nwait 1.2\nkey Return\nwait 1.5\nkey P\nwait 1.2\n", 3.9},
+};
+const long kIdleSeeds[] = {1, 7, 42};
+
+// The game in windows on the display, one per seed side by side, each left on the screen: their CPU
+// time over two seconds once the screen has settled.
+IdleFigure measureIdle(int display, const std::string& driver, const IdleScreen& screen, const fs::path& work,
+                       const std::vector<long>& seeds) {
   IdleFigure figure;
-  fs::path data = work / ("idle-" + driver), log = work / ("idle-" + driver + ".log");
-  fs::create_directories(data);
-  pid_t pid = startChild({TARNWOLD_APP_PATH, "--data-dir", data.string(), "--log", log.string()},
-                         {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=" + driver,
-                          "SDL_AUDIODRIVER=dummy"});
-  if (pid < 0) return figure;
-  ::usleep(2000000);
-  double c0 = cpuSecondsOf(pid);
+  struct Child {
+    pid_t pid;
+    fs::path log;
+  };
+  std::vector<Child> children;
+  for (long seed : seeds) {
+    std::string tag = driver + "-" + std::to_string(&screen - kIdleScreens) + "-" + std::to_string(seed);
+    fs::path data = work / ("idle-" + tag), log = work / ("idle-" + tag + ".log"), script = work / ("idle-" + tag + ".txt");
+    fs::create_directories(data);
+    std::vector<std::string> args = {TARNWOLD_APP_PATH, "--data-dir", data.string(), "--log", log.string(),
+                                     "--seed", std::to_string(seed), "--time", "2026-12-23T10:00:00"};
+    if (*screen.script) {
+      // The game ends with its script: a long wait keeps it on the screen until it is stopped.
+      std::ofstream(script) << screen.script << "wait 600\n";
+      args.insert(args.end(), {"--script", script.string()});
+    }
+    pid_t pid = startChild(args, {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11",
+                                  "SDL_RENDER_DRIVER=" + driver, "SDL_AUDIODRIVER=dummy"});
+    if (pid > 0) children.push_back(Child{pid, log});
+  }
+  ::usleep(useconds_t((2.0 + screen.seconds) * 1e6));
+  std::vector<double> c0;
+  for (const Child& c : children) c0.push_back(cpuSecondsOf(c.pid));
   long long t0 = monotonicNanoseconds();
-  ::usleep(3000000);
-  double c1 = cpuSecondsOf(pid);
-  long long t1 = monotonicNanoseconds();
-  ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
-  if (c0 >= 0 && c1 >= c0) figure.coreShare = (c1 - c0) / (double(t1 - t0) / 1e9);
-  std::ifstream lines(log);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("Drawing with SDL's ", 0) == 0) figure.rendererSeen = line.substr(19, line.find(' ', 19) - 19);
+  ::usleep(2000000);
+  double seconds = double(monotonicNanoseconds() - t0) / 1e9;
+  for (size_t i = 0; i < children.size(); ++i) {
+    double c1 = cpuSecondsOf(children[i].pid);
+    if (c0[i] >= 0 && c1 >= c0[i]) {
+      figure.coreShare = std::max(figure.coreShare.value_or(0), (c1 - c0[i]) / seconds);
+      ++figure.seeds;
+    }
+  }
+  for (const Child& c : children) {
+    ::kill(c.pid, SIGTERM);
+    ::waitpid(c.pid, nullptr, 0);
+    std::ifstream lines(c.log);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("Drawing with SDL's ", 0) == 0) figure.rendererSeen = line.substr(19, line.find(' ', 19) - 19);
+  }
   return figure;
 }
 
@@ -470,46 +621,91 @@ void printTable(const std::vector<Row>& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --only=updates|drawing|simulator|idle|processes: one part of the table (the rest stays n/a).
+  std::string only;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--only=", 7) == 0) {
+      only = argv[i] + 7;
+      for (int j = i; j < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  auto wanted = [&only](const char* part) { return only.empty() || only == part; };
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("update", busiestFrameUpdate)->Args({0, 0})->Args({1, 0})->Args({0, 1})->UseManualTime()->Iterations(200)->Repetitions(3);
-  std::fprintf(stderr, "bench: updates...\n");
   Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  std::fprintf(stderr, "bench: drawing, engine and minimal SDL loop in turns...\n");
-  DrawFigures small = measureDrawing(eng::Size(540, 960));
-  DrawFigures large = measureDrawing(eng::Size(1080, 1920));
-  std::fprintf(stderr, "bench: the simulator...\n");
-  std::optional<double> speed = simulationSpeed();
-
+  if (wanted("updates")) {
+    benchmark::RegisterBenchmark("update", busiestFrameUpdate)->Args({0, 0})->Args({1, 0})->Args({0, 1})->UseManualTime()->Iterations(200)->Repetitions(3);
+    std::fprintf(stderr, "bench: updates...\n");
+    benchmark::RunSpecifiedBenchmarks(&collector);
+  }
+  std::vector<DrawRow> drawn;
+  if (wanted("drawing")) {
+    std::fprintf(stderr, "bench: drawing every screen, engine and minimal SDL loop in turns...\n");
+    int glDisplay = -1;
+    pid_t glXvfb = startXvfb(glDisplay, "1600x3300x24");
+    drawn = measureAllDrawing(glXvfb > 0 ? glDisplay : -1);
+    if (glXvfb > 0) {
+      ::kill(glXvfb, SIGTERM);
+      ::waitpid(glXvfb, nullptr, 0);
+    }
+  }
   fs::path work = fs::temp_directory_path() / ("tarnwold-bench-" + std::to_string(::getpid()));
   fs::create_directories(work);
   constexpr int kJobsRuns = 2000;
-  std::vector<JobsFigure> jobs = measureJobs(work, kJobsRuns);
-  std::fprintf(stderr, "bench: the idle main menu in a window under Xvfb...\n");
-  int display = 0;
-  pid_t xvfb = startXvfb(display);
-  std::vector<std::pair<std::string, IdleFigure>> idle;
-  for (const char* driver : {"software", "opengl"})
-    idle.emplace_back(driver, xvfb > 0 ? measureIdleMenu(display, driver, work) : IdleFigure{});
-  if (xvfb > 0) {
-    ::kill(xvfb, SIGTERM);
-    ::waitpid(xvfb, nullptr, 0);
+  std::optional<double> speed;
+  std::vector<JobsFigure> jobs;
+  if (wanted("simulator")) {
+    std::fprintf(stderr, "bench: the simulator...\n");
+    speed = simulationSpeed();
+    jobs = measureJobs(work, kJobsRuns);
   }
-  std::fprintf(stderr, "bench: start-up, memory and instruction count in child processes...\n");
-  StartupFigures startup = measureStartup(work);
-  fs::path simData = work / "simulate-data", rss = work / "peak-rss.txt";
-  fs::create_directories(simData);
-  auto peakOf = [&rss](const std::vector<std::string>& args) -> std::optional<long> {
-    if (!runChild(args).ok) return std::nullopt;
-    std::ifstream in(rss);
-    long kilobytes = 0;
-    if (!(in >> kilobytes) || kilobytes <= 0) return std::nullopt;
-    return kilobytes;
+  struct IdleRow {
+    std::string driver;
+    const IdleScreen* screen;
+    IdleFigure figure;
   };
-  std::optional<long> memoryHeadless = peakOf({TARNWOLD_PROBE_PATH, "simulate", rss.string(), "10", simData.string()});
-  std::optional<long> memoryDrawn = peakOf({TARNWOLD_PROBE_PATH, "memory-drawn", rss.string(), "10"});
-  std::optional<long> baseline = peakOf({TARNWOLD_PROBE_PATH, "sdl-baseline", rss.string()});
-  std::optional<long long> instructions = callgrindInstructions(work);
+  std::vector<IdleRow> idle;
+  StartupFigures windowStartup;
+  pid_t xvfb = 0;
+  if (wanted("idle")) {
+    std::fprintf(stderr, "bench: idle screens in windows under Xvfb...\n");
+    int display = 0;
+    xvfb = startXvfb(display);
+    const std::vector<long> allSeeds(std::begin(kIdleSeeds), std::end(kIdleSeeds));
+    for (const char* driver : {"software", "opengl"})
+      for (const IdleScreen& screen : kIdleScreens)
+        idle.push_back(IdleRow{driver, &screen,
+                               xvfb > 0 ? measureIdle(display, driver, screen, work, allSeeds) : IdleFigure{}});
+    if (xvfb > 0) windowStartup = measureWindowStartup(display, work);
+    if (xvfb > 0) {
+      ::kill(xvfb, SIGTERM);
+      ::waitpid(xvfb, nullptr, 0);
+    }
+  }
+  StartupFigures startup;
+  std::optional<long> memoryHeadless, memoryDrawn, baseline;
+  // The simulator's peak memory as the number of runs grows: each run's result is streamed out.
+  std::vector<std::pair<int, std::optional<long>>> simulatorPeaks = {{200, std::nullopt}, {20000, std::nullopt}};
+  std::optional<long long> instructions;
+  if (wanted("processes")) {
+    std::fprintf(stderr, "bench: start-up, memory and instruction count in child processes...\n");
+    startup = measureStartup(work);
+    fs::path simData = work / "simulate-data", rss = work / "peak-rss.txt";
+    fs::create_directories(simData);
+    auto peakOf = [&rss](const std::vector<std::string>& args) -> std::optional<long> {
+      if (!runChild(args).ok) return std::nullopt;
+      std::ifstream in(rss);
+      long kilobytes = 0;
+      if (!(in >> kilobytes) || kilobytes <= 0) return std::nullopt;
+      return kilobytes;
+    };
+    memoryHeadless = peakOf({TARNWOLD_PROBE_PATH, "simulate", rss.string(), "10", simData.string()});
+    for (auto& [runs, peak] : simulatorPeaks)
+      peak = peakOf({TARNWOLD_PROBE_PATH, "simulate", rss.string(), std::to_string(runs), simData.string()});
+    memoryDrawn = peakOf({TARNWOLD_PROBE_PATH, "memory-drawn", rss.string(), "10"});
+    baseline = peakOf({TARNWOLD_PROBE_PATH, "sdl-baseline", rss.string()});
+    instructions = callgrindInstructions(work);
+  }
   std::error_code ec;
   fs::remove_all(work, ec);
 
@@ -529,7 +725,7 @@ int main(int argc, char** argv) {
       alone = j.seconds;
       continue;
     }
-    Row r{"--simulate " + std::to_string(kJobsRuns) + " --jobs " + std::to_string(j.jobs) + ", speed-up", na, na, na,
+    Row r{"--simulate " + std::to_string(kJobsRuns) + " --jobs " + std::to_string(j.jobs) + ", speed-up (3 rounds)", na, na, na,
           ">= " + cell("%.1f", 0.8 * j.jobs) + " (0.8 x N)"};
     if (alone && j.seconds) {
       r.measured = cell("%.2fx", *alone / *j.seconds);
@@ -561,28 +757,26 @@ int main(int argc, char** argv) {
     }
     rows.push_back(r);
   }
-  for (const auto& [size, figures] : {std::pair<const char*, const DrawFigures*>{"540x960", &small},
-                                      std::pair<const char*, const DrawFigures*>{"1080x1920", &large}}) {
-    Row r{std::string("busiest run frame drawn, SDL software ") + size, na, na, na, "<= 1.10"};
-    if (figures->engineMs) r.measured = cell("%.3f ms", *figures->engineMs);
-    if (figures->minimalMs) r.reference = "minimal SDL loop " + cell("%.3f ms", *figures->minimalMs);
-    if (figures->engineMs && figures->minimalMs) r.ratio = cell("%.3f", *figures->engineMs / *figures->minimalMs);
-    if (figures->differentPixels > 0) r.goal += " (pictures differ in " + std::to_string(figures->differentPixels) + " px)";
+  for (const DrawRow& d : drawn) {
+    const bool phone = d.screen.width == 1440 && d.driver == "software";
+    Row r{std::string(d.info->name) + ", SDL " + d.driver + " " + cell("%.0f", d.screen.width) + "x" +
+              cell("%.0f", d.screen.height),
+          na, na, na, phone ? "<= 1.10, < 16.7 ms" : "<= 1.10"};
+    const DrawFigures& f = d.figures;
+    if (f.engineMs) r.measured = cell("%.3f ms", *f.engineMs);
+    if (f.minimalMs) r.reference = "minimal SDL loop " + cell("%.3f ms", *f.minimalMs);
+    if (f.engineMs && f.minimalMs) r.ratio = cell("%.3f", *f.engineMs / *f.minimalMs);
+    if (f.differentPixels > 0) r.goal += " (pictures differ in " + std::to_string(f.differentPixels) + " px)";
+    if (f.differentPixels == 0) r.goal += ", same pixels";
     rows.push_back(r);
   }
-  {
-    Row r{"busiest run frame drawn, SDL software 1080x1920", na, "one 60 Hz frame 16.667 ms", na, "< 16.7 ms"};
-    if (large.engineMs) {
-      r.measured = cell("%.3f ms", *large.engineMs);
-      r.ratio = cell("%.2f", *large.engineMs / (kFrameBudgetMicroseconds / 1000));
-    }
-    rows.push_back(r);
-  }
-  for (const auto& [driver, figure] : idle) {
-    Row r{"idle main menu in a window, Xvfb, SDL " + driver + " renderer", na, "one core 100 %", na, "< 25 %"};
+  for (const auto& [driver, screen, figure] : idle) {
+    Row r{std::string("idle in a window, Xvfb, SDL ") + driver + ": " + screen->name, na, "one core 100 %", na,
+          "< 1 %"};
     if (figure.coreShare) {
-      r.measured = cell("%.1f %%", *figure.coreShare * 100);
-      r.ratio = cell("%.3f", *figure.coreShare);
+      r.measured = cell("%.2f %%", *figure.coreShare * 100);
+      r.reference = "one core 100 % (worst of " + std::to_string(figure.seeds) + " seeds)";
+      r.ratio = cell("%.4f", *figure.coreShare);
       if (figure.rendererSeen != driver) r.goal += " (drew with " + (figure.rendererSeen.empty() ? "?" : figure.rendererSeen) + ")";
     } else if (xvfb <= 0) {
       r.reference = "Xvfb not available";
@@ -598,6 +792,14 @@ int main(int argc, char** argv) {
     if (startup.startupMs && startup.plainMs) r.ratio = cell("%.2f", *startup.startupMs / *startup.plainMs);
     rows.push_back(r);
   }
+  {
+    Row r{"start-up to first frame presented (window on Xvfb, software, saved game)", na, na, na, "<= 1.15"};
+    if (windowStartup.startupMs) r.measured = cell("%.1f ms", *windowStartup.startupMs);
+    if (windowStartup.plainMs) r.reference = "trivial SDL window program " + cell("%.1f ms", *windowStartup.plainMs);
+    if (windowStartup.startupMs && windowStartup.plainMs)
+      r.ratio = cell("%.2f", *windowStartup.startupMs / *windowStartup.plainMs);
+    rows.push_back(r);
+  }
   auto megabytes = [](long kilobytes) { return cell("%.1f MB", double(kilobytes) / 1024); };
   {
     Row r{"peak RSS, 10 runs in one process (--simulate 10)", na, na, na, "< 64 MB"};
@@ -605,6 +807,15 @@ int main(int argc, char** argv) {
     if (baseline) r.reference = "SDL + software renderer alone " + megabytes(*baseline);
     if (memoryHeadless && baseline) r.ratio = cell("%.2f", double(*memoryHeadless) / double(*baseline));
     rows.push_back(r);
+    if (simulatorPeaks.size() == 2) {
+      const auto& [fewRuns, few] = simulatorPeaks[0];
+      const auto& [manyRuns, many] = simulatorPeaks[1];
+      Row m{"peak RSS, --simulate " + std::to_string(manyRuns) + " (one process)", na, na, na, "<= 1.10"};
+      if (many) m.measured = megabytes(*many);
+      if (few) m.reference = "--simulate " + std::to_string(fewRuns) + " " + megabytes(*few);
+      if (many && few) m.ratio = cell("%.3f", double(*many) / double(*few));
+      rows.push_back(m);
+    }
     Row d{"peak RSS, 10 runs drawn with SDL (every 10th frame)", na, r.reference, na, "< 64 MB"};
     if (memoryDrawn) d.measured = megabytes(*memoryDrawn);
     if (memoryDrawn && baseline) d.ratio = cell("%.2f", double(*memoryDrawn) / double(*baseline));

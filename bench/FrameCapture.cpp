@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/TextureCache.h"
 
@@ -96,6 +98,106 @@ SDL_Rect clipRect(const eng::Rect& r, float screenHeight) {
   return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// A text with its rim, as a program of its own would make it once: every glyph pixel stamps the rim
+// colour at the eight places the rim's width away, then the glyphs go over the stamps in their
+// colour. Takes the text's ARGB surface (alpha 0 clear) and gives the grown RGBA one.
+SDL_Surface* withRim(SDL_Surface* glyphs, const eng::TextRequest& request) {
+  const int rim = std::max(1, static_cast<int>(std::lround(request.outlineWidth)));
+  const int w = glyphs->w, h = glyphs->h;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w + 2 * rim, h + 2 * rim, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) {
+    SDL_FreeSurface(glyphs);
+    return nullptr;
+  }
+  SDL_FillRect(out, nullptr, 0);
+  auto ink = [&](int x, int y) {
+    return (reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(glyphs->pixels) + y * glyphs->pitch)[x] >> 24) != 0;
+  };
+  auto put = [&](int x, int y, eng::Color4B c) {
+    static_cast<uint32_t*>(out->pixels)[y * (out->pitch / 4) + x] = SDL_MapRGBA(out->format, c.r, c.g, c.b, c.a);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (ink(x, y))
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (dx || dy) put(x + rim + dx * rim, y + rim + dy * rim, request.outlineColor);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (ink(x, y)) put(x + rim, y + rim, request.inkColor);
+  SDL_FreeSurface(glyphs);
+  return out;
+}
+
+// The text laid out as a label lays it out: lines at each line break and, in a box, broken greedily
+// at spaces; each line aligned in the block, white glyphs on a clear ARGB surface.
+SDL_Surface* textSurface(TTF_Font* font, const eng::TextRequest& request) {
+  const bool boxed = request.dimensions.width > 0 && request.dimensions.height > 0;
+  auto widthOf = [font](const std::string& s) {
+    int w = 0, h = 0;
+    return s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0 ? 0 : w;
+  };
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < request.text.size()) {
+    size_t end = request.text.find('\n', start);
+    if (end == std::string::npos) end = request.text.size();
+    std::string paragraph = request.text.substr(start, end - start);
+    start = end + 1;
+    if (!boxed) {
+      lines.push_back(paragraph);
+      continue;
+    }
+    std::string line;
+    size_t at = 0;
+    while (at < paragraph.size()) {
+      size_t wordStart = paragraph.find_first_not_of(" \t\r\v\f", at);
+      if (wordStart == std::string::npos) break;
+      size_t wordEnd = paragraph.find_first_of(" \t\r\v\f", wordStart);
+      if (wordEnd == std::string::npos) wordEnd = paragraph.size();
+      std::string word = paragraph.substr(wordStart, wordEnd - wordStart);
+      at = wordEnd;
+      if (line.empty()) {
+        line = word;
+      } else if (float(widthOf(line + " " + word)) <= request.dimensions.width) {
+        line += " " + word;
+      } else {
+        lines.push_back(line);
+        line = word;
+      }
+    }
+    lines.push_back(line);
+  }
+  if (lines.empty()) lines.emplace_back();
+  const int skip = TTF_FontLineSkip(font);
+  int textWidth = 0;
+  for (const std::string& line : lines) textWidth = std::max(textWidth, widthOf(line));
+  const int textHeight = skip * int(lines.size());
+  const int w = boxed ? int(std::lround(request.dimensions.width)) : textWidth;
+  const int h = boxed ? int(std::lround(request.dimensions.height)) : textHeight;
+  if (w <= 0 || h <= 0) return nullptr;
+  SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!canvas) return nullptr;
+  SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+  int top = request.vAlign == eng::TextVAlign::Center ? (h - textHeight) / 2
+            : request.vAlign == eng::TextVAlign::Bottom ? h - textHeight
+                                                        : 0;
+  for (size_t i = 0; i < lines.size(); ++i, top += skip) {
+    if (lines[i].empty()) continue;
+    SDL_Surface* glyphs = TTF_RenderUTF8_Solid(font, lines[i].c_str(), SDL_Color{255, 255, 255, 255});
+    if (!glyphs) continue;
+    const int lineWidth = widthOf(lines[i]);
+    int left = request.hAlign == eng::TextHAlign::Center ? (w - lineWidth) / 2
+               : request.hAlign == eng::TextHAlign::Right ? w - lineWidth
+                                                          : 0;
+    SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+    SDL_Rect place{left, top, glyphs->w, glyphs->h};
+    SDL_BlitSurface(glyphs, nullptr, canvas, &place);
+    SDL_FreeSurface(glyphs);
+  }
+  return canvas;
+}
+
 }  // namespace
 
 SDL_Texture* MinimalSdlFrame::imageTexture(const std::string& path, int& width, int& height) {
@@ -135,11 +237,9 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, const
     TTF_Font*& font = fonts[{request.fontFile, size}];
     if (!font) font = TTF_OpenFont(request.fontFile.c_str(), size);
     if (!font || request.text.empty()) continue;
-    SDL_Surface* surface =
-        request.dimensions.width > 0
-            ? TTF_RenderUTF8_Solid_Wrapped(font, request.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                           static_cast<uint32_t>(request.dimensions.width))
-            : TTF_RenderUTF8_Solid(font, request.text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface = textSurface(font, request);
+    if (!surface) continue;
+    if (request.outlineWidth > 0) surface = withRim(surface, request);
     if (!surface) continue;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);

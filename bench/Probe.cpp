@@ -5,6 +5,7 @@
 //   tarnwold_probe startup-list LIST DATA       the same start, writing the images and texts of that frame
 //   tarnwold_probe startup-sdl T0 OUT LIST      a plain SDL program: the same renderer, images, fonts and
 //                                               texts, one frame of them drawn and presented
+//   tarnwold_probe startup-window T0 OUT DATA   the game's start in a window to its first frame presented
 //   tarnwold_probe sdl-baseline OUT             SDL, SDL_ttf and a 540x960 software renderer, nothing else
 //   tarnwold_probe simulate OUT RUNS            the app's own `tarnwold --simulate RUNS`, in this process
 //   tarnwold_probe memory-drawn OUT RUNS        RUNS simulated runs on the SDL renderer, drawing every 10th frame
@@ -34,6 +35,7 @@
 #include "bench/FrameCapture.h"
 #include "app/Simulator.h"
 #include "engine/Director.h"
+#include "engine/backends/sdl/SdlWindow.h"
 #include "engine/Scene.h"
 #include "engine/backends/sdl/DesktopAdService.h"
 #include "engine/backends/sdl/SdlAudioPlayer.h"
@@ -154,6 +156,43 @@ int startup(long long t0, const char* outFile, const char* listFile, const char*
   IMG_Quit();
   SDL_Quit();
   return code;
+}
+
+// The game's start in a window, as the app makes it: the window and its renderer, the save on disk,
+// silent sound, the ad stand-in; the launch, one frame drawn and presented.
+int startupWindow(long long t0, const char* outFile, const char* dataDir) {
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  eng::StreamLog log(false);
+  eng::SdlWindow::Options options;
+  options.title = "Tarnwold";
+  options.screen = kScreen;
+  game::AppDelegate::ContextAttributes bits = game::AppDelegate::contextAttributes();
+  options.context = {bits.red, bits.green, bits.blue, bits.alpha, bits.depth, bits.stencil};
+  std::string error;
+  std::unique_ptr<eng::SdlWindow> window = eng::SdlWindow::create(options, &log, &error);
+  if (!window) return 1;
+  std::unique_ptr<eng::FileProgressStore> store = eng::FileProgressStore::open(dataDir, log);
+  std::unique_ptr<eng::SdlAudioPlayer> audio =
+      eng::SdlAudioPlayer::create(TARNWOLD_ASSET_DIR, log, eng::SdlAudioPlayer::Output::Silent);
+  eng::DesktopAdService ads(true);
+  eng::RecordingBrowser browser;
+  eng::Lrand48Random random;
+  random.seed(1);
+  eng::PinnedLocalClock clock(eng::LocalTime{2026, 3, 4, 10, 0, 0});
+  eng::ServiceSet services{store.get(), audio.get(), &ads, &browser, &log, &random, &clock};
+  {
+    eng::Director director(window->renderer(), services, kScreen, TARNWOLD_ASSET_DIR);
+    game::AppDelegate delegate;
+    if (!delegate.applicationDidFinishLaunching()) return 1;
+    director.mainLoop(1.0 / 60.0);
+    director.drawFrame();
+    window->present();
+    writeElapsed(outFile, t0);
+  }
+  window.reset();
+  IMG_Quit();
+  SDL_Quit();
+  return 0;
 }
 
 // What the game's start does, written as a plain SDL program would: the software renderer on a
@@ -354,6 +393,7 @@ int main(int argc, char** argv) {
   if (mode == "startup" && argc == 5) return startup(std::atoll(argv[2]), argv[3], nullptr, argv[4]);
   if (mode == "startup-list" && argc == 4) return startup(0, nullptr, argv[2], argv[3]);
   if (mode == "startup-sdl" && argc == 5) return startupSdl(std::atoll(argv[2]), argv[3], argv[4]);
+  if (mode == "startup-window" && argc == 5) return startupWindow(std::atoll(argv[2]), argv[3], argv[4]);
   if (mode == "sdl-baseline" && argc == 3) return writePeakMemory(argv[2], sdlBaseline());
   if (mode == "memory-drawn" && argc == 4) return writePeakMemory(argv[2], memoryDrawn(std::atoi(argv[3])));
   if (mode == "simulate" && argc == 5) {
@@ -367,6 +407,6 @@ int main(int argc, char** argv) {
     return writePeakMemory(argv[2], code);
   }
   if (mode == "callgrind") return callgrindRun();
-  std::fprintf(stderr, "usage: tarnwold_probe startup|startup-list|startup-sdl|sdl-baseline|simulate|memory-drawn|callgrind ...\n");
+  std::fprintf(stderr, "usage: tarnwold_probe startup|startup-list|startup-sdl|startup-window|sdl-baseline|simulate|memory-drawn|callgrind ...\n");
   return 2;
 }

@@ -61,6 +61,12 @@ void Label::setFontSize(float size) {
   relayout();
 }
 
+void Label::setOutline(Color4B color) {
+  if (color == outlineColor_) return;
+  outlineColor_ = color;
+  dropRaster();  // the rim is part of the raster
+}
+
 void Label::dropRaster() {
   if (raster_.id) {
     if (Director* director = Director::current()) director->getRenderer().releaseText(raster_.id);
@@ -85,13 +91,25 @@ void Label::draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opaci
   // Render at the size the text has on screen, so pixel glyphs stay sharp.
   float scale = std::sqrt(std::fabs(nodeToWorld.a * nodeToWorld.d - nodeToWorld.b * nodeToWorld.c));
   if (scale <= 0) return;
-  if (!raster_.id || std::fabs(scale - rasterScale_) > 0.01f * rasterScale_) {
+  const Color4B ink{static_cast<uint8_t>(color.r * textColor_.r / 255), static_cast<uint8_t>(color.g * textColor_.g / 255),
+                    static_cast<uint8_t>(color.b * textColor_.b / 255), 255};
+  const bool outlined = outlineColor_.a > 0;
+  // An outlined raster holds its colours (the rim is not the text's tint); a plain one is white.
+  const bool inkChanged = outlined && !(ink == rasterInk_);
+  if (!raster_.id || inkChanged || std::fabs(scale - rasterScale_) > 0.01f * rasterScale_) {
     dropRaster();
     TextRequest scaled = request_;
     scaled.fontSize = request_.fontSize * scale;
     scaled.dimensions = Size(request_.dimensions.width * scale, request_.dimensions.height * scale);
+    if (outlined) {
+      // About a twelfth of the on-screen font size, in whole screen pixels, so a pixel font keeps hard edges.
+      scaled.outlineWidth = std::max(1.0f, std::round(scaled.fontSize / 12.0f));
+      scaled.inkColor = ink;
+      scaled.outlineColor = outlineColor_;
+    }
     raster_ = renderer.renderText(scaled);
     rasterScale_ = scale;
+    rasterInk_ = outlined ? ink : Color4B{};
     if (!raster_.fontLoaded) {
       if (Director* director = Director::current()) director->getTextureCache().noteMissing(fontName_, "font");
     }
@@ -105,25 +123,16 @@ void Label::draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opaci
     h = contentSize_.height;
     y0 = 0;
   }
+  // A baked rim reaches past the block on every side.
+  const float m = raster_.margin / scale;
+  x0 -= m;
+  y0 -= m;
+  w += 2 * m;
+  h += 2 * m;
   Vec2 corners[4] = {nodeToWorld.apply({x0, y0}), nodeToWorld.apply({x0 + w, y0}),
                      nodeToWorld.apply({x0, y0 + h}), nodeToWorld.apply({x0 + w, y0 + h})};
-  if (outlineColor_.a > 0) drawOutline(renderer, corners, scale, shownOpacity);
-  Color4B tint{static_cast<uint8_t>(color.r * textColor_.r / 255), static_cast<uint8_t>(color.g * textColor_.g / 255),
-               static_cast<uint8_t>(color.b * textColor_.b / 255), shownOpacity};
+  const Color4B tint = outlined ? Color4B{255, 255, 255, shownOpacity} : Color4B{ink.r, ink.g, ink.b, shownOpacity};
   renderer.drawText(raster_.id, corners, tint);
-}
-
-void Label::drawOutline(Renderer& renderer, const Vec2 corners[4], float scale, uint8_t shownOpacity) {
-  // Eight copies around the text, whole screen pixels apart, so a pixel font keeps hard edges.
-  const float width = std::max(1.0f, std::round(request_.fontSize * scale / 12.0f));
-  const Color4B rim{outlineColor_.r, outlineColor_.g, outlineColor_.b,
-                    static_cast<uint8_t>(outlineColor_.a * shownOpacity / 255)};
-  constexpr int kDirections[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-  for (const auto& direction : kDirections) {
-    const Vec2 offset(direction[0] * width, direction[1] * width);
-    Vec2 moved[4] = {corners[0] + offset, corners[1] + offset, corners[2] + offset, corners[3] + offset};
-    renderer.drawText(raster_.id, moved, rim);
-  }
 }
 
 }  // namespace eng

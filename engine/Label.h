@@ -34,10 +34,10 @@ class Label : public Node {
   void setTextColor(Color4B color) { textColor_ = color; }
   Color4B getTextColor() const { return textColor_; }
   const std::string& getFontFile() const { return fontName_; }
-  // A dark rim around the glyphs, so the text reads over anything behind it: the same raster drawn
-  // in the outline colour at small offsets around the text, about a twelfth of the on-screen font
-  // size wide (at least one pixel). Alpha 0 turns it off.
-  void setOutline(Color4B color) { outlineColor_ = color; }
+  // A dark rim around the glyphs, so the text reads over anything behind it, about a twelfth of the
+  // on-screen font size wide (at least one pixel): baked into the text's raster with the glyphs in
+  // their colour, so the label is still one quad. Alpha 0 turns it off.
+  void setOutline(Color4B color);
   Color4B getOutline() const { return outlineColor_; }
 
   void draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opacity, Color3B color) override;
@@ -48,12 +48,12 @@ class Label : public Node {
  protected:
   void relayout();
   void dropRaster();
-  void drawOutline(Renderer& renderer, const Vec2 corners[4], float scale, uint8_t shownOpacity);
 
   std::string fontName_;
   TextRequest request_;      // at the label's own size
   TextBlock raster_;         // at the on-screen size
   float rasterScale_ = 0;
+  Color4B rasterInk_;        // the glyphs' colour an outlined raster was made with
   Color4B textColor_{255, 255, 255, 255};
   Color4B outlineColor_{0, 0, 0, 0};
 };

@@ -25,11 +25,18 @@ struct TextRequest {
   Size dimensions;        // 0 x 0: one block as wide as the text; otherwise a box with wrapping
   TextHAlign hAlign = TextHAlign::Left;
   TextVAlign vAlign = TextVAlign::Top;
+  // A rim around the glyphs, outlineWidth pixels wide, baked into the raster with the glyphs in
+  // inkColor, so that one quad draws both (drawn with a white tint). Width 0: white glyphs alone,
+  // for the tint to colour. Rasterising only: measuring ignores these.
+  float outlineWidth = 0;
+  Color4B inkColor{255, 255, 255, 255};
+  Color4B outlineColor{0, 0, 0, 0};
 };
 
 struct TextBlock {
   uint32_t id = 0;   // backend handle of the rendered text; 0 = nothing to draw
   Size size;         // pixel size of the block
+  float margin = 0;  // the raster reaches this far (pixels) past the block on every side: its rim
   bool fontLoaded = true;
 };
 
@@ -47,6 +54,9 @@ class Renderer {
   // Decodes an image file; false when it cannot be read.
   virtual bool loadImage(const std::string& path, ImageInfo& out) = 0;
   virtual void releaseImage(uint32_t /*id*/) {}
+  // The part of a loaded image every pixel of which is fully opaque (image pixels from its top-left),
+  // so that what a frame draws under it is known to be hidden; empty when unknown.
+  virtual Rect opaqueArea(uint32_t /*imageId*/) const { return Rect(); }
   // The size the text takes at the request's font size, without rasterising it.
   virtual Size measureText(const TextRequest& request) = 0;
   virtual TextBlock renderText(const TextRequest& request) = 0;

@@ -21,7 +21,10 @@ namespace {
 // slows down rather than jumping ahead.
 constexpr int kMaxStepsPerDrawnFrame = 4;
 constexpr double kMaxCatchUpSeconds = 0.25;
-constexpr int kMaxFramesSkipped = 60;
+// A picture that has stood still this many frames lets the loop doze: it waits for input (which
+// wakes it at once) or three frames' time, then runs the frames that went by in one pass.
+constexpr int kStillFramesBeforeDozing = 30;
+constexpr int kDozeMilliseconds = 3 * 1000 / 60;
 
 // SDL's window events in the platform's terms.
 class ListenerBridge : public eng::WindowListener {
@@ -90,7 +93,7 @@ int WindowPlatform::run(PlatformClient& client) {
   double backlog = 0;  // real time not yet turned into game frames
   std::optional<uint64_t> shownSignature;  // of the frame the window shows
   uint64_t shownWindowEvents = 0;
-  int framesSkipped = 0;
+  int stillFrames = 0;  // passes in a row that found the picture unchanged
   while (!client.isQuitting()) {
     if (window_->isMinimised()) {
       // In the background the loop is stopped: wait for the window to come back.
@@ -111,18 +114,23 @@ int WindowPlatform::run(PlatformClient& client) {
     if (steps == kMaxStepsPerDrawnFrame) backlog = std::min(backlog, kFrameSeconds);
     if (client.isQuitting()) break;
     // A frame that would show what the window already shows is neither drawn nor presented (an
-    // idle menu costs next to nothing); a window event or a second gone by redraws anyway.
+    // idle menu costs next to nothing). A window event (shown, exposed, resized: what a compositor
+    // sends when it lost the picture) redraws anyway.
     std::optional<uint64_t> signature = client.frameSignature();
     bool unchanged = signature && shownSignature && *signature == *shownSignature &&
-                     window_->windowEventCount() == shownWindowEvents && framesSkipped < kMaxFramesSkipped;
-    if (unchanged) {
-      ++framesSkipped;
-    } else {
+                     window_->windowEventCount() == shownWindowEvents;
+    if (!unchanged) {
       client.drawFrame();
       window_->present();
       shownSignature = signature;
       shownWindowEvents = window_->windowEventCount();
-      framesSkipped = 0;
+      stillFrames = 0;
+    } else {
+      ++stillFrames;
+    }
+    if (stillFrames >= kStillFramesBeforeDozing) {
+      window_->waitEvents(listener, kDozeMilliseconds);
+      continue;
     }
     // Vsync paces the loop where the display has it; where presenting does not wait (a virtual
     // display, a driver without vsync) the loop sleeps out the rest of the frame itself.

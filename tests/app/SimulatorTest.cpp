@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,17 +143,27 @@ TEST(SimulatorTest, TheTableIsTheSameOnAnyNumberOfProcesses) {
   fs::path data = dir.path() / "data";
   fs::create_directories(data);
   // No modifier given: the hub's roll for the seed is settled once and holds for every run.
+  // The log too: each run's lines are written as the run is taken in, in run order however the
+  // workers finish.
+  std::map<std::string, std::string> logs;
   auto play = [&](const std::string& runs, const std::string& jobs) {
     std::string csv = (dir.path() / ("runs-" + runs + "-" + jobs + ".csv")).string();
+    std::string log = (dir.path() / ("runs-" + runs + "-" + jobs + ".log")).string();
     SimulationOutput run = simulate({"--simulate", runs, "--hero", "2", "--seed", "11", "--time",
-                                     "2026-03-04T10:00:00", "--data-dir", data.string(), "--csv", csv, "--jobs", jobs},
+                                     "2026-03-04T10:00:00", "--data-dir", data.string(), "--csv", csv, "--jobs", jobs,
+                                     "--log", log},
                                     dir.path());
     EXPECT_EQ(run.code, 0) << run.err;
+    logs[runs + "/" + jobs] = fileText(log);
     return run.out + fileText(csv);
   };
   std::string alone = play("7", "1");
   ASSERT_NE(alone.find("7 runs of Mage"), std::string::npos) << alone;
-  for (const char* jobs : {"2", "3", "16"}) EXPECT_EQ(play("7", jobs), alone) << "--jobs " << jobs;
+  ASSERT_NE(logs["7/1"].find("CURSE: day"), std::string::npos) << "the runs' log lines";
+  for (const char* jobs : {"2", "3", "16"}) {
+    EXPECT_EQ(play("7", jobs), alone) << "--jobs " << jobs;
+    EXPECT_EQ(logs[std::string("7/") + jobs], logs["7/1"]) << "--jobs " << jobs;
+  }
 
   // Each run is a game of its own: the first runs of a longer batch are the same runs.
   const std::vector<std::string> longer = lines(play("9", "4")), shorter = lines(alone);

@@ -1,5 +1,7 @@
 #include "engine/FrameSignature.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,6 +20,7 @@
 #include "engine/services/RecordingBrowser.h"
 #include "engine/services/RecordingLog.h"
 #include "engine/services/ScriptedRandom.h"
+#include "engine/services/TempDirectory.h"
 
 using namespace eng;
 
@@ -89,5 +92,71 @@ TEST(FrameSignatureTest, ChangesExactlyWhenThePictureWould) {
     EXPECT_EQ(stage.signature(), still);
     c.apply(stage);
     EXPECT_NE(stage.signature(), still);
+  }
+}
+
+namespace {
+
+// A 40 x 40 panel picture, opaque inside a see-through ring four pixels wide.
+std::string writePanelImage(const TempDirectory& dir) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGBA32);
+  auto* p = static_cast<uint32_t*>(s->pixels);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      bool ring = x < 4 || y < 4 || x >= 36 || y >= 36;
+      p[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, 90, 60, 30, ring ? 0 : 255);
+    }
+  std::string path = (dir.path() / "panel.png").string();
+  IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  return path;
+}
+
+}  // namespace
+
+// What a panel or a layer hides does not count; what shows past it or through it does.
+TEST(FrameSignatureTest, IgnoresWhatAnOpaquePanelHides) {
+  TempDirectory dir;
+  const std::string panelImage = writePanelImage(dir);
+  using Step = std::function<void(SignatureStage&, Sprite& panel)>;
+  const Step nothing = [](SignatureStage&, Sprite&) {};
+  struct Case {
+    const char* what;
+    Step setUp, change;
+    bool seen;
+  } cases[] = {
+      {"the sprite under the panel moved", nothing, [](SignatureStage& s, Sprite&) { s.box->setPosition(104, 97); }, false},
+      {"the sprite under the panel tinted", nothing,
+       [](SignatureStage& s, Sprite&) { s.box->setColor(Color3B{0, 0, 255}); }, false},
+      {"the text under the panel changed", nothing, [](SignatureStage& s, Sprite&) { s.label->setString("99"); }, false},
+      {"the sprite moved out past the panel's opaque part, still inside its see-through ring", nothing,
+       [](SignatureStage& s, Sprite&) { s.box->setPosition(120, 100); }, true},
+      {"the sprite moved under a panel a little see-through",
+       [](SignatureStage&, Sprite& panel) { panel.setOpacity(250); },
+       [](SignatureStage& s, Sprite&) { s.box->setPosition(104, 97); }, true},
+      {"everything moved under an opaque layer over the whole screen",
+       [](SignatureStage& s, Sprite&) { s.scene->addChild(ColorLayer::create(Color4B{0, 0, 0, 255}), 10); },
+       [](SignatureStage& s, Sprite& panel) {
+         s.box->setPosition(20, 20);
+         s.label->setString("7");
+         panel.setPosition(200, 200);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SignatureStage stage;
+    stage.label->setPosition(100, 100);
+    Sprite* panel = Sprite::create(panelImage);
+    ASSERT_TRUE(panel);
+    panel->setScale(2);  // 80 x 80 on screen, opaque 64 x 64 about the sprite at its centre
+    panel->setPosition(100, 100);
+    stage.layer->addChild(panel, 5);
+    c.setUp(stage, *panel);
+    stage.frames(1);
+    uint64_t before = stage.signature();
+    c.change(stage, *panel);
+    stage.frames(1);
+    EXPECT_EQ(stage.signature() != before, c.seen);
   }
 }

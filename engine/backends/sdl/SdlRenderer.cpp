@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/OpaqueCore.h"
 #include "engine/Services.h"
+#include "engine/TextOutline.h"
 #include "engine/TextWrap.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/backends/sdl/PngFile.h"
@@ -32,6 +34,24 @@ Rect intersection(const Rect& a, const Rect& b) {
 
 // Fonts are opened at whole pixel sizes.
 int pixelSize(float fontSize) { return std::max(1, static_cast<int>(std::lround(fontSize))); }
+
+// The image's fully opaque part: all of it without an alpha channel or colour key, otherwise read
+// from its pixels as RGBA.
+Rect opaqueAreaOf(SDL_Surface* surface) {
+  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !SDL_HasColorKey(surface) && !surface->format->palette)
+    return Rect(0, 0, float(surface->w), float(surface->h));
+  SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32
+                          ? surface
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!rgba) return Rect();
+  Rect core;
+  if (SDL_LockSurface(rgba) == 0) {
+    core = opaqueCore(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch);
+    SDL_UnlockSurface(rgba);
+  }
+  if (rgba != surface) SDL_FreeSurface(rgba);
+  return core;
+}
 
 }  // namespace
 
@@ -95,7 +115,7 @@ uint32_t SdlRenderer::addTexture(SDL_Texture* texture, int width, int height) {
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   uint32_t id = nextId_++;
-  textures_.emplace(id, TextureEntry{texture, width, height});
+  textures_.emplace(id, TextureEntry{texture, width, height, {}});
   return id;
 }
 
@@ -109,15 +129,22 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   if (!surface) return false;  // the texture cache logs the name
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   int w = surface->w, h = surface->h;
+  Rect opaque = opaqueAreaOf(surface);
   SDL_FreeSurface(surface);
   if (!texture) {
     logOnce("Cannot make a texture of " + path + ": " + SDL_GetError());
     return false;
   }
   out.id = addTexture(texture, w, h);
+  textures_[out.id].opaque = opaque;
   out.width = w;
   out.height = h;
   return true;
+}
+
+Rect SdlRenderer::opaqueArea(uint32_t imageId) const {
+  const TextureEntry* entry = findTexture(imageId);
+  return entry ? entry->opaque : Rect();
 }
 
 void SdlRenderer::releaseImage(uint32_t id) {
@@ -211,6 +238,22 @@ TextBlock SdlRenderer::renderText(const TextRequest& request) {
     SDL_Rect at{left, top + static_cast<int>(i) * l.lineSkip, glyphs->w, glyphs->h};
     SDL_BlitSurface(glyphs, nullptr, canvas, &at);
     SDL_FreeSurface(glyphs);
+  }
+  if (request.outlineWidth > 0) {
+    int rim = std::max(1, static_cast<int>(std::lround(request.outlineWidth * outputScale)));
+    block.margin = float(rim) / outputScale;
+    coverageScratch_.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(canvas->pixels) + y * canvas->pitch);
+      for (int x = 0; x < width; ++x) coverageScratch_[size_t(y) * size_t(width) + size_t(x)] = uint8_t(row[x] >> 24);
+    }
+    SDL_FreeSurface(canvas);
+    bakeOutline(coverageScratch_.data(), width, height, rim, request.inkColor, request.outlineColor, outlineScratch_);
+    width = outlineScratch_.width;
+    height = outlineScratch_.height;
+    canvas = SDL_CreateRGBSurfaceWithFormatFrom(outlineScratch_.rgba.data(), width, height, 32, width * 4,
+                                                SDL_PIXELFORMAT_RGBA32);
+    if (!canvas) return block;
   }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, canvas);
   SDL_FreeSurface(canvas);
@@ -349,9 +392,19 @@ void SdlRenderer::fillQuad(const Vec2 corners[4], Color4B color) {
   }
   SDL_Rect rect{static_cast<int>(std::min(bl.x, br.x)), static_cast<int>(std::min(bl.y, tl.y)),
                 static_cast<int>(std::fabs(br.x - bl.x)), static_cast<int>(std::fabs(bl.y - tl.y))};
-  clearIfPending(clipStack_.size() == 1 && rect.x <= screenPixels_.x && rect.y <= screenPixels_.y &&
-                 rect.x + rect.w >= screenPixels_.x + screenPixels_.w &&
-                 rect.y + rect.h >= screenPixels_.y + screenPixels_.h);
+  const bool coversScreen = clipStack_.size() == 1 && rect.x <= screenPixels_.x && rect.y <= screenPixels_.y &&
+                            rect.x + rect.w >= screenPixels_.x + screenPixels_.w &&
+                            rect.y + rect.h >= screenPixels_.y + screenPixels_.h;
+  if (clearPending_ && coversScreen && !barsShow_) {
+    // The frame's first draw paints the whole output: that is a clear in its colour, which a GPU
+    // does without shading a single pixel.
+    clearPending_ = false;
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+    SDL_RenderClear(renderer_);
+    ++drawCallsThisFrame;
+    return;
+  }
+  clearIfPending(coversScreen);
   if (clippedAway_ || rect.w <= 0 || rect.h <= 0) return;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);

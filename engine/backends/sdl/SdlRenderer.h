@@ -11,6 +11,7 @@
 #include "engine/Letterbox.h"
 #include "engine/Renderer.h"
 #include "engine/TextMeasureCache.h"
+#include "engine/TextOutline.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -36,6 +37,7 @@ class SdlRenderer : public Renderer {
   // --- eng::Renderer --------------------------------------------------------------------------
   bool loadImage(const std::string& path, ImageInfo& out) override;
   void releaseImage(uint32_t id) override;
+  Rect opaqueArea(uint32_t imageId) const override;
   Size measureText(const TextRequest& request) override;
   TextBlock renderText(const TextRequest& request) override;
   void releaseText(uint32_t id) override;
@@ -67,6 +69,7 @@ class SdlRenderer : public Renderer {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    Rect opaque;  // an image's fully opaque part, in its pixels
   };
   // A text layout: the lines and the block they make, in raster pixels.
   struct TextLayout {
@@ -103,6 +106,8 @@ class SdlRenderer : public Renderer {
   SDL_Rect screenPixels_{};      // the screen in output pixels
   bool barsShow_ = false;        // the screen leaves part of the output to the bars
   std::vector<SDL_Vertex> vertexScratch_;  // reused every draw: no allocation per frame
+  std::vector<uint8_t> coverageScratch_;   // an outlined text's glyphs, then its baked raster
+  OutlinedRaster outlineScratch_;
   std::vector<std::string> logged_;
   bool ttfStarted_ = false;
 };

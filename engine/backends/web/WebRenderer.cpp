@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/OpaqueCore.h"
 #include "engine/Services.h"
 #include "engine/TextWrap.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
@@ -147,7 +148,7 @@ void WebRenderer::logOnce(const std::string& line) {
 
 uint32_t WebRenderer::addRgbaTexture(const uint8_t* rgba, int width, int height) {
   uint32_t id = nextId_++;
-  textures_.emplace(id, TextureEntry{makeTexture(rgba, width, height), width, height});
+  textures_.emplace(id, TextureEntry{makeTexture(rgba, width, height), width, height, {}});
   return id;
 }
 
@@ -156,6 +157,7 @@ bool WebRenderer::loadImage(const std::string& path, ImageInfo& out) {
   stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!pixels) return false;  // the texture cache logs the name
   out.id = addRgbaTexture(pixels, w, h);
+  textures_[out.id].opaque = opaqueCore(pixels, w, h, w * 4);
   out.width = w;
   out.height = h;
   stbi_image_free(pixels);
@@ -167,6 +169,11 @@ void WebRenderer::releaseImage(uint32_t id) {
   if (it == textures_.end()) return;
   glDeleteTextures(1, &it->second.glName);
   textures_.erase(it);
+}
+
+Rect WebRenderer::opaqueArea(uint32_t imageId) const {
+  const TextureEntry* entry = findTexture(imageId);
+  return entry ? entry->opaque : Rect();
 }
 
 const WebRenderer::TextureEntry* WebRenderer::findTexture(uint32_t id) const {
@@ -232,6 +239,13 @@ TextBlock WebRenderer::renderText(const TextRequest& request) {
     if (request.hAlign == TextHAlign::Center) left = (width - lines.lineWidths[i]) / 2;
     if (request.hAlign == TextHAlign::Right) left = width - lines.lineWidths[i];
     f->drawLine(lines.lines[i], px, textScratch_.data(), width, height, left, top + int(i) * metrics.lineSkip);
+  }
+  if (request.outlineWidth > 0) {
+    int rim = std::max(1, static_cast<int>(std::lround(request.outlineWidth * outputScale)));
+    block.margin = float(rim) / outputScale;
+    bakeOutline(textScratch_.data(), width, height, rim, request.inkColor, request.outlineColor, outlineScratch_);
+    block.id = addRgbaTexture(outlineScratch_.rgba.data(), outlineScratch_.width, outlineScratch_.height);
+    return block;
   }
   rgbaScratch_.resize(textScratch_.size() * 4);
   for (size_t i = 0; i < textScratch_.size(); ++i) {

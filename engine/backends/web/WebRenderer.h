@@ -10,6 +10,7 @@
 #include "engine/Letterbox.h"
 #include "engine/Renderer.h"
 #include "engine/TextMeasureCache.h"
+#include "engine/TextOutline.h"
 #include "engine/backends/web/PixelFont.h"
 
 namespace eng {
@@ -32,6 +33,7 @@ class WebRenderer : public Renderer {
   // --- eng::Renderer --------------------------------------------------------------------------
   bool loadImage(const std::string& path, ImageInfo& out) override;
   void releaseImage(uint32_t id) override;
+  Rect opaqueArea(uint32_t imageId) const override;
   Size measureText(const TextRequest& request) override;
   TextBlock renderText(const TextRequest& request) override;
   void releaseText(uint32_t id) override { releaseImage(id); }
@@ -78,6 +80,7 @@ class WebRenderer : public Renderer {
     uint32_t glName = 0;
     int width = 0;
     int height = 0;
+    Rect opaque;  // an image's fully opaque part, in its pixels
   };
 
   const TextureEntry* findTexture(uint32_t id) const;
@@ -108,6 +111,7 @@ class WebRenderer : public Renderer {
   bool clippedAway_ = false;
   std::vector<uint8_t> textScratch_;
   std::vector<uint8_t> rgbaScratch_;
+  OutlinedRaster outlineScratch_;  // an outlined text's raster with its rim
   std::vector<std::string> logged_;
 };
 
