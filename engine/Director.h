@@ -88,6 +88,11 @@ class Director {
   KeyDispatcher& getKeyDispatcher() { return keyDispatcher_; }
   TextureCache& getTextureCache() { return textureCache_; }
   Renderer& getRenderer() { return renderer_; }
+  // Labels draw their text at whole multiples of this many screen pixels, never below one: the
+  // design grid of a pixel font, at which each of its pixels is a whole square on screen. 0 draws
+  // text at whatever size it has on screen.
+  void setTextPixelGrid(float pixels) { textPixelGrid_ = pixels; }
+  float getTextPixelGrid() const { return textPixelGrid_; }
   const ServiceSet& services() const { return services_; }
   ProgressStore& store() const { return *services_.store; }
   AudioPlayer& audio() const { return *services_.audio; }
@@ -113,6 +118,7 @@ class Director {
   TextureCache textureCache_;
   RefPtr<Scene> runningScene_;
   RefPtr<Scene> outgoingScene_;
+  float textPixelGrid_ = 0;
   double fadeSeconds_ = 0;
   double fadeElapsed_ = 0;
   Color3B fadeColor_;

@@ -79,6 +79,30 @@ void Label::relayout() {
   setContentSize(director ? director->getRenderer().measureText(request_) : Size());
 }
 
+float Label::drawnFontSize(float onScreen, float grid, bool mayGrow) {
+  if (grid <= 0) return onScreen;
+  // Text shrunk far below one grid (a sinking island's numbers) is not drawn: it could not show
+  // whole, and at a whole grid it would stand far out of what shrinks with it.
+  if (onScreen < kSmallestGridShare * grid) return 0;
+  // A hair of slack, so that a size worked out as 2 x 8 from fractions still counts as 16.
+  const float below = std::max(grid, std::floor(onScreen / grid + 1e-3f) * grid);
+  const float above = below + grid;
+  return mayGrow && onScreen >= grid && above <= onScreen * (1 + kMostGrowth) ? above : below;
+}
+
+float Label::drawnFontSize(Renderer& renderer, float scale, float grid) const {
+  const float onScreen = request_.fontSize * scale;
+  const float size = drawnFontSize(onScreen, grid, true);
+  if (size <= onScreen || request_.dimensions.width <= 0 || request_.dimensions.height <= 0) return size;
+  // A box keeps its text: a little larger only while the wrapped lines still fit it.
+  TextRequest larger = request_;
+  larger.fontSize = size / scale;
+  larger.dimensions = Size(request_.dimensions.width, 0);
+  const Size needed = renderer.measureText(larger);
+  if (needed.width <= request_.dimensions.width && needed.height <= request_.dimensions.height) return size;
+  return drawnFontSize(onScreen, grid, false);
+}
+
 void Label::draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opacity, Color3B color) {
   uint8_t shownOpacity = static_cast<uint8_t>(opacity * textColor_.a / 255);
   if (shownOpacity == 0 || request_.text.empty() || request_.fontSize <= 0) return;
@@ -87,35 +111,47 @@ void Label::draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opaci
   if (scale <= 0) return;
   if (!raster_.id || std::fabs(scale - rasterScale_) > 0.01f * rasterScale_) {
     dropRaster();
+    Director* director = Director::current();
+    const float grid = director ? director->getTextPixelGrid() : 0;
     TextRequest scaled = request_;
-    scaled.fontSize = request_.fontSize * scale;
+    scaled.fontSize = drawnFontSize(renderer, scale, grid);
+    drawnFontSize_ = scaled.fontSize;
+    drawnRect_ = Rect();
+    if (scaled.fontSize <= 0) return;
     scaled.dimensions = Size(request_.dimensions.width * scale, request_.dimensions.height * scale);
     raster_ = renderer.renderText(scaled);
     rasterScale_ = scale;
     if (!raster_.fontLoaded) {
-      if (Director* director = Director::current()) director->getTextureCache().noteMissing(fontName_, "font");
+      if (director) director->getTextureCache().noteMissing(fontName_, "font");
     }
     if (!raster_.id) return;
   }
-  // The raster covers the block at its own size; a box label keeps its box.
+  // The raster covers the block at its own size, placed in the label's box as its anchor stands
+  // (text drawn a little smaller than measured keeps its centre, or its left or right edge); a box
+  // label keeps its box.
   float w = raster_.size.width / scale, h = raster_.size.height / scale;
-  float x0 = 0, y0 = contentSize_.height - h;
+  float x0 = anchorPoint_.x * (contentSize_.width - w), y0 = anchorPoint_.y * (contentSize_.height - h);
   if (request_.dimensions.width > 0 && request_.dimensions.height > 0) {
     w = contentSize_.width;
     h = contentSize_.height;
+    x0 = 0;
     y0 = 0;
   }
   Vec2 corners[4] = {nodeToWorld.apply({x0, y0}), nodeToWorld.apply({x0 + w, y0}),
                      nodeToWorld.apply({x0, y0 + h}), nodeToWorld.apply({x0 + w, y0 + h})};
+  drawnRect_ = Rect(std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x}),
+                    std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y}), 0, 0);
+  drawnRect_.size = Size(std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x}) - drawnRect_.origin.x,
+                         std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y}) - drawnRect_.origin.y);
   if (outlineColor_.a > 0) drawOutline(renderer, corners, scale, shownOpacity);
   Color4B tint{static_cast<uint8_t>(color.r * textColor_.r / 255), static_cast<uint8_t>(color.g * textColor_.g / 255),
                static_cast<uint8_t>(color.b * textColor_.b / 255), shownOpacity};
   renderer.drawText(raster_.id, corners, tint);
 }
 
-void Label::drawOutline(Renderer& renderer, const Vec2 corners[4], float scale, uint8_t shownOpacity) {
+void Label::drawOutline(Renderer& renderer, const Vec2 corners[4], float /*scale*/, uint8_t shownOpacity) {
   // Eight copies around the text, whole screen pixels apart, so a pixel font keeps hard edges.
-  const float width = std::max(1.0f, std::round(request_.fontSize * scale / 12.0f));
+  const float width = std::max(1.0f, std::round(drawnFontSize_ / 12.0f));
   const Color4B rim{outlineColor_.r, outlineColor_.g, outlineColor_.b,
                     static_cast<uint8_t>(outlineColor_.a * shownOpacity / 255)};
   constexpr int kDirections[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};

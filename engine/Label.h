@@ -42,18 +42,34 @@ class Label : public Node {
 
   void draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opacity, Color3B color) override;
 
+  // The size text of onScreen pixels is drawn at on a font grid of grid pixels (0: no grid): the
+  // largest whole multiple of the grid not above it, never less than one grid, or (mayGrow) the
+  // next multiple when that is at most kMostGrowth larger; 0 (not drawn) below kSmallestGridShare
+  // of a grid.
+  static constexpr float kSmallestGridShare = 0.75f;
+  static constexpr float kMostGrowth = 0.1f;
+  static float drawnFontSize(float onScreen, float grid, bool mayGrow);
+  // Where the text was last drawn, in screen pixels, and at which font size (0 before any draw, or
+  // when it was too small to draw).
+  const Rect& getDrawnRect() const { return drawnRect_; }
+  float getDrawnFontSize() const { return drawnFontSize_; }
+
  public:
   Label();
 
  protected:
   void relayout();
   void dropRaster();
+  // The drawn size at this on-screen scale; a box label grows only while its text fits the box.
+  float drawnFontSize(Renderer& renderer, float scale, float grid) const;
   void drawOutline(Renderer& renderer, const Vec2 corners[4], float scale, uint8_t shownOpacity);
 
   std::string fontName_;
   TextRequest request_;      // at the label's own size
   TextBlock raster_;         // at the on-screen size
   float rasterScale_ = 0;
+  float drawnFontSize_ = 0;
+  Rect drawnRect_;
   Color4B textColor_{255, 255, 255, 255};
   Color4B outlineColor_{0, 0, 0, 0};
 };
