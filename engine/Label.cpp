@@ -55,6 +55,11 @@ void Label::setAlignment(TextHAlign hAlign, TextVAlign vAlign) {
   relayout();
 }
 
+void Label::setRoom(Size room) {
+  room_ = room;
+  dropRaster();
+}
+
 void Label::setFontSize(float size) {
   if (size == request_.fontSize) return;
   request_.fontSize = size;
@@ -79,28 +84,27 @@ void Label::relayout() {
   setContentSize(director ? director->getRenderer().measureText(request_) : Size());
 }
 
-float Label::drawnFontSize(float onScreen, float grid, bool mayGrow) {
+float Label::drawnFontSize(float onScreen, float grid) {
   if (grid <= 0) return onScreen;
   // Text shrunk far below one grid (a sinking island's numbers) is not drawn: it could not show
   // whole, and at a whole grid it would stand far out of what shrinks with it.
   if (onScreen < kSmallestGridShare * grid) return 0;
   // A hair of slack, so that a size worked out as 2 x 8 from fractions still counts as 16.
-  const float below = std::max(grid, std::floor(onScreen / grid + 1e-3f) * grid);
-  const float above = below + grid;
-  return mayGrow && onScreen >= grid && above <= onScreen * (1 + kMostGrowth) ? above : below;
+  return std::max(grid, std::floor(onScreen / grid + 1e-3f) * grid);
 }
 
 float Label::drawnFontSize(Renderer& renderer, float scale, float grid) const {
   const float onScreen = request_.fontSize * scale;
-  const float size = drawnFontSize(onScreen, grid, true);
-  if (size <= onScreen || request_.dimensions.width <= 0 || request_.dimensions.height <= 0) return size;
-  // A box keeps its text: a little larger only while the wrapped lines still fit it.
+  const float below = drawnFontSize(onScreen, grid);
+  const bool boxed = request_.dimensions.width > 0 && request_.dimensions.height > 0;
+  const Size room = boxed ? request_.dimensions : room_;
+  if (below <= 0 || below >= onScreen || room.width <= 0 || room.height <= 0) return below;
+  // The text takes the next whole multiple up while it still fits its room (wrapped, in a box).
   TextRequest larger = request_;
-  larger.fontSize = size / scale;
-  larger.dimensions = Size(request_.dimensions.width, 0);
+  larger.fontSize = (below + grid) / scale;
+  larger.dimensions = Size(boxed ? request_.dimensions.width : 0, 0);
   const Size needed = renderer.measureText(larger);
-  if (needed.width <= request_.dimensions.width && needed.height <= request_.dimensions.height) return size;
-  return drawnFontSize(onScreen, grid, false);
+  return needed.width <= room.width && needed.height <= room.height ? below + grid : below;
 }
 
 void Label::draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opacity, Color3B color) {

@@ -43,12 +43,15 @@ class Label : public Node {
   void draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opacity, Color3B color) override;
 
   // The size text of onScreen pixels is drawn at on a font grid of grid pixels (0: no grid): the
-  // largest whole multiple of the grid not above it, never less than one grid, or (mayGrow) the
-  // next multiple when that is at most kMostGrowth larger; 0 (not drawn) below kSmallestGridShare
-  // of a grid.
+  // largest whole multiple of the grid not above it, and never less than one grid; 0 (not drawn)
+  // below kSmallestGridShare of a grid.
   static constexpr float kSmallestGridShare = 0.75f;
-  static constexpr float kMostGrowth = 0.1f;
-  static float drawnFontSize(float onScreen, float grid, bool mayGrow);
+  static float drawnFontSize(float onScreen, float grid);
+  // The space (in the label's own units, centred on its anchor's place) that its text may fill
+  // when drawn one grid step larger than its size asks; a box label's room is its box. Without
+  // a room text is never drawn larger than asked.
+  void setRoom(Size room);
+  Size getRoom() const { return room_; }
   // Where the text was last drawn, in screen pixels, and at which font size (0 before any draw, or
   // when it was too small to draw).
   const Rect& getDrawnRect() const { return drawnRect_; }
@@ -60,7 +63,7 @@ class Label : public Node {
  protected:
   void relayout();
   void dropRaster();
-  // The drawn size at this on-screen scale; a box label grows only while its text fits the box.
+  // The drawn size at this on-screen scale: one grid step up when the text still fits its room.
   float drawnFontSize(Renderer& renderer, float scale, float grid) const;
   void drawOutline(Renderer& renderer, const Vec2 corners[4], float scale, uint8_t shownOpacity);
 
@@ -70,6 +73,7 @@ class Label : public Node {
   float rasterScale_ = 0;
   float drawnFontSize_ = 0;
   Rect drawnRect_;
+  Size room_;
   Color4B textColor_{255, 255, 255, 255};
   Color4B outlineColor_{0, 0, 0, 0};
 };

@@ -210,6 +210,20 @@ class LabelsRead : public ::testing::TestWithParam<eng::Size> {
       std::replace(line.begin(), line.end(), '\n', ' ');
       if (FontRaster::scaled(raster.ink(line, grid), factor) != raster.ink(line, int(std::lround(size))))
         ADD_FAILURE() << what << ": its letters are not the font's own pixels scaled " << factor << " times";
+      const eng::Size box = label->getDimensions();
+      if (box.width > 0 && box.height > 0) {
+        // A box shows its text only as far as it reaches: every wrapped line must fit it.
+        eng::TextRequest request;
+        request.fontFile = kFontFile;
+        request.fontSize = size;
+        request.text = label->getString();
+        const eng::Rect drawnBox = label->getDrawnRect();
+        request.dimensions = eng::Size(drawnBox.size.width, 0);
+        const eng::Size needed = rig->director().getRenderer().measureText(request);
+        if (needed.width > drawnBox.size.width + 0.5f || needed.height > drawnBox.size.height + 0.5f)
+          ADD_FAILURE() << what << " needs " << needed.width << "x" << needed.height << " in a box of "
+                        << drawnBox.size.width << "x" << drawnBox.size.height;
+      }
       const eng::Rect drawn = label->getDrawnRect();
       const eng::Rect& field = caption.field;
       constexpr float kSlack = 0.5f;  // rounding of the raster to whole pixels
