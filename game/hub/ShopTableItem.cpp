@@ -72,6 +72,7 @@ void ShopTableItem::createVisualElements() {
   if (eng::Label* required =
           eng::Label::createWithTTF(eng::formatString("Req. %d", requiredLevel), kFont, 0.2f * size.height)) {
     required->setPosition(size.width / 2, size.height / 2);
+    required->setRoom(eng::Size(0.8f * size.width, 0.5f * size.height));  // the frame's window
     addChild(required, 200);
   }
 }

@@ -84,6 +84,11 @@ bool DProgressBar::createValueLabel(float value) {
   if (!valueLabel) return false;
   valueLabel->setPosition(getContentSize().width / 2, frameHeight / 2);
   valueLabel->setOutline(kNumberOutline);
+  // The fill's window, less a pixel of rim each side.
+  if (barKind == kMonsterHealth)
+    valueLabel->setRoom(eng::Size(kMonsterFillWidthFit * getContentSize().width, (kMonsterFillHeightFit - 2.0f / 14.0f) * frameHeight));
+  else
+    valueLabel->setRoom(eng::Size(kFillWidthFit * getContentSize().width, kFillHeightFit * frameHeight));
   // The time bar shows no number.
   if (barKind == kRunTime) valueLabel->setOpacity(0);
   addChild(valueLabel, kLabelZ);

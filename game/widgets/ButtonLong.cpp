@@ -19,10 +19,10 @@ constexpr float kWindowBottom = 0.2f;
 constexpr float kWindowTop = 0.8f;
 constexpr float kWindowWidth = 0.85f;
 // A button that also says "Watch ad" shares its window between two lines: the caption hangs from
-// the window's top, "Watch ad" stands on its bottom, and their sizes add up to less than the
-// window's height, so they neither meet nor run into the bevel.
-constexpr float kCaptionOverWatchAdSize = 0.36f;
-constexpr float kWatchAdSize = 0.22f;
+// the window's top, "Watch ad" stands on its bottom, and their sizes add up to the
+// window's height (drawn no larger), so they neither meet nor run into the bevel.
+constexpr float kCaptionOverWatchAdSize = 0.4f;
+constexpr float kWatchAdSize = 0.2f;
 
 }  // namespace
 
