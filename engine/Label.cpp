@@ -113,18 +113,21 @@ void Label::draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opaci
   // Render at the size the text has on screen, so pixel glyphs stay sharp.
   float scale = std::sqrt(std::fabs(nodeToWorld.a * nodeToWorld.d - nodeToWorld.b * nodeToWorld.c));
   if (scale <= 0) return;
-  if (!raster_.id || std::fabs(scale - rasterScale_) > 0.01f * rasterScale_) {
+  // The grid counts the pixels the text is rasterised in: the output's, in a letterboxed window.
+  const float output = renderer.outputScale();
+  if (!raster_.id || std::fabs(scale - rasterScale_) > 0.01f * rasterScale_ || output != rasterOutputScale_) {
     dropRaster();
     Director* director = Director::current();
     const float grid = director ? director->getTextPixelGrid() : 0;
     TextRequest scaled = request_;
-    scaled.fontSize = drawnFontSize(renderer, scale, grid);
-    drawnFontSize_ = scaled.fontSize;
+    drawnFontSize_ = drawnFontSize(renderer, scale * output, grid);
     drawnRect_ = Rect();
-    if (scaled.fontSize <= 0) return;
+    if (drawnFontSize_ <= 0) return;
+    scaled.fontSize = drawnFontSize_ / output;
     scaled.dimensions = Size(request_.dimensions.width * scale, request_.dimensions.height * scale);
     raster_ = renderer.renderText(scaled);
     rasterScale_ = scale;
+    rasterOutputScale_ = output;
     if (!raster_.fontLoaded) {
       if (director) director->getTextureCache().noteMissing(fontName_, "font");
     }
@@ -155,7 +158,8 @@ void Label::draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opaci
 
 void Label::drawOutline(Renderer& renderer, const Vec2 corners[4], float /*scale*/, uint8_t shownOpacity) {
   // Eight copies around the text, whole screen pixels apart, so a pixel font keeps hard edges.
-  const float width = std::max(1.0f, std::round(drawnFontSize_ / 12.0f));
+  const float output = renderer.outputScale();
+  const float width = std::max(1.0f, std::round(drawnFontSize_ / 12.0f)) / output;
   const Color4B rim{outlineColor_.r, outlineColor_.g, outlineColor_.b,
                     static_cast<uint8_t>(outlineColor_.a * shownOpacity / 255)};
   constexpr int kDirections[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};

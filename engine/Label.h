@@ -52,8 +52,8 @@ class Label : public Node {
   // a room text is never drawn larger than asked.
   void setRoom(Size room);
   Size getRoom() const { return room_; }
-  // Where the text was last drawn, in screen pixels, and at which font size (0 before any draw, or
-  // when it was too small to draw).
+  // Where the text was last drawn, in screen pixels, and at which font size in the output's pixels
+  // (0 before any draw, or when it was too small to draw).
   const Rect& getDrawnRect() const { return drawnRect_; }
   float getDrawnFontSize() const { return drawnFontSize_; }
 
@@ -71,6 +71,7 @@ class Label : public Node {
   TextRequest request_;      // at the label's own size
   TextBlock raster_;         // at the on-screen size
   float rasterScale_ = 0;
+  float rasterOutputScale_ = 0;
   float drawnFontSize_ = 0;
   Rect drawnRect_;
   Size room_;
