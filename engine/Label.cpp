@@ -146,6 +146,11 @@ void Label::draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opaci
   }
   Vec2 corners[4] = {nodeToWorld.apply({x0, y0}), nodeToWorld.apply({x0 + w, y0}),
                      nodeToWorld.apply({x0, y0 + h}), nodeToWorld.apply({x0 + w, y0 + h})};
+  // The raster is drawn pixel for pixel: from a corner between two output pixels nearest sampling
+  // would double some of its columns and drop others (a letter's stem), so it starts on a whole one.
+  const Vec2 onOutput(corners[0].x * output, corners[0].y * output);
+  const Vec2 shift((std::round(onOutput.x) - onOutput.x) / output, (std::round(onOutput.y) - onOutput.y) / output);
+  for (Vec2& corner : corners) corner = corner + shift;
   drawnRect_ = Rect(std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x}),
                     std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y}), 0, 0);
   drawnRect_.size = Size(std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x}) - drawnRect_.origin.x,

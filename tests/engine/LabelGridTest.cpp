@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/Director.h"  // before the services' set it fills
@@ -76,8 +77,12 @@ TEST(LabelGridTest, TextIsRasterisedAtWholeGridMultiplesOfTheOutputsPixels) {
     if (c.expected > 0) {
       ASSERT_EQ(renderer.rasterised.size(), 1u);
       EXPECT_NEAR(renderer.rasterised[0], c.expected, 1e-3);
-      // Drawn smaller than measured, the text keeps its middle where the label's anchor puts it.
-      EXPECT_NEAR(label->getDrawnRect().midX(), 270, 0.5f);
+      // Drawn smaller than measured, the text keeps its middle where the label's anchor puts it, to
+      // the output pixel it starts on: a whole one, or nearest sampling would drop letters' stems.
+      const Rect drawn = label->getDrawnRect();
+      EXPECT_NEAR(drawn.midX(), 270, 0.5f / c.output + 1e-3f);
+      EXPECT_NEAR(drawn.minX() * c.output, std::round(drawn.minX() * c.output), 1e-3f);
+      EXPECT_NEAR(drawn.minY() * c.output, std::round(drawn.minY() * c.output), 1e-3f);
     } else {
       EXPECT_TRUE(renderer.rasterised.empty());
     }
