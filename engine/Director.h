@@ -88,9 +88,9 @@ class Director {
   KeyDispatcher& getKeyDispatcher() { return keyDispatcher_; }
   TextureCache& getTextureCache() { return textureCache_; }
   Renderer& getRenderer() { return renderer_; }
-  // Labels draw their text at whole multiples of this many screen pixels, never below one: the
-  // design grid of a pixel font, at which each of its pixels is a whole square on screen. 0 draws
-  // text at whatever size it has on screen.
+  // Labels draw their text at steps of half this many output pixels, never below one: the design
+  // grid of a pixel font, at whose multiples each of its pixels is a whole square on screen (one
+  // or two pixels wide at the half steps between, none lost). 0 draws text at whatever size it has.
   void setTextPixelGrid(float pixels) { textPixelGrid_ = pixels; }
   float getTextPixelGrid() const { return textPixelGrid_; }
   const ServiceSet& services() const { return services_; }

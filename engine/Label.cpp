@@ -89,8 +89,10 @@ float Label::drawnFontSize(float onScreen, float grid) {
   // Text shrunk far below one grid (a sinking island's numbers) is not drawn: it could not show
   // whole, and at a whole grid it would stand far out of what shrinks with it.
   if (onScreen < kSmallestGridShare * grid) return 0;
-  // A hair of slack, so that a size worked out as 2 x 8 from fractions still counts as 16.
-  return std::max(grid, std::floor(onScreen / grid + 1e-3f) * grid);
+  // Half grids: at one and a half grids every pixel of the font is one or two pixels wide, none lost
+  // and no two merged. A hair of slack, so that a size worked out as 2 x 8 from fractions counts as 16.
+  const float step = 0.5f * grid;
+  return std::max(grid, std::floor(onScreen / step + 1e-3f) * step);
 }
 
 float Label::drawnFontSize(Renderer& renderer, float scale, float grid) const {
@@ -99,12 +101,13 @@ float Label::drawnFontSize(Renderer& renderer, float scale, float grid) const {
   const bool boxed = request_.dimensions.width > 0 && request_.dimensions.height > 0;
   const Size room = boxed ? request_.dimensions : room_;
   if (below <= 0 || below >= onScreen || room.width <= 0 || room.height <= 0) return below;
-  // The text takes the next whole multiple up while it still fits its room (wrapped, in a box).
+  // The text takes the next step up while it still fits its room (wrapped, in a box).
+  const float above = below + 0.5f * grid;
   TextRequest larger = request_;
-  larger.fontSize = (below + grid) / scale;
+  larger.fontSize = above / scale;
   larger.dimensions = Size(boxed ? request_.dimensions.width : 0, 0);
   const Size needed = renderer.measureText(larger);
-  return needed.width <= room.width && needed.height <= room.height ? below + grid : below;
+  return needed.width <= room.width && needed.height <= room.height ? above : below;
 }
 
 void Label::draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opacity, Color3B color) {

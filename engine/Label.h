@@ -43,13 +43,13 @@ class Label : public Node {
   void draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opacity, Color3B color) override;
 
   // The size text of onScreen pixels is drawn at on a font grid of grid pixels (0: no grid): the
-  // largest whole multiple of the grid not above it, and never less than one grid; 0 (not drawn)
+  // largest multiple of half the grid not above it, and never less than one grid; 0 (not drawn)
   // below kSmallestGridShare of a grid.
   static constexpr float kSmallestGridShare = 0.75f;
   static float drawnFontSize(float onScreen, float grid);
   // The space (in the label's own units, centred on its anchor's place) that its text may fill
-  // when drawn one grid step larger than its size asks; a box label's room is its box. Without
-  // a room text is never drawn larger than asked.
+  // when drawn one step (half a grid) larger than its size asks; a box label's room is its box.
+  // Without a room text is never drawn larger than asked.
   void setRoom(Size room);
   Size getRoom() const { return room_; }
   // Where the text was last drawn, in screen pixels, and at which font size in the output's pixels

@@ -34,7 +34,7 @@ class ScaledOutputRenderer : public HeadlessRenderer {
 
 }  // namespace
 
-// Text is rasterised at a whole multiple of the font's grid in the pixels it ends up in: the largest
+// Text is rasterised at a multiple of half the font's grid in the pixels it ends up in: the largest
 // not above its size on screen, never below one grid, one step more only into room it is given, and
 // not at all when it has shrunk far below a grid.
 TEST(LabelGridTest, TextIsRasterisedAtWholeGridMultiplesOfTheOutputsPixels) {
@@ -47,7 +47,8 @@ TEST(LabelGridTest, TextIsRasterisedAtWholeGridMultiplesOfTheOutputsPixels) {
   const Size kWide(400, 100), kTight(10, 10);
   const Case cases[] = {
       {"just above a grid", 9, 1, 1, 8, {}, 8},
-      {"just below two grids", 15.9f, 1, 1, 8, {}, 8},
+      {"just below one and a half grids", 11.9f, 1, 1, 8, {}, 8},
+      {"just below two grids", 15.9f, 1, 1, 8, {}, 12},
       {"two grids worked out from fractions", 15.9999f, 1, 1, 8, {}, 16},
       {"on a node scaled twice", 16, 2, 1, 8, {}, 32},
       {"a little below one grid", 6.5f, 1, 1, 8, {}, 8},
@@ -55,7 +56,7 @@ TEST(LabelGridTest, TextIsRasterisedAtWholeGridMultiplesOfTheOutputsPixels) {
       {"in a page drawn at 0.75", 8, 1, 0.75f, 8, {}, 8},
       {"in a window drawn at 1.5", 16, 1, 1.5f, 8, {}, 24},
       {"with room for a step more", 15, 1, 1, 8, kWide, 16},
-      {"with too little room", 15, 1, 1, 8, kTight, 8},
+      {"with too little room", 15, 1, 1, 8, kTight, 12},
       {"without a grid", 12.5f, 1, 1, 0, {}, 12.5f},
   };
   for (const Case& c : cases) {

@@ -47,6 +47,22 @@ class FontRaster {
     if (started_) TTF_Quit();
   }
 
+  // The whole line as drawn, its pen's origin at the top-left.
+  Ink line(const std::string& text, int size) {
+    Ink result;
+    TTF_Font* font = open(size);
+    if (!font || text.empty()) return result;
+    SDL_Surface* surface = TTF_RenderUTF8_Solid(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!surface) return result;
+    result.width = surface->w;
+    result.height = surface->h;
+    for (int y = 0; y < surface->h; ++y)
+      for (int x = 0; x < surface->w; ++x)
+        result.on.push_back(static_cast<const uint8_t*>(surface->pixels)[y * surface->pitch + x] != 0);
+    SDL_FreeSurface(surface);
+    return result;
+  }
+
   Ink ink(const std::string& text, int size) {
     Ink result;
     TTF_Font* font = open(size);
@@ -78,6 +94,31 @@ class FontRaster {
       if (scaled(one, 2) == ink(sample, 2 * size) && scaled(one, 3) == ink(sample, 3 * size)) return size;
     }
     return 0;
+  }
+
+  // Whether a line drawn `factor` times the grid (1, 1.5, 2 ...) shows the font's own pixels: each
+  // of its pixels is the grid's pixel under its centre (either one, for a centre on the line between
+  // two). So none of the font's pixels is lost and no two letters or strokes merge.
+  static bool showsWhole(const Ink& grid, const Ink& drawn, float factor) {
+    if (grid.on.empty() || drawn.width != int(std::lround(grid.width * factor)) ||
+        drawn.height != int(std::lround(grid.height * factor)))
+      return false;
+    auto designed = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < grid.width && y < grid.height && grid.on[size_t(y * grid.width + x)];
+    };
+    auto either = [](float centre, int& low, int& high) {
+      low = high = static_cast<int>(std::floor(centre));
+      if (std::fabs(centre - std::round(centre)) < 1e-4f) low = static_cast<int>(std::round(centre)) - 1, high = low + 1;
+    };
+    for (int y = 0; y < drawn.height; ++y)
+      for (int x = 0; x < drawn.width; ++x) {
+        int x0, x1, y0, y1;
+        either((x + 0.5f) / factor, x0, x1);
+        either((y + 0.5f) / factor, y0, y1);
+        const bool on = drawn.on[size_t(y * drawn.width + x)];
+        if (on != designed(x0, y0) && on != designed(x1, y0) && on != designed(x0, y1) && on != designed(x1, y1)) return false;
+      }
+    return true;
   }
 
   static Ink scaled(const Ink& in, int factor) {
@@ -201,14 +242,14 @@ class LabelsRead : public ::testing::TestWithParam<eng::Size> {
         continue;
       }
       ++checked;
-      const int factor = static_cast<int>(std::lround(size / float(grid)));
-      if (factor < 1 || std::fabs(size - factor * grid) > 0.01f) {
-        ADD_FAILURE() << what << " is drawn at no whole multiple of the font's " << grid << "-pixel grid";
+      const float factor = size / float(grid);
+      if (factor < 1 || std::fabs(2 * factor - std::round(2 * factor)) > 0.01f) {
+        ADD_FAILURE() << what << " is drawn at no step of half the font's " << grid << "-pixel grid";
         continue;
       }
       std::string line = label->getString();
       std::replace(line.begin(), line.end(), '\n', ' ');
-      if (FontRaster::scaled(raster.ink(line, grid), factor) != raster.ink(line, int(std::lround(size))))
+      if (!FontRaster::showsWhole(raster.line(line, grid), raster.line(line, int(std::lround(size))), factor))
         ADD_FAILURE() << what << ": its letters are not the font's own pixels scaled " << factor << " times";
       const eng::Size box = label->getDimensions();
       if (box.width > 0 && box.height > 0) {
