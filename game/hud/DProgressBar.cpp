@@ -15,7 +15,7 @@ constexpr float kTimeBarFactor = 1.5f;
 // The part of the frame inside its border, where the fill goes.
 constexpr float kFillWidthFit = 794.0f / 1024.0f;
 constexpr float kFillHeightFit = 180.0f / 256.0f;
-// A monster's bar has art of its own, at about one screen pixel per art pixel over a monster on a
+// A monster's bar has art of its own, at one to two screen pixels per art pixel over a monster on a
 // 540 x 960 screen (0.6 of its island's height: at 0.3 its number could not be read), with a window
 // of 36 x 10 in 40 x 14 where the number stands 8 art pixels tall with its dark rim around it.
 constexpr const char* kMonsterFrameImage = "MonsterBarFrame.png";
