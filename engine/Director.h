@@ -93,6 +93,11 @@ class Director {
   KeyDispatcher& getKeyDispatcher() { return keyDispatcher_; }
   TextureCache& getTextureCache() { return textureCache_; }
   Renderer& getRenderer() { return renderer_; }
+  // Labels draw their text at steps of half this many output pixels, never below one: the design
+  // grid of a pixel font, at whose multiples each of its pixels is a whole square on screen (one
+  // or two pixels wide at the half steps between, none lost). 0 draws text at whatever size it has.
+  void setTextPixelGrid(float pixels) { textPixelGrid_ = pixels; }
+  float getTextPixelGrid() const { return textPixelGrid_; }
   const ServiceSet& services() const { return services_; }
   ProgressStore& store() const { return *services_.store; }
   AudioPlayer& audio() const { return *services_.audio; }
@@ -118,6 +123,7 @@ class Director {
   TextureCache textureCache_;
   RefPtr<Scene> runningScene_;
   RefPtr<Scene> outgoingScene_;
+  float textPixelGrid_ = 0;
   double fadeSeconds_ = 0;
   double fadeElapsed_ = 0;
   Color3B fadeColor_;

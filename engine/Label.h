@@ -35,12 +35,27 @@ class Label : public Node {
   Color4B getTextColor() const { return textColor_; }
   const std::string& getFontFile() const { return fontName_; }
   // A dark rim around the glyphs, so the text reads over anything behind it, about a twelfth of the
-  // on-screen font size wide (at least one pixel): baked into the text's raster with the glyphs in
+  // drawn font size wide (at least one output pixel): baked into the text's raster with the glyphs in
   // their colour, so the label is still one quad. Alpha 0 turns it off.
   void setOutline(Color4B color);
   Color4B getOutline() const { return outlineColor_; }
 
   void draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opacity, Color3B color) override;
+
+  // The size text of onScreen pixels is drawn at on a font grid of grid pixels (0: no grid): the
+  // largest multiple of half the grid not above it, and never less than one grid; 0 (not drawn)
+  // below kSmallestGridShare of a grid.
+  static constexpr float kSmallestGridShare = 0.75f;
+  static float drawnFontSize(float onScreen, float grid);
+  // The space (in the label's own units, centred on its anchor's place) that its text may fill
+  // when drawn one step (half a grid) larger than its size asks; a box label's room is its box.
+  // Without a room text is never drawn larger than asked.
+  void setRoom(Size room);
+  Size getRoom() const { return room_; }
+  // Where the text was last drawn, in screen pixels, and at which font size in the output's pixels
+  // (0 before any draw, or when it was too small to draw).
+  const Rect& getDrawnRect() const { return drawnRect_; }
+  float getDrawnFontSize() const { return drawnFontSize_; }
 
  public:
   Label();
@@ -48,12 +63,18 @@ class Label : public Node {
  protected:
   void relayout();
   void dropRaster();
+  // The drawn size at this on-screen scale: one grid step up when the text still fits its room.
+  float drawnFontSize(Renderer& renderer, float scale, float grid) const;
 
   std::string fontName_;
   TextRequest request_;      // at the label's own size
   TextBlock raster_;         // at the on-screen size
   float rasterScale_ = 0;
+  float rasterOutputScale_ = 0;
   Color4B rasterInk_;        // the glyphs' colour an outlined raster was made with
+  float drawnFontSize_ = 0;
+  Rect drawnRect_;
+  Size room_;
   Color4B textColor_{255, 255, 255, 255};
   Color4B outlineColor_{0, 0, 0, 0};
 };

@@ -61,6 +61,9 @@ class Renderer {
   virtual Size measureText(const TextRequest& request) = 0;
   virtual TextBlock renderText(const TextRequest& request) = 0;
   virtual void releaseText(uint32_t /*id*/) {}
+  // Output pixels per screen pixel (a letterboxed window or page draws the screen larger or
+  // smaller): text is rasterised at its size times this.
+  virtual float outputScale() const { return 1; }
 
   // --- a frame ---------------------------------------------------------------------------------
   // The colour of the bars around the screen where the output is larger than it (a letterboxed

@@ -40,6 +40,8 @@ PickableLabel* PickableLabel::create(eng::Node* layer, eng::Vec2 position, int c
   if (counter->countLabel) {
     counter->countLabel->setAnchorPoint(eng::Vec2(0, 0.5f));
     counter->countLabel->setPosition(0.35f * frame.width, 0.5f * frame.height);
+    // From the icon to the plate's right rim.
+    counter->countLabel->setRoom(eng::Size(0.6f * frame.width, 0.75f * frame.height));
     counter->addChild(counter->countLabel, 200);
   }
   return counter;

@@ -60,8 +60,10 @@ void ShopTableItem::createVisualElements() {
     addPictureBehind(this, key);
     itemLevelLabel = eng::Label::createWithTTF(eng::formatString("%d", upgradeLevel), kFont, 0.35f * size.height);
     if (itemLevelLabel) {
-      itemLevelLabel->setAnchorPoint(eng::Vec2(1, 0.5f));
-      itemLevelLabel->setPosition(0.85f * size.width, 0.2f * size.height);
+      // Right-aligned at 0.85 of the width, centred at 0.2 of the height at its own size; held by its
+      // bottom edge, so that text drawn a grid step larger grows up into the icon, not out of it.
+      itemLevelLabel->setAnchorPoint(eng::Vec2(1, 0));
+      itemLevelLabel->setPosition(0.85f * size.width, 0.2f * size.height - 0.5f * itemLevelLabel->getContentSize().height);
       addChild(itemLevelLabel, 200);
     }
     return;
@@ -70,6 +72,7 @@ void ShopTableItem::createVisualElements() {
   if (eng::Label* required =
           eng::Label::createWithTTF(eng::formatString("Req. %d", requiredLevel), kFont, 0.2f * size.height)) {
     required->setPosition(size.width / 2, size.height / 2);
+    required->setRoom(eng::Size(0.8f * size.width, 0.5f * size.height));  // the frame's window
     addChild(required, 200);
   }
 }

@@ -11,11 +11,20 @@ constexpr const char* kFrameImage = "BarFrame.png";
 constexpr const char* kFont = "fonts/pixel.ttf";
 // The bar's height as a fraction of the reference's height, by kind.
 constexpr float kHeightFraction = 0.06f;
-constexpr float kMonsterBarFactor = 5.0f;
 constexpr float kTimeBarFactor = 1.5f;
 // The part of the frame inside its border, where the fill goes.
 constexpr float kFillWidthFit = 794.0f / 1024.0f;
 constexpr float kFillHeightFit = 180.0f / 256.0f;
+// A monster's bar has art of its own, at one to two screen pixels per art pixel over a monster on a
+// 540 x 960 screen (0.6 of its island's height: at 0.3 its number could not be read), with a window
+// of 36 x 10 in 40 x 14 where the number stands 8 art pixels tall with its dark rim around it.
+constexpr const char* kMonsterFrameImage = "MonsterBarFrame.png";
+constexpr float kMonsterBarFactor = 10.0f;
+constexpr float kMonsterFillWidthFit = 36.0f / 40.0f;
+constexpr float kMonsterFillHeightFit = 10.0f / 14.0f;
+constexpr float kMonsterNumberHeight = 8.0f / 14.0f;
+// The numbers' rim: white on the light red of a fill reads only with a dark edge around it.
+constexpr eng::Color4B kNumberOutline{20, 16, 26, 255};
 constexpr int kFillZ = 100;
 constexpr int kLabelZ = 200;
 
@@ -31,7 +40,8 @@ std::string integerText(int value) {
 DProgressBar* DProgressBar::create(eng::Node* reference, int kind, float maximum, float value, eng::Vec2 position) {
   auto* bar = new (std::nothrow) DProgressBar();
   if (!bar) return nullptr;
-  if (!eng::autoreleaseIfInitialised(bar, reference && bar->initWithFile(kFrameImage))) return nullptr;
+  const char* frameImage = kind == kMonsterHealth ? kMonsterFrameImage : kFrameImage;
+  if (!eng::autoreleaseIfInitialised(bar, reference && bar->initWithFile(frameImage))) return nullptr;
   bar->barKind = kind;
 
   float referenceHeight = reference->getContentSize().height;
@@ -56,7 +66,9 @@ bool DProgressBar::createFill(float maximum, float value) {
   fillBar->setType(eng::ProgressNode::Type::Bar);
   fillBar->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
   fillBar->setPosition(frame.width / 2, frame.height / 2);
-  fillBar->setScale(frame.width / fill.width * kFillWidthFit, frame.height / fill.height * kFillHeightFit);
+  const bool monster = barKind == kMonsterHealth;
+  fillBar->setScale(frame.width / fill.width * (monster ? kMonsterFillWidthFit : kFillWidthFit),
+                    frame.height / fill.height * (monster ? kMonsterFillHeightFit : kFillHeightFit));
   fillBar->setMidpoint(eng::Vec2(0, 0.1f));
   fillBar->setBarChangeRate(eng::Vec2(1, 0));
   fillBar->setPercentage(value / maximum * 100);
@@ -66,11 +78,17 @@ bool DProgressBar::createFill(float maximum, float value) {
 
 bool DProgressBar::createValueLabel(float value) {
   float frameHeight = getContentSize().height;
-  float fontSize = barKind == kMonsterHealth ? frameHeight : 0.5f * frameHeight;
+  float fontSize = barKind == kMonsterHealth ? kMonsterNumberHeight * frameHeight : 0.5f * frameHeight;
   shownValue_ = static_cast<int>(value);
   valueLabel = eng::Label::createWithTTF(integerText(shownValue_), kFont, fontSize);
   if (!valueLabel) return false;
   valueLabel->setPosition(getContentSize().width / 2, frameHeight / 2);
+  valueLabel->setOutline(kNumberOutline);
+  // The fill's window, less a pixel of rim each side.
+  if (barKind == kMonsterHealth)
+    valueLabel->setRoom(eng::Size(kMonsterFillWidthFit * getContentSize().width, (kMonsterFillHeightFit - 2.0f / 14.0f) * frameHeight));
+  else
+    valueLabel->setRoom(eng::Size(kFillWidthFit * getContentSize().width, kFillHeightFit * frameHeight));
   // The time bar shows no number.
   if (barKind == kRunTime) valueLabel->setOpacity(0);
   addChild(valueLabel, kLabelZ);

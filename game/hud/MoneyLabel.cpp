@@ -39,6 +39,8 @@ bool MoneyLabel::createVisualElements() {
   if (!amountLabel || !coinIcon) return false;
   amountLabel->setAnchorPoint(eng::Vec2(1, 0.5f));
   amountLabel->setPosition(0.75f * frame.width, 0.475f * frame.height);
+  // The plate's dark window reaches from its left rim to the coin.
+  amountLabel->setRoom(eng::Size(0.65f * frame.width, 0.75f * frame.height));
   addChild(amountLabel, 100);
 
   coinIcon->setPosition(0.85f * frame.width, 0.5f * frame.height);

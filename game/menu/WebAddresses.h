@@ -28,7 +28,7 @@ struct CreditLine {
 // built, run and tested with.
 inline constexpr int kCreditLineCount = 8;
 inline constexpr CreditLine kCreditLines[kCreditLineCount] = {
-    {"DotGothic16 font: Fontworks", "https://github.com/fontworks-fonts/DotGothic16"},
+    {"Misaki font, free: Num Kadoma", "https://littlelimit.net/misaki.htm"},
     {"SDL2: the SDL project", "https://www.libsdl.org/"},
     {"SDL_image: the SDL project", "https://github.com/libsdl-org/SDL_image"},
     {"SDL_ttf: the SDL project", "https://github.com/libsdl-org/SDL_ttf"},

@@ -111,8 +111,9 @@ void AchievementButton::createVisualElements() {
   if (picture) {
     levelLabel = eng::Label::createWithTTF(std::to_string(achievementLevel), kFont, 0.2f * rh);
     if (levelLabel) {
-      levelLabel->setAnchorPoint(eng::Vec2(1, 0.5f));
-      levelLabel->setPosition(0.85f * picture->getContentSize().width, 0.15f * rh);
+      // In the picture's bottom-right corner, inside the frame's window.
+      levelLabel->setAnchorPoint(eng::Vec2(1, 0));
+      levelLabel->setPosition(0.85f * picture->getContentSize().width, 0.15f * picture->getContentSize().height);
       picture->addChild(levelLabel, 100);
     }
   }

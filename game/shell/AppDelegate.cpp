@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "game/menu/MainMenuScene.h"
+#include "game/widgets/GameFont.h"
 
 namespace game {
 
@@ -17,6 +18,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director->ads().initialiseMediator();
   director->setDisplayStats(false);
   director->setAnimationInterval(1.0 / 60.0);
+  director->setTextPixelGrid(kGameFontGrid);
   director->runWithScene(MainMenuScene::createScene());
   return true;
 }

@@ -17,6 +17,8 @@ constexpr float kHeightShare = 0.44f;
 constexpr float kMostWidthShare = 0.79f;
 // The share of a title frame's width inside its rim.
 constexpr float kTitleWidthShare = 0.88f;
+// The share of a title frame's height inside its rim and inlay.
+constexpr float kTitleWindowShare = 23.0f / 33.0f;
 // Image pixels of the title frame per unit of the titles' measure.
 constexpr float kTitleFrameFineness = 1.5f;
 }  // namespace
@@ -57,6 +59,10 @@ eng::Sprite* addPanelHeading(eng::Node* panel, const std::string& title, float t
     if (eng::Label* label = eng::Label::createWithTTF(title, "fonts/pixel.ttf", 0.7f * frameHeight)) {
       label->setPosition(titleFrame->getPositionX(), titleY);
       fitTitleInFrame(label, titleFrame);
+      // The frame's window: inside its rim across, 23 of its 33 art pixels high.
+      const eng::Rect frameBox = titleFrame->getBoundingBox();
+      label->setRoom(eng::Size(kTitleWidthShare * frameBox.size.width / label->getScaleX(),
+                               kTitleWindowShare * frameBox.size.height / label->getScaleY()));
       panel->addChild(label, 300);
     }
   }

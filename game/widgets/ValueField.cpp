@@ -16,6 +16,8 @@ ValueField* ValueField::create(eng::Node* parent, eng::Vec2 position, int value)
   field->valueLabel = eng::Label::createWithTTF(eng::formatString("%d", value), "fonts/pixel.ttf", 0.5f * size.height);
   if (!field->valueLabel) return nullptr;
   field->valueLabel->setPosition(0.5f * size.width, 0.5f * size.height);
+  // Inside the plate's rim of 2 of its 24 art pixels the number may be drawn a grid step larger.
+  field->valueLabel->setRoom(eng::Size(0.85f * size.width, 0.75f * size.height));
   field->addChild(field->valueLabel, 100);
   return field;
 }

@@ -20,7 +20,7 @@ const KindCase kKinds[] = {
     {1, "HealthBarFill.png", 0.06f, 0.5f, 255},
     {2, "ManaBarFill.png", 0.06f, 0.5f, 255},
     {3, "TimeFill.png", 0.09f, 0.5f, 0},
-    {4, "HealthBarFill.png", 0.3f, 1.0f, 255},
+    {4, "HealthBarFill.png", 0.6f, 8.0f / 14.0f, 255},  // its own small frame, the number inside its window
 };
 
 }  // namespace

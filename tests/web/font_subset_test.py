@@ -11,20 +11,20 @@ from fontTools.ttLib import TTFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, '..', '..', 'web', 'font-subset.py')
-FONT = '/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf'
+FONT = '/usr/share/fonts/truetype/misaki/misaki_gothic.ttf'
 
 # A caption in each way a C++ source can spell a character, and one only in comments.
 FIXTURE = r'''
 // A comment's star is no caption: "★"
 /* nor is this arrow: "→" */
-const char* a = "Café";                  // written as it is
+const char* a = "90°";                    // written as it is
 const char* b = "50 \xc3\x97 2";         // UTF-8 bytes as hex escapes: ×
 const char* c = u8"Wait\u2026";          // a universal character name: …
 const char* d = "say \"\u2014\" twice";  // an escaped quote before the dash
 char e = '"';                            // a quote in a character literal opens no string
-const char* f = "ñ";
+const char* f = "±";
 '''
-EXPECTED = 'é×…—ñ'
+EXPECTED = '°×…—±'
 
 
 class FontSubsetTest(unittest.TestCase):
@@ -49,7 +49,7 @@ class FontSubsetTest(unittest.TestCase):
             self.assertNotIn(ch, listed)
         self.assertTrue(all(chr(c) in listed for c in range(0x20, 0x7F)), 'printable ASCII is always kept')
 
-    @unittest.skipUnless(os.path.exists(FONT), 'fonts-dotgothic16 is not installed')
+    @unittest.skipUnless(os.path.exists(FONT), 'fonts-misaki is not installed')
     def test_the_subset_is_small_and_draws_its_characters_as_the_full_font_does(self):
         out = os.path.join(self.dir.name, 'pixel.ttf')
         result = self.run_script('--font', FONT, '--out', out)

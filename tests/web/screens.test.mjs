@@ -1,6 +1,6 @@
 // Screenshots of every screen in the phone context, for a person to look at, written to
-// build/web-shots/: the menu, the hub, the shop with each of its tabs, a fight, the pause panel and
-// the game-over panel. Each tab must be on the screen: a tap on it changes what the panel shows.
+// build/web-shots/: the menu, the about panel, the hub, the shop with each of its tabs, hero
+// selection, curses and gifts, achievements, a fight, the pause panel and the game-over panel. Each tab must be on the screen: a tap on it changes what the panel shows.
 // The menu, hub and shop are taken on a 9:20 phone (360x800) too, as "-360x800" pictures.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -60,6 +60,32 @@ for (const { phone, suffix } of PHONES) {
     await context.close();
   });
 }
+
+test('phone screenshots of the about panel and of the hub\'s other panels, each answering its tap', { timeout: 200_000 }, async () => {
+  const { context, game } = await openPhone();
+  await game.pause(800);
+  const menu = await shoot(game, 'menu');
+  await game.tap(0.04, 0.825);  // the info button on the left edge
+  await game.pause(1200);  // the panel slides up
+  assert.notDeepEqual(await shoot(game, 'about'), menu, 'the info button opens the about panel');
+  await game.page.keyboard.press('Escape');
+  await game.pause(1000);
+
+  const from = game.mark();
+  await game.tap(...MENU_PLAY);
+  await game.waitForScene('ShopScene', from);
+  await game.pause(1200);
+  const hub = await shoot(game, 'hub');
+  for (const [tile, name] of [['heroes', 'heroes'], ['curse', 'curses'], ['achievements', 'achievements']]) {
+    await game.tap(...HUB[tile]);
+    await game.pause(1200);
+    assert.notDeepEqual(await shoot(game, name), hub, `the ${tile} tile opens its panel`);
+    await game.page.keyboard.press('Escape');
+    await game.pause(1000);
+  }
+  assert.deepEqual(game.errors, []);
+  await context.close();
+});
 
 test('phone screenshots of a run, a fight, the pause panel and game over', { timeout: 300_000 }, async () => {
   const { context, game } = await openPhone({ speed: 3 });  // the run's end comes three times as soon

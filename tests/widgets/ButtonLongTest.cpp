@@ -54,11 +54,15 @@ TEST(ButtonLongTest, WatchAdLineOnlyForTheExactAdCaptions) {
     if (!button->watchAdLabel) continue;
     eng::Size size = button->getContentSize();
     EXPECT_EQ(button->watchAdLabel->getString(), "Watch ad");
-    EXPECT_FLOAT_EQ(button->watchAdLabel->getFontSize(), 0.25f * size.height);
-    EXPECT_EQ(button->watchAdLabel->getPosition(), eng::Vec2(0.5f * size.width, 0.25f * size.height));
     EXPECT_EQ(button->watchAdLabel->getLocalZOrder(), 200);
-    // The caption moves up out of the "Watch ad" line's way.
-    EXPECT_EQ(button->captionLabel->getPosition(), eng::Vec2(0.5f * size.width, 0.67f * size.height));
+    // The two lines share the window inside the bevel (0.2 to 0.8 of the height), one above the
+    // other, both centred across the button.
+    eng::Rect watchAd = button->watchAdLabel->getBoundingBox(), shown = button->captionLabel->getBoundingBox();
+    EXPECT_GE(watchAd.minY(), 0.2f * size.height - 1e-3f);
+    EXPECT_LE(watchAd.maxY(), shown.minY() + 1e-3f);
+    EXPECT_LE(shown.maxY(), 0.8f * size.height + 1e-3f);
+    EXPECT_FLOAT_EQ(watchAd.midX(), 0.5f * size.width);
+    EXPECT_FLOAT_EQ(shown.midX(), 0.5f * size.width);
   }
 }
 

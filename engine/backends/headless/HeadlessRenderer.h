@@ -14,9 +14,9 @@ namespace eng {
 class HeadlessRenderer : public Renderer {
  public:
   // Advance of one Latin glyph and height of one line, as fractions of the font size, as the game's
-  // pixel font (DotGothic16) sets them.
+  // pixel font (Misaki Gothic: half-em letters, lines one em apart) sets them.
   static constexpr float kGlyphAdvance = 0.5f;
-  static constexpr float kLineHeight = 1.47f;
+  static constexpr float kLineHeight = 1.0f;
 
   bool loadImage(const std::string& path, ImageInfo& out) override;
   Size measureText(const TextRequest& request) override;

@@ -55,6 +55,7 @@ class SdlRenderer : public Renderer {
   // Recomputes the letterbox from the output's current pixel size (after a window resize).
   void updateOutputSize();
   const Letterbox& letterbox() const { return letterbox_; }
+  float outputScale() const override { return letterbox_.scale > 0 ? letterbox_.scale : 1; }
   // Writes the screen's part of what has been drawn as a PNG; false (with *error) when it cannot.
   bool saveScreenshot(const std::string& path, std::string* error = nullptr);
   SDL_Renderer* sdlRenderer() const { return renderer_; }

@@ -50,6 +50,7 @@ class WebRenderer : public Renderer {
   // The canvas changed its pixel size (a resize, a rotation): the screen keeps its size, letterboxed.
   void setOutputSize(int width, int height);
   const Letterbox& letterbox() const { return letterbox_; }
+  float outputScale() const override { return letterbox_.scale > 0 ? letterbox_.scale : 1; }
   // Draws what was gathered since the last flush (endFrame does too): what is drawn over the
   // finished frame (the ad card) needs one more.
   void flush();
