@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 
 #include "app/AppOptions.h"
 #include "app/InputScript.h"
@@ -15,6 +17,9 @@ extern "C" {
 void tarnwold_first_frame();
 void tarnwold_console_log(const char* line);
 void tarnwold_canvas_wanted_size(int* width, int* height);
+int tarnwold_prefers_portrait();
+void tarnwold_layout_changed(int screenWidth, int screenHeight, int outputWidth, int outputHeight, int x, int y,
+                             int width, int height);
 }
 
 namespace app {
@@ -31,6 +36,7 @@ constexpr double kReplaySliceMs = 12;
 
 int fixedStepsPerFrame = 0;
 bool replaying = false;
+std::optional<std::string> throwawayStart;
 
 // The DOM's key names to the game's keys.
 struct KeyName {
@@ -99,6 +105,7 @@ void sizeCanvas(int& width, int& height) {
 
 void WebPlatform::setFixedStepsPerFrame(int steps) { fixedStepsPerFrame = std::max(0, steps); }
 void WebPlatform::setReplaying(bool value) { replaying = value; }
+void WebPlatform::useThrowawaySave(std::string startText) { throwawayStart = std::move(startText); }
 
 std::unique_ptr<WebPlatform> WebPlatform::create(const eng::Size* screen, const PlatformSettings& settings,
                                                  std::string* error) {
@@ -120,15 +127,18 @@ std::unique_ptr<WebPlatform> WebPlatform::create(const eng::Size* screen, const 
     return nullptr;
   }
   emscripten_webgl_make_context_current(context);
-  // The game lays out for the canvas as it is at start.
+  // The game lays out for the canvas as it is at start, upright on a phone held sideways.
   eng::Size layout = screen ? *screen : eng::Size(float(width), float(height));
+  if (!screen && width > height && tarnwold_prefers_portrait()) layout = eng::Size(float(height), float(width));
   std::unique_ptr<eng::WebRenderer> renderer = eng::WebRenderer::create(layout, width, height, settings.log);
   if (!renderer) {
     if (error) *error = "cannot draw with WebGL";
     emscripten_webgl_destroy_context(context);
     return nullptr;
   }
-  return std::unique_ptr<WebPlatform>(new WebPlatform(layout, int(context), std::move(renderer), settings.log));
+  std::unique_ptr<WebPlatform> platform(new WebPlatform(layout, int(context), std::move(renderer), settings.log));
+  platform->reportLayout();
+  return platform;
 }
 
 WebPlatform::WebPlatform(eng::Size screen, int contextHandle, std::unique_ptr<eng::WebRenderer> renderer,
@@ -154,7 +164,8 @@ WebPlatform::~WebPlatform() {
 }
 
 std::unique_ptr<eng::ProgressStore> WebPlatform::openStore(const std::string&, eng::DebugLog& log) {
-  std::unique_ptr<eng::WebProgressStore> store = eng::WebProgressStore::open(log);
+  std::unique_ptr<eng::WebProgressStore> store =
+      throwawayStart ? eng::WebProgressStore::openThrowaway(log, *throwawayStart) : eng::WebProgressStore::open(log);
   store_ = store.get();
   return store;
 }
@@ -241,6 +252,7 @@ void WebPlatform::visibility(bool hidden) {
     client_->onEnterBackground();
   } else {
     lastMs_ = 0;  // the time away is not owed to the game
+    redrawNeeded_ = true;
     client_->onEnterForeground();
   }
 }
@@ -249,6 +261,17 @@ void WebPlatform::resized() {
   int width = 0, height = 0;
   sizeCanvas(width, height);
   renderer_->setOutputSize(width, height);
+  redrawNeeded_ = true;  // a resized canvas has lost its picture
+  reportLayout();
+}
+
+void WebPlatform::reportLayout() const {
+  const eng::Letterbox& box = renderer_->letterbox();
+  int width = 0, height = 0;
+  emscripten_get_canvas_element_size(kCanvas, &width, &height);
+  tarnwold_layout_changed(int(screen_.width), int(screen_.height), width, height, int(box.offsetX + 0.5f),
+                          int(box.offsetY + 0.5f), int(screen_.width * box.scale + 0.5f),
+                          int(screen_.height * box.scale + 0.5f));
 }
 
 // --- frames --------------------------------------------------------------------------------------
@@ -283,8 +306,16 @@ void WebPlatform::frame() {
     }
     if (steps == kMaxStepsPerDrawnFrame) backlogSeconds_ = std::min(backlogSeconds_, kFrameSeconds);
   }
-  client_->drawFrame();
-  renderer_->flush();
+  // The picture the canvas shows stays there until something is drawn over it: a frame that would
+  // draw the same picture again is skipped.
+  std::optional<uint64_t> signature = client_->frameSignature();
+  bool unchanged = !redrawNeeded_ && signature && shownSignature_ && *signature == *shownSignature_;
+  if (!unchanged) {
+    client_->drawFrame();
+    renderer_->flush();
+    shownSignature_ = signature;
+    redrawNeeded_ = false;
+  }
   if (!firstFrameDrawn_) {
     firstFrameDrawn_ = true;
     tarnwold_first_frame();
