@@ -220,6 +220,9 @@
         : 'This browser does not let the game save here (a private window, site data turned off, or ' +
           'storage full). You can play on, but your progress will be lost when you close the page.');
     },
+    onScriptFinished() {
+      if (Module.kind === 'replay') banner('The replay is over.', true);
+    },
     monitorRunDependencies(left) {
       if (left === 0 && Module.audioRequested && !Module.audioLanded) {
         Module.audioLanded = true;

@@ -8,7 +8,8 @@ writes the site folder (default: site/ in the build folder), removing whatever e
 
     index.html, style.css, loader.js   the page
     tarnwold.js, tarnwold.wasm         the program
-    tarnwold-data.js, tarnwold.data    what the first frame needs: the images and the font
+    tarnwold-data.js, tarnwold.data    what the first frame needs: the images and the font (small
+                                       PNGs with their pixels stored, for brotli to pack together)
     audio.js, audio.data               the sounds and the music, loaded after the first frame; every
                                        WAVE file is sent as MP3 (Chromium, Firefox and WebKit all
                                        decode it) under its own name, so the game's names hold
@@ -39,6 +40,7 @@ THEME = '#1d1b2a'
 ICON_SOURCE = 'Background.png'
 ICON_CROP = (400, 0, 1040, 640)
 ICONS = (  # file, size, purpose, share of the side the picture fills
+    ('icon-32.png', 32, 'any', 1.0),  # the tab's icon: small, as it comes before the first frame
     ('icon-192.png', 192, 'any', 1.0),
     ('icon-512.png', 512, 'any', 1.0),
     ('icon-maskable-512.png', 512, 'maskable', 0.76),
@@ -46,6 +48,9 @@ ICONS = (  # file, size, purpose, share of the side the picture fills
 # Sent compressed where that saves at least this share (PNG and MP3 are compressed already).
 COMPRESSED_SUFFIXES = ('.html', '.css', '.js', '.wasm', '.data', '.webmanifest')
 MIN_SAVING = 0.05
+# Small PNGs travel with their pixels stored rather than deflated one by one: the site's brotli then
+# packs all of them together, a fifth smaller than their own compression (the pixels are the same).
+STORED_PNG_MAX_BYTES = 64 * 1024
 # Effects and music as MP3: mono at this bit rate keeps the sounds as they are to the ear.
 MP3_KBPS = 96
 FILE_PACKAGER = '/usr/share/emscripten/tools/file_packager.py'
@@ -123,6 +128,42 @@ def as_mp3(source, cache_dir):
     return out
 
 
+def stored_png(source, cache_dir):
+    """The PNG with its pixels stored (no deflate), when that is the same picture and small enough;
+    else the PNG as it is. Made once per content (kept in the build's cache)."""
+    with open(source, 'rb') as f:
+        data = f.read()
+    if data[:8] != b'\x89PNG\r\n\x1a\n':
+        return source
+    digest = hashlib.sha256(data).hexdigest()[:20]
+    out = os.path.join(cache_dir, digest + '.png')
+    keep = os.path.join(cache_dir, digest + '.keep')  # known to stay as it is
+    if os.path.isfile(out):
+        return out
+    if os.path.isfile(keep):
+        return source
+    import io
+    from PIL import Image
+    os.makedirs(cache_dir, exist_ok=True)
+    picture = Image.open(io.BytesIO(data))
+    picture.load()
+    packed = io.BytesIO()
+    picture.save(packed, format='PNG', compress_level=0, **({'transparency': picture.info['transparency']}
+                                                           if 'transparency' in picture.info else {}))
+    again = Image.open(io.BytesIO(packed.getvalue()))
+    again.load()
+    same = (again.mode == picture.mode and again.size == picture.size and again.tobytes() == picture.tobytes() and
+            again.info.get('transparency') == picture.info.get('transparency') and
+            (picture.mode != 'P' or again.getpalette() == picture.getpalette()))
+    if not same or packed.tell() > STORED_PNG_MAX_BYTES:
+        open(keep, 'wb').close()
+        return source
+    with open(out + '.part', 'wb') as f:
+        f.write(packed.getvalue())
+    os.replace(out + '.part', out)
+    return out
+
+
 def stage_assets(assets, stage, cache_dir):
     """Sorts the generated assets into the two packages' folders (stage/first, stage/audio)."""
     shutil.rmtree(stage, ignore_errors=True)
@@ -135,7 +176,11 @@ def stage_assets(assets, stage, cache_dir):
             kind = sound_kind(source)
             into = os.path.join(stage, 'audio' if kind else 'first', rel)
             os.makedirs(os.path.dirname(into), exist_ok=True)
-            shutil.copyfile(as_mp3(source, cache_dir) if kind == 'wave' else source, into)
+            if kind == 'wave':
+                source = as_mp3(source, os.path.join(cache_dir, 'audio-mp3'))
+            elif not kind:
+                source = stored_png(source, os.path.join(cache_dir, 'png-stored'))
+            shutil.copyfile(source, into)
 
 
 def make_package(folder, data_path, js_path, work):
@@ -268,7 +313,7 @@ def main():
 
     work = os.path.join(build, 'package-work')
     stage = os.path.join(work, 'stage')
-    stage_assets(assets, stage, os.path.join(build, 'audio-mp3'))
+    stage_assets(assets, stage, os.path.join(build, 'package-cache'))
     for data, js, part in PACKAGES:
         make_package(os.path.join(stage, part), os.path.join(site, data), os.path.join(site, js), work)
 

@@ -44,6 +44,7 @@ def accepted(header):
 
 class SiteHandler(BaseHTTPRequestHandler):
     server_version = 'tarnwold-serve'
+    protocol_version = 'HTTP/1.1'  # connections kept open: a phone's latency is paid once, not per file
     root = '.'
     log_requests = False
 
@@ -143,8 +144,8 @@ def main():
     parser.add_argument('--port', type=int, default=8000)
     parser.add_argument('--log-requests', action='store_true')
     args = parser.parse_args()
-    if not os.path.isfile(os.path.join(args.directory, 'index.html')):
-        sys.exit('serve: %s has no index.html: build the site first (./play --web --build-only)' % args.directory)
+    if not os.path.isdir(args.directory):
+        sys.exit('serve: there is no folder %s: build the site first (./play --web --build-only)' % args.directory)
     SiteHandler.root = args.directory
     SiteHandler.log_requests = args.log_requests
     server = ThreadingHTTPServer(('127.0.0.1', args.port), SiteHandler)

@@ -16,6 +16,7 @@
 extern "C" {
 void tarnwold_first_frame();
 void tarnwold_console_log(const char* line);
+void tarnwold_script_finished();
 void tarnwold_canvas_wanted_size(int* width, int* height);
 int tarnwold_prefers_portrait();
 void tarnwold_layout_changed(int screenWidth, int screenHeight, int outputWidth, int outputHeight, int x, int y,
@@ -327,7 +328,7 @@ void WebPlatform::finish() {
   finished_ = true;
   if (store_) store_->flush();
   emscripten_cancel_main_loop();
-  tarnwold_console_log("tarnwold: script finished");
+  tarnwold_script_finished();
 }
 
 }  // namespace app

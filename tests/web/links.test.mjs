@@ -157,6 +157,7 @@ test('a replay link plays a recorded run to the native replay\'s save, and the v
     await game.waitForLine('tarnwold: first frame');
     assert.match(await game.page.textContent('#banner'), /Replay/);
     await game.waitForLine('tarnwold: script finished', { timeout: 240_000 });
+    assert.match(await game.page.textContent('#banner'), /The replay is over/);
     const web = await game.throwawaySave();
     const keys = [...new Set([...Object.keys(expected), ...Object.keys(web)])].sort();
     const differing = keys.filter((k) => expected[k] !== web[k]).map((k) => `${k}: native ${expected[k]}, replay link ${web[k]}`);

@@ -210,6 +210,12 @@ mergeInto(LibraryManager.library, {
     console.log(UTF8ToString(linePtr));
   },
 
+  // A script (a replay) has run to its end: the save is flushed and the frames stopped.
+  tarnwold_script_finished: function () {
+    console.log('tarnwold: script finished');
+    if (typeof Module['onScriptFinished'] === 'function') Module['onScriptFinished']();
+  },
+
   tarnwold_first_frame: function () {
     Module['tarnwoldReady'] = true;
     console.log('tarnwold: first frame');
