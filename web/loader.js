@@ -155,6 +155,11 @@
         if (!lock) {
           show('elsewhere');
           console.log('tarnwold: the game is open in another tab');
+          // Once the other tab is closed, this one starts by itself.
+          navigator.locks.request(SAVE_LOCK, (later) => {
+            show('loading');
+            return held(later);
+          }).catch(() => (holding ? onLost() : undefined));
           return undefined;
         }
         holding = true;
@@ -274,6 +279,7 @@
   function handedOver() {
     Module.tarnwoldHandedOver = true;  // the store writes nothing more
     if (Module.pauseMainLoop) Module.pauseMainLoop();
+    if (Module.tarnwoldSilence) Module.tarnwoldSilence();
     show('moved');
     console.log('tarnwold: the game moved to another tab');
   }

@@ -16,6 +16,7 @@ import argparse
 import email.utils
 import os
 import sys
+import threading
 from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import unquote, urlsplit
@@ -40,6 +41,18 @@ def accepted(header):
         if name:
             codings.add(name.strip().lower())
     return codings
+
+
+PRINTING = threading.Lock()
+
+
+class SiteServer(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A browser that drops a connection (a closed tab, a cancelled download) is not an error.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
+            super().handle_error(request, client_address)
 
 
 class SiteHandler(BaseHTTPRequestHandler):
@@ -128,7 +141,10 @@ class SiteHandler(BaseHTTPRequestHandler):
 
     def logged(self):
         if self.log_requests:
-            print('%s %s %d %d' % (self.command, urlsplit(self.path).path, self._status, self.sent), flush=True)
+            line = '%s %s %d %d\n' % (self.command, urlsplit(self.path).path, self._status, self.sent)
+            with PRINTING:  # one whole line at a time, whichever thread answered
+                sys.stdout.write(line)
+                sys.stdout.flush()
 
     def send_response(self, code, message=None):
         self._status = int(code)
@@ -148,8 +164,7 @@ def main():
         sys.exit('serve: there is no folder %s: build the site first (./play --web --build-only)' % args.directory)
     SiteHandler.root = args.directory
     SiteHandler.log_requests = args.log_requests
-    server = ThreadingHTTPServer(('127.0.0.1', args.port), SiteHandler)
-    server.daemon_threads = True
+    server = SiteServer(('127.0.0.1', args.port), SiteHandler)
     print('serving http://127.0.0.1:%d/' % server.server_address[1], flush=True)
     try:
         server.serve_forever()

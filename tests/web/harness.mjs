@@ -44,10 +44,10 @@ export async function serveSite(dir = siteDir) {
     lines.on('line', (line) => {
       const started = /^serving (\S+)/.exec(line);
       if (started) { clearTimeout(timer); resolve(started[1]); return; }
-      const [method, where, status, bytes] = line.split(' ');
-      if (!method || !bytes) return;
-      served.push({ method, path: where, status: Number(status), bytes: Number(bytes) });
-      bytesSent += Number(bytes);
+      const request = /^([A-Z]+) (\S+) (\d+) (\d+)$/.exec(line);
+      if (!request) { console.error(`web/serve.py: ${line}`); return; }
+      served.push({ method: request[1], path: request[2], status: Number(request[3]), bytes: Number(request[4]) });
+      bytesSent += Number(request[4]);
     });
   });
   let closed = null;

@@ -76,3 +76,18 @@ test('two tabs playing in turn lose nothing', { timeout: 400_000 }, async () => 
     await context.close();
   }
 });
+
+test('a tab told the game is open elsewhere starts by itself once the other tab is closed', { timeout: 120_000 }, async () => {
+  const context = await env.browser.newContext(PHONE);
+  try {
+    const first = await GamePage.open(context, env.base);
+    const second = await openSecondTab(context);
+    const from = second.mark();
+    await first.page.close();
+    await second.waitForLine('tarnwold: first frame', { from });
+    assert.ok(await second.page.isHidden('#elsewhere'));
+    assert.deepEqual(second.errors, []);
+  } finally {
+    await context.close();
+  }
+});

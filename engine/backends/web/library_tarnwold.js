@@ -26,6 +26,11 @@ mergeInto(LibraryManager.library, {
       TarnwoldAudio.gain = TarnwoldAudio.context.createGain();
       TarnwoldAudio.gain.gain.value = TarnwoldAudio.volume;
       TarnwoldAudio.gain.connect(TarnwoldAudio.context.destination);
+      // The page calls this when another tab takes the game over: no more sound from this one.
+      Module['tarnwoldSilence'] = function () {
+        TarnwoldAudio.hidden = true;
+        TarnwoldAudio.context.suspend();
+      };
       // The page calls this once the sounds' package has landed: the music asked for may start.
       Module['tarnwoldAudioArrived'] = function () {
         TarnwoldAudio.arrived = true;
