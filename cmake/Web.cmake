@@ -1,7 +1,7 @@
 # The web build: engine/, game/ and app/ compiled to WebAssembly with emscripten, the browser as the
 # platform (engine/backends/web, app/platform/WebPlatform). Output in the build folder:
-# tarnwold.js + tarnwold.wasm, tarnwold.data (the assets, mounted at /assets) and assets/ as plain
-# files. See engine/backends/web/README.md.
+# tarnwold.js + tarnwold.wasm and assets/ as plain files; web/package.py then packs the assets and
+# writes the site into site/. See engine/backends/web/README.md.
 
 include(ExternalProject)
 
@@ -105,10 +105,11 @@ target_link_options(tarnwold PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=[]
-  "--preload-file=${TARNWOLD_WEB_ASSETS}@/assets"
-  --exclude-file=*.stamp)
+  # The assets come in packages of their own, loaded beside the program (web/package.py makes them:
+  # what the first frame needs, and the sounds after it).
+  -sFORCE_FILESYSTEM=1)
 set_target_properties(tarnwold PROPERTIES SUFFIX ".js"
-  LINK_DEPENDS "${TARNWOLD_WEB_ASSET_STAMP};${TARNWOLD_WEB_JS_LIBRARY};${TARNWOLD_WEB_PRE_JS}")
+  LINK_DEPENDS "${TARNWOLD_WEB_JS_LIBRARY};${TARNWOLD_WEB_PRE_JS}")
 
 # The frame-time measurement (the busiest run frame on this renderer and on a minimal WebGL page).
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/web/CMakeLists.txt)

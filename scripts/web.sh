@@ -3,11 +3,13 @@
 # Usage: scripts/web.sh [--build-only] [--port N] [--browser-tests]
 #   --browser-tests also installs what tests/web needs (playwright-core from npm), quietly and only
 #   when it is missing or its lock file changed.
-# The site is plain static files: the page, the script, the wasm, the packed assets, the manifest,
-# the icons and the service worker; any web server can host build/web as it is.
+# The site is build/web/site/, plain static files and nothing else: the page, the program, the packed
+# assets, the manifest, the icons and the service worker (with .br/.gz copies beside them); any web
+# server can host that folder as it is. It is served by web/serve.py (precompressed, revalidated).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/web"
+site="$build/site"
 port=8000
 serve=1
 browser_tests=0
@@ -44,7 +46,7 @@ if ! cmake --build "$build" -j "$jobs" >"$log" 2>&1; then
   echo "The web build failed; the whole log is in $log" >&2
   exit 1
 fi
-/usr/bin/python3 "$root/web/package.py" --build "$build" --web "$root/web"
+/usr/bin/python3 "$root/web/package.py" --build "$build" --web "$root/web" --site "$site"
 
 if ((browser_tests)); then
   tests="$root/tests/web"
@@ -55,8 +57,8 @@ if ((browser_tests)); then
 fi
 
 if ((serve)); then
-  echo "Serving the web build at http://127.0.0.1:$port/ (Ctrl+C stops)"
-  exec /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory "$build" "$port"
+  echo "Serving the site $site at http://127.0.0.1:$port/ (Ctrl+C stops)"
+  exec /usr/bin/python3 "$root/web/serve.py" --directory "$site" --port "$port"
 else
-  echo "Built the web version in $build; serve it with: ./play --web --port $port (http://127.0.0.1:$port/)"
+  echo "Built the web site in $site; serve it with: ./play --web --port $port (http://127.0.0.1:$port/)"
 fi

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 
 #include "app/AppOptions.h"
 #include "app/InputScript.h"
@@ -16,7 +18,11 @@
 extern "C" {
 void tarnwold_first_frame();
 void tarnwold_console_log(const char* line);
+void tarnwold_script_finished();
 void tarnwold_canvas_wanted_size(int* width, int* height);
+int tarnwold_prefers_portrait();
+void tarnwold_layout_changed(int screenWidth, int screenHeight, int outputWidth, int outputHeight, int x, int y,
+                             int width, int height);
 }
 
 namespace app {
@@ -33,6 +39,7 @@ constexpr double kReplaySliceMs = 12;
 
 int fixedStepsPerFrame = 0;
 bool replaying = false;
+std::optional<std::string> throwawayStart;
 
 // The DOM's key names to the game's keys.
 struct KeyName {
@@ -101,6 +108,7 @@ void sizeCanvas(int& width, int& height) {
 
 void WebPlatform::setFixedStepsPerFrame(int steps) { fixedStepsPerFrame = std::max(0, steps); }
 void WebPlatform::setReplaying(bool value) { replaying = value; }
+void WebPlatform::useThrowawaySave(std::string startText) { throwawayStart = std::move(startText); }
 
 std::unique_ptr<WebPlatform> WebPlatform::create(const eng::Size* screen, const PlatformSettings& settings,
                                                  std::string* error) {
@@ -122,15 +130,18 @@ std::unique_ptr<WebPlatform> WebPlatform::create(const eng::Size* screen, const 
     return nullptr;
   }
   emscripten_webgl_make_context_current(context);
-  // The game lays out for the canvas as it is at start.
+  // The game lays out for the canvas as it is at start, upright on a phone held sideways.
   eng::Size layout = screen ? *screen : eng::Size(float(width), float(height));
+  if (!screen && width > height && tarnwold_prefers_portrait()) layout = eng::Size(float(height), float(width));
   std::unique_ptr<eng::WebRenderer> renderer = eng::WebRenderer::create(layout, width, height, settings.log);
   if (!renderer) {
     if (error) *error = "cannot draw with WebGL";
     emscripten_webgl_destroy_context(context);
     return nullptr;
   }
-  return std::unique_ptr<WebPlatform>(new WebPlatform(layout, int(context), std::move(renderer), settings.log));
+  std::unique_ptr<WebPlatform> platform(new WebPlatform(layout, int(context), std::move(renderer), settings.log));
+  platform->reportLayout();
+  return platform;
 }
 
 WebPlatform::WebPlatform(eng::Size screen, int contextHandle, std::unique_ptr<eng::WebRenderer> renderer,
@@ -156,7 +167,8 @@ WebPlatform::~WebPlatform() {
 }
 
 std::unique_ptr<eng::ProgressStore> WebPlatform::openStore(const std::string&, eng::DebugLog& log) {
-  std::unique_ptr<eng::WebProgressStore> store = eng::WebProgressStore::open(log);
+  std::unique_ptr<eng::WebProgressStore> store =
+      throwawayStart ? eng::WebProgressStore::openThrowaway(log, *throwawayStart) : eng::WebProgressStore::open(log);
   store_ = store.get();
   return store;
 }
@@ -255,6 +267,7 @@ void WebPlatform::visibility(bool hidden) {
     client_->onEnterBackground();
   } else {
     lastMs_ = 0;  // the time away is not owed to the game
+    redrawNeeded_ = true;
     client_->onEnterForeground();
   }
 }
@@ -263,6 +276,17 @@ void WebPlatform::resized() {
   int width = 0, height = 0;
   sizeCanvas(width, height);
   renderer_->setOutputSize(width, height);
+  redrawNeeded_ = true;  // a resized canvas has lost its picture
+  reportLayout();
+}
+
+void WebPlatform::reportLayout() const {
+  const eng::Letterbox& box = renderer_->letterbox();
+  int width = 0, height = 0;
+  emscripten_get_canvas_element_size(kCanvas, &width, &height);
+  tarnwold_layout_changed(int(screen_.width), int(screen_.height), width, height, int(box.offsetX + 0.5f),
+                          int(box.offsetY + 0.5f), int(screen_.width * box.scale + 0.5f),
+                          int(screen_.height * box.scale + 0.5f));
 }
 
 // --- frames --------------------------------------------------------------------------------------
@@ -297,8 +321,16 @@ void WebPlatform::frame() {
     }
     if (steps == kMaxStepsPerDrawnFrame) backlogSeconds_ = std::min(backlogSeconds_, kFrameSeconds);
   }
-  client_->drawFrame();
-  renderer_->flush();
+  // The picture the canvas shows stays there until something is drawn over it: a frame that would
+  // draw the same picture again is skipped.
+  std::optional<uint64_t> signature = client_->frameSignature();
+  bool unchanged = !redrawNeeded_ && signature && shownSignature_ && *signature == *shownSignature_;
+  if (!unchanged) {
+    client_->drawFrame();
+    renderer_->flush();
+    shownSignature_ = signature;
+    redrawNeeded_ = false;
+  }
   if (!firstFrameDrawn_) {
     firstFrameDrawn_ = true;
     tarnwold_first_frame();
@@ -310,7 +342,7 @@ void WebPlatform::finish() {
   finished_ = true;
   if (store_) store_->flush();
   emscripten_cancel_main_loop();
-  tarnwold_console_log("tarnwold: script finished");
+  tarnwold_script_finished();
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Platform.h"
@@ -13,10 +14,14 @@ namespace app {
 // fingers), the mouse as finger 0 and the desktop keys from the DOM, the page's visibility as the
 // background hook, and a frame loop on requestAnimationFrame.
 //
-// The game lays out for the canvas's pixel size at start; after a resize or a rotation that layout
-// is kept and letterboxed. Frames are fixed 1/60 s steps: from real time with the desktop window's
-// catch-up rule, or, for a script (or a fixed number of steps per animation frame), as many as fit
-// in a slice of each animation frame, so a replay reaches the same state as the native headless app.
+// The game lays out for the canvas's pixel size at start, held upright on a phone or tablet (a
+// landscape start lays out for the same screen turned to portrait); after a resize or a rotation that
+// layout is kept and letterboxed, so turning the phone upright fills the screen. Frames are fixed
+// 1/60 s steps: from real time with the desktop window's catch-up rule, or, for a script (or a fixed
+// number of steps per animation frame), as many as fit in a slice of each animation frame, so a
+// replay reaches the same state as the native headless app. As in the desktop window, a frame is
+// drawn only when its signature says the picture changed (or the canvas was resized or shown again):
+// an idle menu makes no draw calls.
 class WebPlatform : public Platform {
  public:
   // Steps per animation frame whatever the clock says (0: real time; a script then runs as fast as
@@ -24,6 +29,8 @@ class WebPlatform : public Platform {
   static void setFixedStepsPerFrame(int steps);
   // Whether the frames come from a script (so they run ahead of real time).
   static void setReplaying(bool replaying);
+  // Plays on a throwaway save in memory that starts from this text; the stored save is not touched.
+  static void useThrowawaySave(std::string startText);
 
   static std::unique_ptr<WebPlatform> create(const eng::Size* screen, const PlatformSettings& settings,
                                              std::string* error);
@@ -57,6 +64,7 @@ class WebPlatform : public Platform {
   eng::Vec2 cssToScreen(double cssX, double cssY) const;
   int fingerFor(long identifier, bool allocate);
   void finish();
+  void reportLayout() const;
 
   eng::Size screen_;
   int context_;
@@ -69,6 +77,8 @@ class WebPlatform : public Platform {
   bool hidden_ = false;
   bool mouseDown_ = false;
   bool firstFrameDrawn_ = false;
+  std::optional<uint64_t> shownSignature_;  // of the frame the canvas shows
+  bool redrawNeeded_ = true;                // the canvas was resized or shown again
   bool finished_ = false;
   bool screenshotNoted_ = false;
   static constexpr int kMaxFingers = 10;

@@ -9,7 +9,7 @@ const HOP = 'trace: sound BridegeSoundEffect.wav';
 
 test('a desktop plays with the mouse and the keys', { timeout: 300_000 }, async () => {
   const context = await env.browser.newContext(DESKTOP);
-  const game = await GamePage.open(context, env.base, { trace: '', seed: 3, time: '2026-12-23T10:00:00', speed: 4 });
+  const game = await GamePage.openOnSave(context, env.base, { trace: '', seed: 3, time: '2026-12-23T10:00:00', speed: 4 });
   const keys = game.page.keyboard;
   await game.waitForScene('MainMenuScene');
 

@@ -1,15 +1,16 @@
 // What the browser tests share: the site served from 127.0.0.1, Debian's Chromium through
 // playwright-core, phone and desktop contexts, and a page object that knows the game's console
 // lines, its save in local storage and where on the canvas a screen fraction lies.
-import { createServer } from 'node:http';
-import { readFile, stat } from 'node:fs/promises';
+import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
+import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-export const siteDir = process.env.TARNWOLD_WEB_SITE || path.join(root, 'build/web');
+export const buildDir = process.env.TARNWOLD_WEB_BUILD || path.join(root, 'build/web');
+export const siteDir = process.env.TARNWOLD_WEB_SITE || path.join(buildDir, 'site');
 export const shotsDir = process.env.TARNWOLD_WEB_SHOTS || path.join(root, 'build/web-shots');
 export const chromiumPath = process.env.TARNWOLD_CHROMIUM || '/usr/bin/chromium';
 export const SAVE_KEY = 'tarnwold.progress';
@@ -20,64 +21,45 @@ export const LOAD_TIMEOUT = 60_000;
 export const PHONE = { viewport: { width: 393, height: 852 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
 export const DESKTOP = { viewport: { width: 960, height: 720 }, deviceScaleFactor: 1, hasTouch: false, isMobile: false };
 
-const MIME = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
-  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png', '.ttf': 'font/ttf',
-  '.wav': 'audio/wav', '.mp3': 'audio/mpeg', '.txt': 'text/plain; charset=utf-8',
-};
-
 export function requireSite() {
-  for (const f of ['index.html', 'tarnwold.js', 'tarnwold.wasm', 'sw.js']) {
+  for (const f of ['index.html', 'tarnwold.js', 'tarnwold.wasm', 'tarnwold.data', 'sw.js']) {
     if (!existsSync(path.join(siteDir, f))) {
       throw new Error(`${path.join(siteDir, f)} is missing: build the web version first (scripts/web.sh --build-only)`);
     }
   }
 }
 
-// A static server of the site on a free port of 127.0.0.1, as a plain web server would be: it
-// answers a conditional request for an unchanged file with "not modified", and counts every byte
-// it sends (headers too).
+// The site served by the game's own server (web/serve.py, as ./play --web runs it) on a free port
+// of 127.0.0.1: precompressed files, "not modified" for an unchanged one. Every request it answers
+// is listed, with the bytes it sent (headers too).
 export async function serveSite(dir = siteDir) {
+  const child = spawn('/usr/bin/python3', [path.join(root, 'web/serve.py'), '--directory', dir, '--port', '0', '--log-requests'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
   const served = [];
-  const sockets = new Set();
   let bytesSent = 0;
-  const server = createServer(async (req, res) => {
-    try {
-      const url = new URL(req.url, 'http://127.0.0.1');
-      let rel = decodeURIComponent(url.pathname);
-      if (rel.endsWith('/')) rel += 'index.html';
-      const file = path.resolve(dir, '.' + rel);
-      const info = file.startsWith(path.resolve(dir) + path.sep) && req.method === 'GET' ? await stat(file) : null;
-      if (!info || !info.isFile()) throw new Error('not served');
-      const etag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
-      const headers = { ETag: etag, 'Cache-Control': 'no-cache', 'Content-Type': MIME[path.extname(file)] || 'application/octet-stream' };
-      if (req.headers['if-none-match'] === etag) {
-        res.writeHead(304, headers);
-        res.end();
-        served.push({ path: rel, bytes: 0, status: 304 });
-        return;
-      }
-      const body = await readFile(file);
-      res.writeHead(200, { ...headers, 'Content-Length': body.length });
-      res.end(body);
-      served.push({ path: rel, bytes: body.length, status: 200 });
-    } catch {
-      res.writeHead(404, { 'Content-Type': 'text/plain' });
-      res.end('not found');
-    }
+  const lines = createInterface({ input: child.stdout });
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('web/serve.py did not start')), 30_000);
+    child.on('exit', (code) => reject(new Error(`web/serve.py ended with ${code}`)));
+    lines.on('line', (line) => {
+      const started = /^serving (\S+)/.exec(line);
+      if (started) { clearTimeout(timer); resolve(started[1]); return; }
+      const request = /^([A-Z]+) (\S+) (\d+) (\d+)$/.exec(line);
+      if (!request) { console.error(`web/serve.py: ${line}`); return; }
+      served.push({ method: request[1], path: request[2], status: Number(request[3]), bytes: Number(request[4]) });
+      bytesSent += Number(request[4]);
+    });
   });
-  server.on('connection', (s) => {
-    sockets.add(s);
-    s.on('close', () => { bytesSent += s.bytesWritten; sockets.delete(s); });
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  let closed = null;
   return {
-    url: `http://127.0.0.1:${server.address().port}/`,
+    url,
     served,
-    // Everything written to the browser so far, on open and closed connections alike.
-    bytesSent: () => bytesSent + [...sockets].reduce((sum, s) => sum + s.bytesWritten, 0),
-    close: () => new Promise((resolve) => { for (const s of sockets) s.destroy(); server.close(resolve); }),
+    bytesSent: () => bytesSent,
+    close: () => closed || (closed = new Promise((resolve) => {
+      if (child.exitCode !== null) { resolve(); return; }
+      child.once('exit', () => resolve());
+      child.kill('SIGTERM');
+    })),
   };
 }
 
@@ -89,7 +71,8 @@ export async function launchChromium(extraArgs = []) {
   });
 }
 
-// The query the page turns into the program's arguments: {seed: 7, trace: ''} -> ?seed=7&trace
+// An address's query: {seed: 7, trace: ''} -> ?seed=7&trace (automation in an address plays on a
+// throwaway save; see GamePage.openOnSave for the player's own).
 export function query(params = {}) {
   const parts = Object.entries(params).map(([k, v]) =>
     v === '' || v === true ? encodeURIComponent(k) : `${encodeURIComponent(k)}=${encodeURIComponent(String(v))}`);
@@ -117,10 +100,18 @@ export class GamePage {
     page.on('pageerror', (err) => { this.errors.push(String(err)); this.#heard('pageerror: ' + err); });
   }
 
+  // The page at an address with this query.
   static async open(context, base, params = {}) {
     const game = new GamePage(await context.newPage());
     await game.goto(base, params);
     return game;
+  }
+
+  // The page with no query, driven with these options on the player's own save, as only a test
+  // driver can (an init script sets them before the page runs, in every page of the context).
+  static async openOnSave(context, base, options = {}) {
+    await context.addInitScript((o) => { window.tarnwoldTestOptions = o; }, options);
+    return GamePage.open(context, base);
   }
 
   #heard(text) {
@@ -189,12 +180,17 @@ export class GamePage {
 
   async value(name) { return (await this.save())[KEY_PREFIX + name] ?? 0; }
 
+  // What the throwaway save of an address's automation or replay holds (as of its last flush).
+  async throwawaySave() {
+    return parseSave(await this.page.evaluate(() => window.Module?.throwawaySave ?? ''));
+  }
+
   async pause(ms) { await this.page.waitForTimeout(ms); }
 }
 
 // The pixel size of one of the game's generated images, read from its PNG header.
 export function pngSize(name) {
-  const data = readFileSync(path.join(siteDir, 'assets', name));
+  const data = readFileSync(path.join(buildDir, 'assets', name));
   return { width: data.readUInt32BE(16), height: data.readUInt32BE(20) };
 }
 

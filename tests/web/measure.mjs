@@ -1,40 +1,99 @@
 // The web build's figures, measured in one browser session and printed as one table:
-//   - the download of a first visit: every byte the server sent until the service worker had
-//     stored the whole build (headers included);
-//   - load to first frame: from the start of the page's load to the game's first frame drawn, on a
-//     first visit (nothing cached) and on a second (served by the service worker);
+//   - a phone's first visit over a phone network (Chromium's DevTools throttling: 1.6 Mbit/s down,
+//     750 kbit/s up, 150 ms latency, the CPU four times slower), in a fresh context each: load to
+//     the first frame (median of three), the bytes that arrived before it (the page's resource
+//     timing: bodies as sent, compressed, and headers) and every byte the server sent until the
+//     sounds had landed and the service worker had stored the site;
+//   - the second visit under the same throttling, served by the service worker (median of three);
+//   - draw calls a second on the idle menu once settled (five seconds, counted on WebGL's calls);
+//   - load to first frame unthrottled, first and second visit (median of five);
 //   - the busiest run frame drawn by the engine on the web renderer (build/web/bench/framebench.js)
 //     against a minimal WebGL page drawing the same quads with the same textures, vertices
 //     prepared beforehand (bench/web/plain.html), timed alternately, each frame waited for; the
 //     ratio is the median of the rounds' ratios.
+// The site is served by web/serve.py, as ./play --web serves it (precompressed, revalidated).
 // Usage: node tests/web/measure.mjs   (after scripts/web.sh --build-only --browser-tests, and
 //        cmake --build build/web --target framebench for the frame figure)
 import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { GamePage, PHONE, launchChromium, requireSite, root, serveSite, siteDir } from './harness.mjs';
+import { GamePage, PHONE, buildDir, launchChromium, requireSite, root, serveSite } from './harness.mjs';
 
 const FIRST_FRAME_RUNS = 5;
+const THROTTLED_RUNS = 3;
 const FRAME_ROUNDS = 30;
 const FRAMES_PER_ROUND = 20;
+const PHONE_NETWORK = { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 93750 };
+const PHONE_CPU_SLOWDOWN = 4;
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
+async function throttle(context, page) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', PHONE_NETWORK);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: PHONE_CPU_SLOWDOWN });
+}
+
+// The first frame's time and the bytes that had arrived by then, from the page's own timing.
+const firstFrameFigures = (page) => page.evaluate(() => {
+  const at = window.Module.firstFrameMs;
+  const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+  return { ms: at, bytesBefore: entries.filter((e) => e.responseEnd <= at).reduce((sum, e) => sum + e.transferSize, 0) };
+});
+
+async function phoneFirstVisit(browser, server) {
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  await throttle(context, page);
+  const game = new GamePage(page);
+  const before = server.bytesSent();
+  await page.goto(server.url, { waitUntil: 'load', timeout: 120_000 });
+  await game.waitForLine('tarnwold: first frame', { timeout: 120_000 });
+  const first = await firstFrameFigures(page);
+  // Everything else of the visit: the sounds, then the worker's copy of the site.
+  await page.waitForFunction(() => window.Module.audioLanded, null, { timeout: 120_000 });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await game.pause(1500);  // the last answers on their way
+  const allBytes = server.bytesSent() - before;
+  const second = [];
+  for (let i = 0; i < THROTTLED_RUNS; ++i) {
+    await game.reload();
+    second.push((await firstFrameFigures(page)).ms);
+  }
+  await context.close();
+  return { ...first, allBytes, secondMs: median(second) };
+}
+
+async function idleMenuDrawCalls(browser, server) {
+  const context = await browser.newContext(PHONE);
+  await context.addInitScript(() => {
+    window.drawCalls = 0;
+    for (const name of ['drawArrays', 'drawElements']) {
+      const original = WebGLRenderingContext.prototype[name];
+      WebGLRenderingContext.prototype[name] = function (...args) { window.drawCalls += 1; return original.apply(this, args); };
+    }
+  });
+  const game = await GamePage.open(context, server.url);
+  await game.pause(2000);  // settled
+  const before = await game.page.evaluate(() => window.drawCalls);
+  await game.pause(5000);
+  const perSecond = ((await game.page.evaluate(() => window.drawCalls)) - before) / 5;
+  await context.close();
+  return perSecond;
+}
+
 async function firstVisit(browser, server) {
   const context = await browser.newContext(PHONE);
-  const before = server.bytesSent();
   const game = await GamePage.open(context, server.url);
-  const firstFrameMs = await game.page.evaluate(() => window.Module.firstFrameMs);
-  // Every file of the build is in the offline cache once the worker is active.
   await game.page.evaluate(() => navigator.serviceWorker.ready);
-  await game.pause(500);  // the last responses on their way
-  const bytes = server.bytesSent() - before;
+  await game.pause(500);
   const second = [];
   for (let i = 0; i < FIRST_FRAME_RUNS; ++i) {
     await game.reload();
     second.push(await game.page.evaluate(() => window.Module.firstFrameMs));
   }
   await context.close();
-  return { bytes, firstFrameMs, secondVisitMs: median(second) };
+  return { secondVisitMs: median(second) };
 }
 
 async function coldFirstFrames(browser, server) {
@@ -63,11 +122,21 @@ async function timeFrames(page, drawName, frames) {
   }, { drawName, frames });
 }
 
-async function frameTimes(browser, server) {
-  const benchDir = path.join(siteDir, 'bench');
+async function frameTimes(browser) {
+  // The measuring pages are not part of the site: they are served from the build folder.
+  const benchDir = path.join(buildDir, 'bench');
   if (!existsSync(path.join(benchDir, 'framebench.js'))) return null;
   mkdirSync(benchDir, { recursive: true });
   for (const f of ['framebench.html', 'plain.html', 'plain.js']) copyFileSync(path.join(root, 'bench/web', f), path.join(benchDir, f));
+  const server = await serveSite(buildDir);
+  try {
+    return await timeBench(browser, server);
+  } finally {
+    await server.close();
+  }
+}
+
+async function timeBench(browser, server) {
   const context = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
   const engine = await context.newPage();
   await engine.goto(server.url + 'bench/framebench.html');
@@ -95,19 +164,29 @@ async function frameTimes(browser, server) {
   return { ratio, engineMs: median(engineTimes), plainMs: median(plainTimes), quads: frame.quads, engineDrawCalls: frame.drawCalls, plainDrawCalls: plain.drawCalls };
 }
 
+const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB`;
+
 async function main() {
   requireSite();
   const server = await serveSite();
   const browser = await launchChromium();
   try {
+    const phone = [];
+    for (let i = 0; i < THROTTLED_RUNS; ++i) phone.push(await phoneFirstVisit(browser, server));
+    const byTime = [...phone].sort((a, b) => a.ms - b.ms)[Math.floor(phone.length / 2)];
+    const idle = await idleMenuDrawCalls(browser, server);
     const visit = await firstVisit(browser, server);
     const cold = await coldFirstFrames(browser, server);
-    const frames = await frameTimes(browser, server);
+    const frames = await frameTimes(browser);
     const rows = [
       ['figure', 'measured', 'reference', 'ratio', 'goal'],
-      ['download of a first visit (all files, headers too)', `${(visit.bytes / 1e6).toFixed(2)} MB`, 'goal 3 MB', (visit.bytes / 3e6).toFixed(2), '< 3 MB'],
-      ['load to first frame, first visit (median of 5)', `${cold.toFixed(0)} ms`, 'goal 1000 ms', (cold / 1000).toFixed(2), '< 1 s'],
-      ['load to first frame, second visit (service worker)', `${visit.secondVisitMs.toFixed(0)} ms`, 'goal 1000 ms', (visit.secondVisitMs / 1000).toFixed(2), '< 1 s'],
+      ['phone network, first visit: load to first frame (median of 3)', `${byTime.ms.toFixed(0)} ms`, 'goal 3000 ms', (byTime.ms / 3000).toFixed(2), '< 3 s'],
+      ['phone network, first visit: bytes before the first frame', mb(byTime.bytesBefore), 'all of the visit ' + mb(byTime.allBytes), (byTime.bytesBefore / byTime.allBytes).toFixed(2), '-'],
+      ['phone network, first visit: every byte sent (worker included)', mb(byTime.allBytes), 'goal 3 MB', (byTime.allBytes / 3e6).toFixed(2), '< 3 MB'],
+      ['phone network, second visit (service worker, median of 3)', `${byTime.secondMs.toFixed(0)} ms`, 'goal 1000 ms', (byTime.secondMs / 1000).toFixed(2), '< 1 s'],
+      ['idle menu, draw calls a second (settled, 5 s)', idle.toFixed(1), 'goal 1', idle.toFixed(2), '< 1'],
+      ['unthrottled: load to first frame, first visit (median of 5)', `${cold.toFixed(0)} ms`, 'goal 1000 ms', (cold / 1000).toFixed(2), '< 1 s'],
+      ['unthrottled: load to first frame, second visit (median of 5)', `${visit.secondVisitMs.toFixed(0)} ms`, 'goal 1000 ms', (visit.secondVisitMs / 1000).toFixed(2), '< 1 s'],
     ];
     if (frames) {
       rows.push([`busiest run frame, engine on WebGL (${frames.quads} quads, ${frames.engineDrawCalls} draws)`,
@@ -118,7 +197,7 @@ async function main() {
     }
     const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => r[i].length)));
     for (const r of rows) console.log(r.map((c, i) => (i === 0 || i === 2 ? c.padEnd(widths[i]) : c.padStart(widths[i]))).join('  '));
-    console.log(`(Chromium ${browser.version()}, headless, SwiftShader WebGL; phone context 393x852 at 2x)`);
+    console.log(`(Chromium ${browser.version()}, headless, SwiftShader WebGL; phone context 393x852 at 2x; served by web/serve.py)`);
   } finally {
     await browser.close();
     await server.close();

@@ -6,14 +6,14 @@ import { execFileSync } from 'node:child_process';
 import { appendFileSync, cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { GamePage, PHONE, root, serveSite, siteAndBrowser, siteDir } from './harness.mjs';
+import { GamePage, PHONE, buildDir, root, serveSite, siteAndBrowser, siteDir } from './harness.mjs';
 import { MENU_PLAY } from './layout.mjs';
 
 const env = siteAndBrowser(before, after);
 
 test('a second visit starts and plays with the network off', { timeout: 180_000 }, async () => {
   const context = await env.browser.newContext(PHONE);
-  const game = await GamePage.open(context, env.base, { trace: '' });
+  const game = await GamePage.openOnSave(context, env.base, { trace: '' });
   // The worker is active once its install has stored every file.
   const cached = await game.page.evaluate(async () => {
     const registration = await navigator.serviceWorker.ready;
@@ -22,7 +22,8 @@ test('a second visit starts and plays with the network off', { timeout: 180_000 
     return { active: !!registration.active, files: (await cache.keys()).map((r) => new URL(r.url).pathname) };
   });
   assert.ok(cached.active);
-  for (const file of ['/', '/index.html', '/loader.js', '/tarnwold.js', '/tarnwold.wasm', '/tarnwold.data']) {
+  for (const file of ['/', '/index.html', '/loader.js', '/tarnwold.js', '/tarnwold.wasm', '/tarnwold-data.js', '/tarnwold.data',
+    '/audio.js', '/audio.data']) {
     assert.ok(cached.files.includes(file), `${file} is in the offline cache (${cached.files.join(' ')})`);
   }
 
@@ -42,11 +43,11 @@ test('a new build replaces the offline cache of the old one', { timeout: 180_000
   // A copy of the site, packaged again from a page that changed: a new build as a visitor meets it.
   const dir = mkdtempSync(path.join(tmpdir(), 'tarnwold-site-'));
   const web = mkdtempSync(path.join(tmpdir(), 'tarnwold-web-'));
+  cpSync(siteDir, dir, { recursive: true });
+  cpSync(path.join(root, 'web'), web, { recursive: true });
   const server = await serveSite(dir);
   const context = await env.browser.newContext(PHONE);
   try {
-    cpSync(siteDir, dir, { recursive: true, filter: (f) => !/\/(CMakeFiles|host|bench)(\/|$)/.test(f) });
-    cpSync(path.join(root, 'web'), web, { recursive: true });
     const cacheNames = (game) => game.page.evaluate(async () => {
       await navigator.serviceWorker.ready;
       return (await caches.keys()).filter((k) => k.startsWith('tarnwold-'));
@@ -55,7 +56,7 @@ test('a new build replaces the offline cache of the old one', { timeout: 180_000
     const [oldCache] = await cacheNames(game);
 
     appendFileSync(path.join(web, 'style.css'), '\n/* the next build */\n');
-    execFileSync('/usr/bin/python3', [path.join(web, 'package.py'), '--build', dir, '--web', web]);
+    execFileSync('/usr/bin/python3', [path.join(web, 'package.py'), '--build', buildDir, '--web', web, '--site', dir]);
     await game.reload();  // the browser finds the new worker; it takes over and clears the old cache
     let names = [oldCache];
     for (let waited = 0; waited < 30_000 && (names.length !== 1 || names[0] === oldCache); waited += 250) {

@@ -1,5 +1,6 @@
 // The same game in both builds: an input script of the native end-to-end tests, replayed with a
-// fixed seed and time by the native headless app and by the page, reaches the same save.
+// fixed seed and time by the native headless app and by the page (from its address, on a throwaway
+// save), reaches the same save.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -63,7 +64,9 @@ for (const [name, made] of Object.entries(SCRIPTS)) {
     const context = await env.browser.newContext(DESKTOP);
     const game = await GamePage.open(context, env.base, { seed: SEED, time: TIME, size: SIZE, script });
     await game.waitForLine('tarnwold: script finished', { timeout: 150_000 });
-    const web = await game.save();
+    // Automation in an address plays on a throwaway save: the browser's own save stays empty.
+    const web = await game.throwawaySave();
+    assert.deepEqual(await game.save(), {}, 'the stored save was not touched');
     await context.close();
 
     const keys = [...new Set([...Object.keys(native), ...Object.keys(web)])].sort();

@@ -21,7 +21,7 @@ async function toHub(game) {
 
 test('a phone plays from the menu into a run, dies, and the reloaded hub shows what it earned', { timeout: 300_000 }, async () => {
   const context = await env.browser.newContext(PHONE);
-  const game = await GamePage.open(context, env.base, { trace: '', seed: 7, time: '2026-12-23T10:00:00', speed: 4 });
+  const game = await GamePage.openOnSave(context, env.base, { trace: '', seed: 7, time: '2026-12-23T10:00:00', speed: 4 });
   const screen = PHONE.viewport;
 
   await toHub(game);

@@ -21,7 +21,7 @@ async function shoot(game, name) {
 async function openPhone(extra = {}, phone = PHONE) {
   mkdirSync(shotsDir, { recursive: true });
   const context = await env.browser.newContext(phone);
-  const game = await GamePage.open(context, env.base, { trace: '', seed: 11, time: '2026-12-23T10:00:00', ...extra });
+  const game = await GamePage.openOnSave(context, env.base, { trace: '', seed: 11, time: '2026-12-23T10:00:00', ...extra });
   await game.waitForScene('MainMenuScene');
   return { context, game };
 }

@@ -11,12 +11,15 @@
 
 extern "C" {
 int tarnwold_audio_start();
+int tarnwold_audio_arrived();
 void tarnwold_audio_play_effect(const char* path);
 void tarnwold_audio_play_music(const char* path, int loop);
 void tarnwold_audio_set_music_volume(double volume);
 char* tarnwold_storage_read(const char* key);
 int tarnwold_storage_has(const char* key);
 int tarnwold_storage_write(const char* key, const char* value);
+void tarnwold_throwaway_saved(const char* text);
+void tarnwold_save_trouble(int unreadable);
 void tarnwold_open_url(const char* url);
 }
 
@@ -25,6 +28,10 @@ namespace eng {
 namespace {
 // Blocked (site data turned off) and full read the same to the player: one line for either.
 constexpr const char* kStorageUnusable = "the browser's local storage is blocked or full";
+constexpr const char* kStoredSaveUnread = "the stored save could not be read, so nothing is saved over it";
+// What the storage calls answer (see library_tarnwold.js).
+constexpr int kWritten = 1;
+constexpr int kHandedOver = 2;
 }  // namespace
 
 // --- audio ---------------------------------------------------------------------------------------
@@ -44,6 +51,9 @@ bool WebAudioPlayer::checkPresent(const std::string& name, const char* what) {
   if (it != present_.end()) return it->second;
   struct stat info {};
   bool present = !name.empty() && ::stat(path(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  // The sounds arrive after the first frame: until then a sound is not known to be missing (and
+  // the music asked for is kept, to start when it lands).
+  if (!present && !tarnwold_audio_arrived()) return true;
   if (!present) log_.write(std::string("Missing ") + what + " \"" + name + "\" (looked in " + path(name) + ")");
   present_.emplace(name, present);
   return present;
@@ -64,23 +74,42 @@ void WebAudioPlayer::setBackgroundMusicVolume(float volume) {
 
 // --- the save ------------------------------------------------------------------------------------
 
-WebProgressStore::WebProgressStore(DebugLog& log, std::string storageKey) : log_(log), key_(std::move(storageKey)) {}
+WebProgressStore::WebProgressStore(DebugLog& log, std::string storageKey, bool throwaway)
+    : log_(log), key_(std::move(storageKey)), throwaway_(throwaway) {}
 
 std::unique_ptr<WebProgressStore> WebProgressStore::open(DebugLog& log, std::string storageKey) {
-  std::unique_ptr<WebProgressStore> store(new WebProgressStore(log, std::move(storageKey)));
+  std::unique_ptr<WebProgressStore> store(new WebProgressStore(log, std::move(storageKey), false));
   store->load();
+  return store;
+}
+
+std::unique_ptr<WebProgressStore> WebProgressStore::openThrowaway(DebugLog& log, const std::string& startText) {
+  std::unique_ptr<WebProgressStore> store(new WebProgressStore(log, "the throwaway save", true));
+  store->takeValues(startText);
+  store->unreadableInPlace_ = false;  // nothing stored to keep: what could be read is played
+  log.write("Progress: playing on a throwaway save in memory; the browser's saved game is not touched");
   return store;
 }
 
 void WebProgressStore::load() {
   char* stored = tarnwold_storage_read(key_.c_str());
   if (stored == reinterpret_cast<char*>(-1)) {
-    reportFailure(kStorageUnusable);
+    // Whatever is stored stays as it is: a save of only this session's values would replace it.
+    readFailed_ = true;
+    reportFailure(kStorageUnusable, false);
     return;
   }
   if (!stored) return;  // the first visit
   std::string text(stored);
   std::free(stored);
+  takeValues(text);
+  if (!unreadableInPlace_) return;
+  changedSinceFlush_ = true;  // the values read are saved as the new text
+  if (keepUnreadable(text)) flush();
+  else log_.write("Progress: the unreadable save cannot be kept aside, so nothing is saved over it");
+}
+
+void WebProgressStore::takeValues(const std::string& text) {
   ProgressText::ParseResult parsed = ProgressText::parse(text);
   values_ = std::move(parsed.values);
   if (parsed.firstRepeat) {
@@ -93,15 +122,12 @@ void WebProgressStore::load() {
   if (parsed.firstProblem->line > 0) description += "line " + std::to_string(parsed.firstProblem->line) + ": ";
   description += parsed.firstProblem->what;
   if (parsed.unreadableLines > 1) description += " (" + std::to_string(parsed.unreadableLines) + " unreadable lines)";
-  unreadableInPlace_ = true;
-  changedSinceFlush_ = true;  // the values read are saved as the new text
-  if (keepUnreadable(text)) {
-    log_.write(description + "; kept it aside and kept the " + std::to_string(values_.size()) +
-               " value(s) read from it");
-    flush();
-  } else {
-    log_.write(description + "; it cannot be kept aside, so nothing is saved over it");
+  if (throwaway_) {
+    log_.write(description + "; the " + std::to_string(values_.size()) + " value(s) read from it are played");
+    return;
   }
+  unreadableInPlace_ = true;
+  log_.write(description + "; keeps the " + std::to_string(values_.size()) + " value(s) read from it");
 }
 
 bool WebProgressStore::keepUnreadable(const std::string& text) {
@@ -136,25 +162,41 @@ void WebProgressStore::setInteger(const std::string& key, int32_t value) {
 }
 
 bool WebProgressStore::flush() {
+  if (throwaway_) {
+    if (changedSinceFlush_) tarnwold_throwaway_saved(ProgressText::serialize(values_).c_str());
+    changedSinceFlush_ = false;
+    return true;
+  }
+  if (handedOver_) return false;
   if (!changedSinceFlush_ && !unreadableInPlace_) return true;
+  if (readFailed_) {
+    reportFailure(kStorageUnusable, false);
+    return false;
+  }
   if (unreadableInPlace_) {
     // Read once more: it may have been fixed or removed meanwhile; otherwise try to keep it again.
     char* stored = tarnwold_storage_read(key_.c_str());
     if (stored == reinterpret_cast<char*>(-1)) {
-      reportFailure(kStorageUnusable);
+      reportFailure(kStorageUnusable, false);
       return false;
     }
     std::string text = stored ? std::string(stored) : std::string();
     std::free(stored);
     if (stored && !keepUnreadable(text)) {
-      reportFailure("the unreadable old save cannot be kept aside");
+      reportFailure(kStoredSaveUnread, true);
       return false;
     }
     unreadableInPlace_ = false;
   }
   std::string text = ProgressText::serialize(values_);
-  if (tarnwold_storage_write(key_.c_str(), text.c_str()) != 1) {
-    reportFailure(kStorageUnusable);
+  int written = tarnwold_storage_write(key_.c_str(), text.c_str());
+  if (written == kHandedOver) {
+    handedOver_ = true;
+    log_.write("Progress: the game is played in another tab now; nothing more is saved from this one");
+    return false;
+  }
+  if (written != kWritten) {
+    reportFailure(kStorageUnusable, false);
     return false;
   }
   changedSinceFlush_ = false;
@@ -163,12 +205,13 @@ bool WebProgressStore::flush() {
   return true;
 }
 
-void WebProgressStore::reportFailure(const std::string& failure) {
-  // One line per kind of failure, not one per save while it lasts.
+void WebProgressStore::reportFailure(const std::string& failure, bool unreadable) {
+  // One line per kind of failure, not one per save while it lasts; the page tells the player once.
   if (failure == lastFailure_) return;
   lastFailure_ = failure;
   log_.write("tarnwold: the save cannot be written: " + failure +
              "; the game goes on with its progress in memory and the next save tries again");
+  tarnwold_save_trouble(unreadable ? 1 : 0);
 }
 
 // --- the rest ------------------------------------------------------------------------------------

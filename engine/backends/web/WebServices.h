@@ -11,7 +11,8 @@ namespace eng {
 
 // Effects and looping music through Web Audio (the JS side decodes each file once, with the
 // browser's own decoders, and keeps it). Browsers start sound only after a touch, click or key:
-// effects before that are dropped, the music asked for is kept and starts then.
+// effects before that are dropped, the music asked for is kept and starts then. The sounds come in
+// a package of their own after the first frame; effects before it lands are dropped as well.
 class WebAudioPlayer : public AudioPlayer {
  public:
   WebAudioPlayer(std::string assetRoot, DebugLog& log);
@@ -32,29 +33,40 @@ class WebAudioPlayer : public AudioPlayer {
 
 // The save in the browser's local storage: the same text as the desktop's progress file, under one
 // key, written whole at every flush. Storage that is blocked or full is said once in the log and
-// the game keeps its values in memory (every flush tries again). A stored text that cannot be read
-// whole is copied to the first free "<key>.unreadable[.N]" before anything is written over it.
+// once on the page (the player must know their progress is not kept), and the game keeps its values
+// in memory (every flush tries again). A stored text that cannot be read whole is copied to the
+// first free "<key>.unreadable[.N]" before anything is written over it; a stored save that could
+// not be read at all is never written over.
+//
+// A throwaway save lives in memory only, from a given text: links that replay a run or drive the
+// game (tests, demonstrations) play on it, and the player's own save is never touched. Each of its
+// flushes hands the text to the page, where a test can read it.
 class WebProgressStore : public ProgressStore {
  public:
   static constexpr const char* kStorageKey = "tarnwold.progress";
 
   static std::unique_ptr<WebProgressStore> open(DebugLog& log, std::string storageKey = kStorageKey);
+  static std::unique_ptr<WebProgressStore> openThrowaway(DebugLog& log, const std::string& startText);
 
   int32_t getInteger(const std::string& key, int32_t defaultValue) const override;
   void setInteger(const std::string& key, int32_t value) override;
   bool flush() override;
 
  private:
-  WebProgressStore(DebugLog& log, std::string storageKey);
+  WebProgressStore(DebugLog& log, std::string storageKey, bool throwaway);
   void load();
+  void takeValues(const std::string& text);
   bool keepUnreadable(const std::string& text);
-  void reportFailure(const std::string& failure);
+  void reportFailure(const std::string& failure, bool unreadable);
 
   DebugLog& log_;
   std::string key_;
+  bool throwaway_;
   ProgressText::Values values_;
   bool changedSinceFlush_ = false;
   bool unreadableInPlace_ = false;  // the stored text could not be read whole nor copied aside
+  bool readFailed_ = false;         // the stored save could not be read at all: never written over
+  bool handedOver_ = false;         // another tab plays the save now
   std::string lastFailure_;
 };
 

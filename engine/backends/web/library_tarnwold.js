@@ -12,6 +12,7 @@ mergeInto(LibraryManager.library, {
     volume: 1,
     unlocked: false,
     hidden: false,
+    arrived: false,   // the sounds' package is in the file system (it comes after the first frame)
 
     start: function () {
       if (TarnwoldAudio.context) return true;
@@ -25,6 +26,16 @@ mergeInto(LibraryManager.library, {
       TarnwoldAudio.gain = TarnwoldAudio.context.createGain();
       TarnwoldAudio.gain.gain.value = TarnwoldAudio.volume;
       TarnwoldAudio.gain.connect(TarnwoldAudio.context.destination);
+      // The page calls this when another tab takes the game over: no more sound from this one.
+      Module['tarnwoldSilence'] = function () {
+        TarnwoldAudio.hidden = true;
+        TarnwoldAudio.context.suspend();
+      };
+      // The page calls this once the sounds' package has landed: the music asked for may start.
+      Module['tarnwoldAudioArrived'] = function () {
+        TarnwoldAudio.arrived = true;
+        TarnwoldAudio.startWantedMusic();
+      };
       // Browsers let sound start only from a user's gesture: the first touch, click or key.
       var unlock = function () {
         if (TarnwoldAudio.hidden) return;
@@ -61,6 +72,7 @@ mergeInto(LibraryManager.library, {
       try {
         bytes = FS.readFile(path);
       } catch (e) {
+        if (!TarnwoldAudio.arrived) delete TarnwoldAudio.buffers[path];  // asked again once it lands
         return;
       }
       var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
@@ -93,6 +105,11 @@ mergeInto(LibraryManager.library, {
   tarnwold_audio_start__deps: ['$TarnwoldAudio'],
   tarnwold_audio_start: function () {
     return TarnwoldAudio.start() ? 1 : 0;
+  },
+
+  tarnwold_audio_arrived__deps: ['$TarnwoldAudio'],
+  tarnwold_audio_arrived: function () {
+    return TarnwoldAudio.arrived || Module['tarnwoldAudioPending'] === false ? 1 : 0;
   },
 
   tarnwold_audio_play_effect__deps: ['$TarnwoldAudio'],
@@ -149,7 +166,9 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // 2: another tab of the game took the save over (the page sets the flag); nothing is written.
   tarnwold_storage_write: function (keyPtr, valuePtr) {
+    if (Module['tarnwoldHandedOver']) return 2;
     try {
       window.localStorage.setItem(UTF8ToString(keyPtr), UTF8ToString(valuePtr));
       return 1;
@@ -228,6 +247,35 @@ mergeInto(LibraryManager.library, {
     ['touchend', 'mouseup', 'keyup'].forEach(function (name) { document.addEventListener(name, once, true); });
   },
 
+  // The throwaway save's text after each of its flushes, where the page (and a test) can read it.
+  tarnwold_throwaway_saved: function (textPtr) {
+    Module['throwawaySave'] = UTF8ToString(textPtr);
+  },
+
+  // Saves cannot be written (0) or the stored save cannot be read (1): the page tells the player.
+  tarnwold_save_trouble: function (unreadable) {
+    if (typeof Module['onSaveTrouble'] === 'function') Module['onSaveTrouble'](unreadable ? 'unreadable' : 'unwritable');
+  },
+
+  // The program could not start (bad arguments): the page shows why, and a way to start normally.
+  tarnwold_start_failed: function (textPtr) {
+    var text = UTF8ToString(textPtr);
+    console.log('tarnwold: could not start: ' + text);
+    if (typeof Module['onStartFailed'] === 'function') Module['onStartFailed'](text);
+  },
+
+  // Where the game's screen lies on the canvas, for the page and its tests.
+  tarnwold_layout_changed: function (screenWidth, screenHeight, outputWidth, outputHeight, x, y, width, height) {
+    Module['tarnwoldLayout'] = {
+      screen: [screenWidth, screenHeight], canvas: [outputWidth, outputHeight], drawn: [x, y, width, height],
+    };
+  },
+
+  // A phone or tablet (a finger is the main pointer): the game lays out for it held upright.
+  tarnwold_prefers_portrait: function () {
+    return window.matchMedia && window.matchMedia('(pointer: coarse)').matches ? 1 : 0;
+  },
+
   // --- the rest ------------------------------------------------------------------------------------
   tarnwold_open_url: function (urlPtr) {
     window.open(UTF8ToString(urlPtr), '_blank', 'noopener');
@@ -235,6 +283,12 @@ mergeInto(LibraryManager.library, {
 
   tarnwold_console_log: function (linePtr) {
     console.log(UTF8ToString(linePtr));
+  },
+
+  // A script (a replay) has run to its end: the save is flushed and the frames stopped.
+  tarnwold_script_finished: function () {
+    console.log('tarnwold: script finished');
+    if (typeof Module['onScriptFinished'] === 'function') Module['onScriptFinished']();
   },
 
   tarnwold_first_frame: function () {
