@@ -163,16 +163,11 @@ ProgressBackup::Outcome FileProgressBackup::restore() {
   if (!text) return refuse(failure);
   // Read like any save: every line whole, or nothing changes.
   FileProgressStore::ParseResult parsed = FileProgressStore::parse(*text);
-  if (!parsed.firstProblem && parsed.damaged()) {
-    // Readable, but not as the game writes a backup: cut short, its line ends changed, a key twice.
-    const auto& problem = parsed.cut ? *parsed.cut : parsed.loneCarriageReturn ? *parsed.loneCarriageReturn : *parsed.firstRepeat;
-    const char* what = parsed.cut ? "cut short" : parsed.loneCarriageReturn ? "its line ends changed" : "a key given twice";
-    return refuse("damaged at line " + std::to_string(problem.line),
-                  "damaged at line " + std::to_string(problem.line) + " of " + backupPath() + ": " + what);
-  }
-  if (parsed.firstProblem) {
+  // A backup is the game's own text: one cut short, with its line ends changed or a key given twice
+  // is refused like one with a line that does not read.
+  if (const auto damage = parsed.firstDamage()) {
     // The panel says where; the log says what is wrong there as well.
-    const auto& problem = *parsed.firstProblem;
+    const auto& problem = *damage;
     if (problem.line == 0) return refuse("the backup is damaged (" + problem.what + ")");
     return refuse("damaged at line " + std::to_string(problem.line),
                   "damaged at line " + std::to_string(problem.line) + " of " + backupPath() + ": " + problem.what);

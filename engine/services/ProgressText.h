@@ -49,6 +49,13 @@ struct ProgressText {
 
     // Read, but not as this program writes it: worth keeping as it is before anything replaces it.
     bool damaged() const { return firstProblem || cut || loneCarriageReturn || firstRepeat; }
+    // The first of those, for a message: an unreadable line before a cut, a changed line end or a key twice.
+    std::optional<Problem> firstDamage() const {
+      if (firstProblem) return firstProblem;
+      if (cut) return cut;
+      if (loneCarriageReturn) return loneCarriageReturn;
+      return firstRepeat;
+    }
   };
 
   // The text to values; never fails, reports instead.

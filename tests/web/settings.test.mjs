@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { GamePage, PHONE, SAVE_KEY, canvasShot, pngSize, root, shotsDir, siteAndBrowser } from './harness.mjs';
+import { GamePage, PHONE, SAVE_KEY, buildDir, canvasShot, pngSize, root, shotsDir, siteAndBrowser } from './harness.mjs';
 
 const env = siteAndBrowser(before, after);
 const SETTINGS_BUTTON = [0.03, 0.425];
@@ -43,7 +43,8 @@ test('settings: at once, after a reload, backed up and restored byte for byte, a
     window.__buzzes = [];
     navigator.vibrate = (ms) => { window.__buzzes.push(ms); return true; };
   });
-  const game = await GamePage.open(context, env.base, { trace: '' });
+  // The player's own save (local storage): what a backup is made of and a restore replaces.
+  const game = await GamePage.openOnSave(context, env.base, { trace: '' });
   await game.waitForScene('MainMenuScene');
   const screen = await screenOf(game);
   const tapPanel = (name) => game.tap(...settingsPoint(screen, ...PANEL[name]));
@@ -113,10 +114,12 @@ test('the music as the browser decodes it: whole bars, and a wrap no quieter tha
   const tempo = Number(score.match(/^tempo (\S+)/m)[1]);
   const bars = Number(score.match(/^bars (\S+)/m)[1]);
   const expected = Math.round((60 / tempo / 4) * 44100) * 16 * bars;
+  // The very file the site's sound package carries (it ships the music as it is made).
+  const music = readFileSync(path.join(buildDir, 'assets', 'Music.mp3')).toString('base64');
   const page = await env.browser.newPage();
   await page.goto(env.base + 'not-here').catch(() => {});
-  const seam = await page.evaluate(async () => {
-    const bytes = await (await fetch('/assets/Music.mp3')).arrayBuffer();
+  const seam = await page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)).buffer;
     const buffer = await new OfflineAudioContext(1, 44100, 44100).decodeAudioData(bytes);
     const s = buffer.getChannelData(0);
     const n = s.length, w = 441, around = 4410;
@@ -132,7 +135,7 @@ test('the music as the browser decodes it: whole bars, and a wrap no quieter tha
     for (let at = 0; at + w <= 2 * around; at += 220) quietestAtWrap = Math.min(quietestAtWrap, level(wrap, at));
     return { rate: buffer.sampleRate, length: n, quietestInside, quietestAtWrap,
       tail: Array.from(s.slice(n - 4)).map((x) => Math.round(x * 32768)), head: Array.from(s.slice(0, 4)).map((x) => Math.round(x * 32768)) };
-  });
+  }, music);
   console.log(`music in the browser: ${seam.length} samples at ${seam.rate} Hz; samples at the wrap ${seam.tail.join(' ')} | ${seam.head.join(' ')}; ` +
     `quietest 10 ms at the wrap ${seam.quietestAtWrap.toFixed(1)} dB, inside ${seam.quietestInside.toFixed(1)} dB`);
   assert.equal(seam.length, expected, 'the decoder left the encoder\'s delay or padding in');

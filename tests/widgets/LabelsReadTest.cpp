@@ -17,6 +17,7 @@
 #include "engine/Sprite.h"
 #include "game/hub/HeroChangeScreen.h"
 #include "game/hub/HeroChangeScreenSkill.h"
+#include "game/hud/PauseTable.h"
 #include "game/hub/ShopScene.h"
 #include "game/hub/ShopTable.h"
 #include "game/hub/ShopTableTab.h"
@@ -286,6 +287,11 @@ TEST_P(LabelsRead, EveryCaptionIsDrawnWholeInsideItsField) {
   ASSERT_TRUE(g.launch()) << g.failure;
   g.advance(0.5);
   look("main menu");
+  g.tapNode(g.menu()->settingsButton);
+  g.advance(1.0);
+  look("settings from the menu");
+  g.director().keyPressed(eng::KeyCode::Escape);
+  g.advance(1.0);
   g.tapNode(g.menu()->infoButton);
   g.advance(1.0);
   look("about panel");
@@ -337,6 +343,12 @@ TEST_P(LabelsRead, EveryCaptionIsDrawnWholeInsideItsField) {
   g.director().keyPressed(eng::KeyCode::P);
   g.advance(1.0);
   look("pause panel");
+  ASSERT_NE(g.run()->pauseTable, nullptr);
+  g.tapNode(g.run()->pauseTable->settingsButton);
+  g.advance(1.0);
+  look("settings over the pause");
+  g.director().keyPressed(eng::KeyCode::Escape);
+  g.advance(1.0);
   g.director().keyPressed(eng::KeyCode::Escape);
   g.advance(1.0);
   ASSERT_TRUE(g.playRunToGameOver(30)) << g.failure;

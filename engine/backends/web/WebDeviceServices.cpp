@@ -99,9 +99,11 @@ ProgressBackup::Outcome WebProgressBackup::refuse(const std::string& why, const 
 ProgressBackup::Outcome WebProgressBackup::restore(const std::string& text) {
   if (text.size() > size_t(kMaxBackupBytes)) return refuse("the file is larger than any save");
   ProgressText::ParseResult parsed = ProgressText::parse(text);
-  if (parsed.firstProblem) {
+  // A backup is the game's own text: one cut short, with its line ends changed or a key given twice
+  // is refused like one with a line that does not read.
+  if (const auto damage = parsed.firstDamage()) {
     // The panel says where; the log says what is wrong there as well.
-    const auto& problem = *parsed.firstProblem;
+    const auto& problem = *damage;
     if (problem.line == 0) return refuse("the backup is damaged (" + problem.what + ")");
     return refuse("damaged at line " + std::to_string(problem.line),
                   "damaged at line " + std::to_string(problem.line) + " of the uploaded file: " + problem.what);
