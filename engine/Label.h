@@ -34,6 +34,8 @@ class Label : public Node {
   void setTextColor(Color4B color) { textColor_ = color; }
   Color4B getTextColor() const { return textColor_; }
   const std::string& getFontFile() const { return fontName_; }
+  // The size the label's text would take at this font size, wrapped at wrapWidth (0: one line).
+  Size measureText(float fontSize, float wrapWidth) const;
   // A dark rim around the glyphs, so the text reads over anything behind it: the same raster drawn
   // in the outline colour at small offsets around the text, about a twelfth of the on-screen font
   // size wide (at least one pixel). Alpha 0 turns it off.
