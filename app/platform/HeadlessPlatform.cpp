@@ -14,8 +14,10 @@ namespace app {
 
 namespace {
 
-// A signal can do no more than set a flag; it is the one piece of state outside a run, and each
-// headless run clears it and puts the previous handlers back at its end.
+// A signal can do no more than set a flag; it is the one piece of state outside a run. The
+// handlers are in place from the platform's start, so a signal that comes while the game is still
+// being set up (or just after it says it runs until interrupted) ends it as cleanly as one during
+// the frames; each platform clears the flag and puts the previous handlers back at its end.
 volatile std::sig_atomic_t stopRequested = 0;  // the signal's number
 extern "C" void requestStop(int signal) { stopRequested = signal; }
 
@@ -36,9 +38,16 @@ std::unique_ptr<HeadlessPlatform> HeadlessPlatform::create(eng::Size screen, eng
 }
 
 HeadlessPlatform::HeadlessPlatform(eng::Size screen, std::unique_ptr<eng::SdlRenderer> renderer)
-    : screen_(screen), renderer_(std::move(renderer)) {}
+    : screen_(screen), renderer_(std::move(renderer)) {
+  stopRequested = 0;
+  previousInt_ = std::signal(SIGINT, requestStop);
+  previousTerm_ = std::signal(SIGTERM, requestStop);
+}
 
 HeadlessPlatform::~HeadlessPlatform() {
+  std::signal(SIGINT, previousInt_ == SIG_ERR ? SIG_DFL : previousInt_);
+  std::signal(SIGTERM, previousTerm_ == SIG_ERR ? SIG_DFL : previousTerm_);
+  stopRequested = 0;
   renderer_.reset();
   IMG_Quit();
   SDL_Quit();
@@ -58,15 +67,10 @@ std::unique_ptr<eng::Browser> HeadlessPlatform::createBrowser(eng::DebugLog&) {
 }
 
 int HeadlessPlatform::run(PlatformClient& client) {
-  stopRequested = 0;
-  auto previousInt = std::signal(SIGINT, requestStop);
-  auto previousTerm = std::signal(SIGTERM, requestStop);
   // Virtual time only: frames follow each other as fast as they can be computed. Nothing is drawn
   // but the screenshots.
   while (!client.isQuitting() && !stopRequested)
     if (!client.stepFrame()) break;
-  std::signal(SIGINT, previousInt);
-  std::signal(SIGTERM, previousTerm);
   return stopRequested ? kExitStoppedBySignal + stopRequested : kExitOk;
 }
 

@@ -30,6 +30,9 @@ class HeadlessPlatform : public Platform {
 
   eng::Size screen_;
   std::unique_ptr<eng::SdlRenderer> renderer_;
+  // The handlers SIGINT and SIGTERM had before this platform took them, put back at its end.
+  void (*previousInt_)(int) = nullptr;
+  void (*previousTerm_)(int) = nullptr;
 };
 
 }  // namespace app
