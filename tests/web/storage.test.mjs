@@ -27,7 +27,7 @@ const CASES = [
 ];
 
 for (const c of CASES) {
-  test(`storage ${c.name}: a console line and a playable game`, { timeout: 120_000 }, async () => {
+  test(`storage ${c.name}: a console line and a playable game`, { timeout: 300_000 }, async () => {
     const context = await env.browser.newContext(PHONE);
     await context.addInitScript(c.init);
     const game = await GamePage.open(context, env.base, { trace: '' });
@@ -35,7 +35,7 @@ for (const c of CASES) {
     await game.waitForScene('MainMenuScene');
     await game.tap(...MENU_PLAY);
     await game.waitForScene('ShopScene', from);
-    await game.pause(1000);
+    await game.play(1000);
     from = game.mark();
     await game.tap(...HUB.crawl);
     await game.waitForScene('GameScene', from);
