@@ -10,8 +10,11 @@ seed and sample size try the same edits: run one before adding tests and one aft
 
 Usage: scripts/mutation-audit.py [--sample N] [--seed S] [--jobs J] [--shards K] [--work DIR]
                                  [--list] [--only FILE[:LINE]] [--exclude-tests PATTERN]
-Prints one line per mutant (killed, SURVIVED, or not built), then the survivors and the score:
-killed / (killed + survived), the edits that do not build left out.
+                                 [--survivors-of OUTPUT]
+Prints one line per mutant (killed, with the first test that failed; SURVIVED; or not built), then
+the survivors and the score: killed / (killed + survived), the edits that do not build left out.
+--survivors-of OUTPUT tries again only the survivors an earlier audit printed to OUTPUT (the
+others were killed then and stay killed when tests are only added).
 """
 
 import argparse
@@ -185,6 +188,7 @@ def main():
     parser.add_argument("--only", help="FILE or FILE:LINE: mutants of that file or line only")
     # The harness that hides each asset file in turn checks no rule and takes most of the suite's time.
     parser.add_argument("--exclude-tests", default="MissingAssetHarness.*")
+    parser.add_argument("--survivors-of", help="an earlier audit's output: try its survivors again")
     args = parser.parse_args()
 
     everything = candidates()
@@ -192,7 +196,15 @@ def main():
         file, _, line = args.only.partition(":")
         everything = [c for c in everything if c[0] == file and (not line or c[1] == int(line))]
     sample = everything
-    if args.sample and len(everything) > args.sample:
+    if args.survivors_of:
+        wanted = set()
+        for line in Path(args.survivors_of).read_text().splitlines():
+            m = re.match(r"\[\d+/\d+\] SURVIVED\s+(\S+):(\d+) \[(\S+)\] (.*?)  \(\d+ s\)$", line)
+            if m:
+                wanted.add((m.group(1), int(m.group(2)), m.group(3), m.group(4)))
+        sample = [c for c in everything if (c[0], c[1], c[2], c[4].strip()) in wanted]
+        print(f"{len(wanted)} survivors in {args.survivors_of}; {len(sample)} of them found again")
+    elif args.sample and len(everything) > args.sample:
         sample = random.Random(args.seed).sample(everything, args.sample)
         sample.sort(key=lambda c: (c[0], c[1]))
     print(f"{len(everything)} candidate edits in {', '.join(AUDITED)}; trying {len(sample)} (seed {args.seed})")
@@ -243,10 +255,13 @@ def main():
                 killed += 1
         finally:
             path.write_text(text)
-        print(f"[{index}/{len(sample)}] {verdict:9} {rel}:{number} [{name}] {mutated.strip()}  "
-              f"({time.time() - started:.0f} s)", flush=True)
+        by = ""
         if verdict == "killed":
+            failed = re.findall(r"^\[  FAILED  \] (\S+)", log.read_text(errors="replace"), re.M)
+            by = f"  by {failed[0]}" if failed else "  (a test crashed or hung)"
             log.unlink()
+        print(f"[{index}/{len(sample)}] {verdict:9} {rel}:{number} [{name}] {mutated.strip()}  "
+              f"({time.time() - started:.0f} s){by}", flush=True)
     # The tree is left as it was: the next audit starts from an unmutated build.
     run(build_cmd, src, base_log)
 
