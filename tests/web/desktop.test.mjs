@@ -33,8 +33,10 @@ test('a desktop plays with the mouse and the keys', { timeout: 900_000 }, async 
   from = game.mark();
   await keys.press('p');
   await game.waitForLine('trace: sound Click.wav', { from, timeout: LOAD_TIMEOUT });
+  // From the pause on: the step clock may have hopped the hero on just before the key arrived.
+  const paused = game.lines.indexOf('trace: sound Click.wav', from) + 1;
   await game.play(2000);  // with speed 4, the step clock's idle time four times over
-  assert.ok(!game.lines.slice(from).includes(HOP), 'no hop while paused');
+  assert.ok(!game.lines.slice(paused).includes(HOP), 'no hop while paused');
   from = game.mark();
   await keys.press('Escape');
   await game.waitForLine(HOP, { from, timeout: LOAD_TIMEOUT });
