@@ -253,22 +253,33 @@ TEST(GameSceneFight, ADeflectKillPaysNoGemAndIgnoresTheBounty) {
   EXPECT_EQ(run.scene->level, 101);
 }
 
-TEST(GameSceneFight, KillsHealOnTheCurseSeventeenDayWhicheverWayTheMonsterDies) {
-  for (bool deflect : {false, true}) {
-    RunFixture run({{storeKey(StoreKey::CurseID), 17}}, 1);
-    run.scene->hero->health = 50;
-    run.scene->hero->attackDelay = 100;
-    game::Monster* monster = putMonster(run.scene->forwardIsland, 1, deflect ? kTough : 1);
-    run.tapIsland(run.scene->forwardIsland);
-    run.rt.advance(0.5);
-    if (deflect) {
-      monster->health = 5;
-      monster->damage = 10;
-      run.scene->hero->deflectPending = true;
-      untilMonsterBlow(run);
+// A kill heals on the day of curse 17 and restores mana on the day of 19, whichever way the monster
+// died; on other days it does neither.
+TEST(GameSceneFight, KillsHealOrRestoreManaOnTheirDaysWhicheverWayTheMonsterDies) {
+  struct Case {
+    int curse;
+    float health, mana;
+  };
+  for (Case c : {Case{17, 55, 50}, Case{19, 50, 55}, Case{0, 50, 50}, Case{1, 50, 50}}) {
+    for (bool deflect : {false, true}) {
+      RunFixture run({{storeKey(StoreKey::CurseID), c.curse}}, 1);
+      run.scene->hero->health = 50;
+      run.scene->hero->mana = 50;
+      run.scene->hero->attackDelay = 100;
+      game::Monster* monster = putMonster(run.scene->forwardIsland, 1, deflect ? kTough : 1);
+      run.tapIsland(run.scene->forwardIsland);
+      run.rt.advance(0.5);
+      if (deflect) {
+        monster->health = 5;
+        monster->damage = 10;
+        run.scene->hero->deflectPending = true;
+        untilMonsterBlow(run);
+      }
+      const std::string label = "curse " + std::to_string(c.curse) + " deflect " + std::to_string(deflect);
+      EXPECT_EQ(run.scene->monstersKilled, 1) << label;
+      EXPECT_FLOAT_EQ(run.scene->hero->health, c.health) << label;
+      EXPECT_FLOAT_EQ(run.scene->hero->mana, c.mana) << label;
     }
-    EXPECT_EQ(run.scene->monstersKilled, 1) << "deflect " << deflect;
-    EXPECT_FLOAT_EQ(run.scene->hero->health, 55) << "deflect " << deflect;
   }
 }
 
