@@ -33,9 +33,11 @@ test('a desktop plays with the mouse and the keys', { timeout: 900_000 }, async 
   from = game.mark();
   await keys.press('p');
   await game.waitForLine('trace: sound Click.wav', { from, timeout: LOAD_TIMEOUT });
-  // From the pause on: the step clock may have hopped the hero on just before the key arrived.
-  const paused = game.lines.indexOf('trace: sound Click.wav', from) + 1;
-  await game.play(2000);  // with speed 4, the step clock's idle time four times over
+  // The bridges' sound comes 0.5 s after a row is built, and a hop just before the key may still
+  // land: the watch starts once those have had their time.
+  await game.play(400);  // with speed 4, 1.6 s of the game's time
+  const paused = game.mark();
+  await game.play(2000);  // the step clock's idle time four times over
   assert.ok(!game.lines.slice(paused).includes(HOP), 'no hop while paused');
   from = game.mark();
   await keys.press('Escape');
