@@ -32,7 +32,9 @@ TEST(GameSceneInput, OnlyATapHopsNotADrag) {
     float dx, dy;
     bool hops;
   };
-  for (Case c : {Case{0, 0.06f, false}, Case{0.06f, 0, false}, Case{0, 0.04f, true}, Case{-0.04f, 0.04f, true}}) {
+  // Exactly 5 % of the height in either axis is already a drag.
+  for (Case c : {Case{0, 0.06f, false}, Case{0.06f, 0, false}, Case{0, 0.05f, false}, Case{0.05f, 0, false},
+                 Case{0, 0.04f, true}, Case{-0.04f, 0.04f, true}}) {
     RunFixture run;
     float H = run.rt.screen().height;
     eng::Vec2 end = screenCentre(run.scene->leftIsland);
