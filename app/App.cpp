@@ -180,10 +180,12 @@ AppRun::~AppRun() {
 int AppRun::run() {
   if (int code = setUp(); code != kExitOk) return code;
   if (!startGame()) return fail(kExitFailed, "the game could not start");
+  // A signal from outside stops the frames; the last save and the outputs are still written. The
+  // handlers are in place before the game says it runs until interrupted, so a signal sent at once
+  // on reading that line ends it as cleanly as one during the frames.
+  stopSignals_.emplace();
   if (options_.headless && !player_)
     err_ << kProgramName << ": headless with no --script: running until interrupted (Ctrl+C)\n";
-  // A signal from outside stops the frames; the last save and the outputs are still written.
-  stopSignals_.emplace();
   int code = platform_->run(*this);
   if (const int signal = stopSignals_->received(); signal != 0) {
     // Stopped from outside: fine for an endless session, a failure for a script cut short.

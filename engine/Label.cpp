@@ -72,6 +72,17 @@ void Label::setFontSize(float size) {
   relayout();
 }
 
+Size Label::measureText(float fontSize, float wrapWidth) const {
+  Director* director = Director::current();
+  if (!director) return Size();
+  TextRequest request;
+  request.fontFile = request_.fontFile;
+  request.fontSize = fontSize;
+  request.text = request_.text;
+  request.dimensions = Size(wrapWidth, 0);
+  return director->getRenderer().measureText(request);
+}
+
 void Label::dropRaster() {
   if (raster_.id) {
     if (Director* director = Director::current()) director->getRenderer().releaseText(raster_.id);

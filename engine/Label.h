@@ -38,6 +38,8 @@ class Label : public Node {
   // drawn font size wide (at least one output pixel): baked into the text's raster with the glyphs in
   // their colour, so the label is still one quad. Alpha 0 turns it off.
   void setOutline(Color4B color);
+  // The size the label's text would take at this font size, wrapped at wrapWidth (0: one line).
+  Size measureText(float fontSize, float wrapWidth) const;
   Color4B getOutline() const { return outlineColor_; }
 
   void draw(Renderer& renderer, const Transform& nodeToWorld, uint8_t opacity, Color3B color) override;

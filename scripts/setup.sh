@@ -11,7 +11,7 @@ build_dir=$1; build_type=$2; shift 2
 
 "$root/scripts/install-packages.sh"
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TARNWOLD_JOBS:-$(nproc 2>/dev/null || echo 2)}
 if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
   echo "Configuring ${build_dir#"$root"/}"
   cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "$@" >/dev/null

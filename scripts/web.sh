@@ -32,7 +32,7 @@ done
 
 # emscripten's optimiser needs Debian's acorn, whichever node is first on PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TARNWOLD_JOBS:-$(nproc 2>/dev/null || echo 2)}
 ((jobs > 8)) && jobs=8
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
   echo "Configuring the web build in $build"

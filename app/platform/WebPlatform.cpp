@@ -17,6 +17,7 @@
 
 extern "C" {
 void tarnwold_first_frame();
+void tarnwold_game_frames(double frames);
 void tarnwold_console_log(const char* line);
 void tarnwold_script_finished();
 void tarnwold_canvas_wanted_size(int* width, int* height);
@@ -306,16 +307,16 @@ void WebPlatform::frame() {
   lastMs_ = now;
   if (fixedStepsPerFrame > 0) {
     for (int i = 0; i < fixedStepsPerFrame && !client_->isQuitting(); ++i)
-      if (!client_->stepFrame()) break;
+      if (!stepGameFrame()) break;
   } else if (replaying) {
     // As fast as the browser allows: the script's frames are fixed steps, the clock plays no part.
     while (!client_->isQuitting() && emscripten_get_now() - now < kReplaySliceMs)
-      if (!client_->stepFrame()) break;
+      if (!stepGameFrame()) break;
   } else {
     backlogSeconds_ += std::min(kMaxCatchUpSeconds, elapsed);
     int steps = 0;
     while (backlogSeconds_ >= kFrameSeconds && steps < kMaxStepsPerDrawnFrame && !client_->isQuitting()) {
-      if (!client_->stepFrame()) break;
+      if (!stepGameFrame()) break;
       backlogSeconds_ -= kFrameSeconds;
       ++steps;
     }
@@ -331,11 +332,18 @@ void WebPlatform::frame() {
     shownSignature_ = signature;
     redrawNeeded_ = false;
   }
+  tarnwold_game_frames(static_cast<double>(gameFrames_));
   if (!firstFrameDrawn_) {
     firstFrameDrawn_ = true;
     tarnwold_first_frame();
   }
   if (client_->isQuitting()) finish();
+}
+
+bool WebPlatform::stepGameFrame() {
+  if (!client_->stepFrame()) return false;
+  ++gameFrames_;
+  return true;
 }
 
 void WebPlatform::finish() {

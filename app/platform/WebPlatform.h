@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,8 @@ class WebPlatform : public Platform {
   int fingerFor(long identifier, bool allocate);
   void finish();
   void reportLayout() const;
+  // One game frame, counted.
+  bool stepGameFrame();
 
   eng::Size screen_;
   int context_;
@@ -74,6 +77,8 @@ class WebPlatform : public Platform {
   eng::ProgressStore* store_ = nullptr;  // the one openStore made (then the slot it is in): flushed when a script ends
   double lastMs_ = 0;
   double backlogSeconds_ = 0;
+  // Game frames stepped so far, told to the page each drawn frame: what its tests wait on.
+  uint64_t gameFrames_ = 0;
   bool hidden_ = false;
   bool mouseDown_ = false;
   bool firstFrameDrawn_ = false;

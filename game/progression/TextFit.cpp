@@ -1,8 +1,6 @@
 #include "game/progression/TextFit.h"
 
-#include "engine/Director.h"
 #include "engine/Label.h"
-#include "engine/Renderer.h"
 
 namespace game {
 
@@ -12,21 +10,16 @@ constexpr int kMostSteps = 12;  // never below about a quarter of the size asked
 }  // namespace
 
 void shrinkToFitBox(eng::Label* label) {
-  eng::Director* director = eng::Director::current();
-  if (!label || !director) return;
+  if (!label) return;
   eng::Size box = label->getDimensions();
   if (box.width <= 0 || box.height <= 0) return;
-  eng::TextRequest request;
-  request.fontFile = director->getTextureCache().resolve(label->getFontFile());
-  request.fontSize = label->getFontSize();
-  request.text = label->getString();
-  request.dimensions = eng::Size(box.width, 0);  // wrapped at the box's width, as tall as it needs
+  float fontSize = label->getFontSize();
   for (int step = 0; step < kMostSteps; ++step) {
-    eng::Size needed = director->getRenderer().measureText(request);
+    eng::Size needed = label->measureText(fontSize, box.width);  // wrapped at the box's width
     if (needed.height <= box.height && needed.width <= box.width) break;
-    request.fontSize *= kShrinkStep;
+    fontSize *= kShrinkStep;
   }
-  label->setFontSize(request.fontSize);
+  label->setFontSize(fontSize);
 }
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "game/run/FloatingIsland.h"
 #include "game/widgets/ButtonSmall.h"
 #include "game/shell/SceneFlow.h"
+#include "game/shell/SceneInput.h"
 
 namespace game {
 
@@ -52,10 +53,9 @@ bool GameScene::init() {
   listener->onTouchMoved = [this](eng::Touch& t) { onTouchMoved(t); };
   listener->onTouchEnded = [this](eng::Touch& t) { onTouchEnded(t); };
   listener->onTouchCancelled = [this](eng::Touch& t) { onTouchCancelled(t); };
-  director().getTouchDispatcher().addListener(listener, this);
   eng::KeyListener* keys = eng::KeyListener::create();
   keys->onKeyPressed = [this](eng::KeyCode key) { onKeyPressed(key); };
-  director().getKeyDispatcher().addListener(keys, this);
+  addSceneListeners(this, listener, keys);
 
   eng::Size screen = getContentSize();
   eng::Size size = frameFitting(screen);

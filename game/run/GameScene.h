@@ -160,6 +160,8 @@ class GameScene : public eng::ColorLayer {
   int islandGold(int kind, float goldFactor);
   void gatherIslandObject(FloatingIsland* island, bool byTelekinesis);
   void landOnTrap(const Trap* trap);
+  // The monster's next blow: its delay drawn around the monster's own, built and not yet started.
+  eng::Action* monsterBlow(const Monster* monster);
   void scheduleMonsterBlow(const Monster* monster);
   void startCooldown(int skill);
   // What the day's curse or gift does to the run's own rules.

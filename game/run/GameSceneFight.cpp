@@ -2,6 +2,7 @@
 
 #include "game/run/GameSceneShared.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 #include "engine/Action.h"
@@ -15,6 +16,18 @@
 namespace game {
 
 using namespace runscene;
+
+namespace {
+
+// The critical roll reads one draw in hundredths of a percent, so that every step of the chance
+// counts: the draw's last two decimal digits are the whole percent (what a roll of 100 reads), the
+// two before them the hundredths. A chance in whole percents picks the same draws as a roll of 100.
+bool isCriticalDraw(long draw, float chance) {
+  const long roll = draw % 100 * 100 + draw / 100 % 100;  // 0 to 9999
+  return roll < std::lround(static_cast<double>(chance) * 10000);
+}
+
+}  // namespace
 
 int GameScene::killsOf(int monsterKind) const {
   if (monsterKind < 0 || monsterKind > kBossKind) return 0;
@@ -34,8 +47,7 @@ void GameScene::heroAttack() {
   if (!paused) {
     float f = static_cast<float>(randomBelow(40) + 80) / 100;
     float d = hero->damage * f;
-    long s = randomBelow(100);
-    bool critical = static_cast<double>(s) < 100.0 * static_cast<double>(hero->criticalChance);
+    bool critical = isCriticalDraw(services_.random().next(), hero->criticalChance);
     if (critical) d = d * hero->criticalMultiplier;
     d = d * f;
     if (hero->heroType == kWarrior && hero->health <= 0.25f * hero->maxHealth) d = d * 1.25f;

@@ -87,15 +87,16 @@ void GameScene::gatherIslandObject(FloatingIsland* island, bool byTelekinesis) {
   }
 }
 
-// The monster's next blow after a delay drawn around its own.
-void GameScene::scheduleMonsterBlow(const Monster* monster) {
+eng::Action* GameScene::monsterBlow(const Monster* monster) {
   long s = randomBelow(100);
   monsterAttackDelay = static_cast<float>(monster->attackDelay * (0.9 + s * 0.2 / 100));
   eng::Action* blow = eng::Sequence::make(eng::Delay::create(monsterAttackDelay),
                                           eng::CallBack::create([this] { monsterAttack(); }));
   blow->setTag(kMonsterBlowTag);
-  runAction(blow);
+  return blow;
 }
+
+void GameScene::scheduleMonsterBlow(const Monster* monster) { runAction(monsterBlow(monster)); }
 
 void GameScene::landOnTrap(const Trap* trap) {
   switch (trap->trapKind) {
@@ -130,12 +131,17 @@ void GameScene::performActionsDependantFromTileObeject() {
   if (kind == kMonsterObject && !island->monster) kind = kNothing;  // a monster whose picture is missing
 
   switch (kind) {
-    case kMonsterObject:
+    case kMonsterObject: {
       ++monstersMet;
-      // Started before the hero's first blow, so that a kill by that blow cancels it too.
-      scheduleMonsterBlow(island->monster);
+      // The monster's first blow is drawn first but started after the hero's first blow, so the
+      // hero's next blow stands ahead of it: when both fall in one frame, the hero strikes first.
+      // A kill by that first blow leaves it unstarted.
+      eng::Action* firstBlow = monsterBlow(island->monster);
+      const int killsBefore = monstersKilled;
       heroAttack();
+      if (monstersKilled == killsBefore) runAction(firstBlow);
       return;
+    }
     case kTrapObject:
       if (!trapImmunity && island->trap) landOnTrap(island->trap);
       break;

@@ -41,8 +41,6 @@ inline constexpr eng::Color3B kWhite{255, 255, 255};
 inline constexpr eng::Color3B kYellow{255, 255, 0};
 inline constexpr eng::Color3B kPoisonGreen{0, 255, 0};
 
-// The engine's own machinery (touch and key dispatch), not a service.
-inline eng::Director& director() { return *eng::Director::current(); }
 inline bool multipleOfHundred(int level) { return level % 100 == 0 && level != 0; }
 
 // The run's copies of the lifetime counters, in the order they are written back at the end.

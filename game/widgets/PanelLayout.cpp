@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
@@ -27,11 +26,7 @@ float titleFrameHeight(const eng::Sprite& titleFrame) {
   return titleFrame.getContentSize().height / kTitleFrameFineness;
 }
 
-eng::Size panelLayerSize(const eng::Node* layer) {
-  if (layer) return layer->getContentSize();
-  eng::Director* director = eng::Director::current();
-  return director ? director->getWinSize() : eng::Size();
-}
+eng::Size panelLayerSize(const eng::Node* layer) { return layer ? layer->getContentSize() : eng::Size(); }
 
 float panelScale(eng::Size layer, eng::Size panelImage) {
   if (panelImage.width <= 0 || panelImage.height <= 0) return 1;

@@ -12,7 +12,7 @@ class Sprite;
 // What the hub's and the menu's panels share in their placement.
 namespace game {
 
-// The content size of the layer a panel is shown on (the screen when there is none).
+// The content size of the layer a panel is shown on (nothing when there is none).
 eng::Size panelLayerSize(const eng::Node* layer);
 
 // The uniform scale of a panel image on the layer: 0.44 of the layer's height, but never so wide

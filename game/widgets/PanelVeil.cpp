@@ -4,7 +4,6 @@
 #include <cmath>
 #include <new>
 
-#include "engine/Director.h"
 #include "engine/Renderer.h"
 
 namespace game {
@@ -23,9 +22,11 @@ PanelVeil* PanelVeil::create(eng::Node* panel) {
 }
 
 void PanelVeil::draw(eng::Renderer& renderer, const eng::Transform& nodeToWorld, uint8_t opacity, eng::Color3B color) {
-  eng::Director* director = eng::Director::current();
-  if (!director || opacity == 0) return;
-  const eng::Size screen = director->getWinSize();
+  if (opacity == 0) return;
+  // The scene at the root of the tree covers the screen.
+  const eng::Node* root = this;
+  while (root->getParent()) root = root->getParent();
+  const eng::Size screen = root->getContentSize();
   const float bottom = nodeToWorld.apply(eng::Vec2(0, 0)).y;
   const float top = nodeToWorld.apply(eng::Vec2(0, getContentSize().height)).y;
   const float height = std::abs(top - bottom);

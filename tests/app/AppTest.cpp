@@ -1,14 +1,19 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/App.h"
@@ -264,17 +269,58 @@ TEST(AppTest, AScreenshotThatCannotBeWrittenWholeFailsTheRun) {
       << run.err;
 }
 
-// Without a script nothing ends a headless run but a signal: it says so, and SIGINT ends it cleanly.
+// Without a script nothing ends a headless run but a signal: it says so, and SIGINT ends it cleanly
+// with its save written. The signal goes once the program has said it runs, however long a busy
+// machine takes to get there.
 TEST(AppTest, HeadlessWithoutAScriptSaysItRunsUntilInterruptedAndEndsCleanlyOnSigint) {
+  using std::chrono::steady_clock;
   TempDirectory dir;
-  std::string command = "cd " + quoted(dir.path().string()) + " && HOME=" + quoted(dir.path().string()) +
-                        " timeout --preserve-status -s INT 2 " + quoted(TARNWOLD_APP_PATH) +
-                        " --headless --data-dir data 2>stderr.txt >/dev/null";
-  int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::string err = readWholeFile(dir.path() / "stderr.txt");
-  EXPECT_NE(err.find("running until interrupted"), std::string::npos) << err;
+  const fs::path errFile = dir.path() / "stderr.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    setenv("HOME", dir.path().c_str(), 1);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(err, 2);
+    execl(TARNWOLD_APP_PATH, TARNWOLD_APP_PATH, "--headless", "--data-dir", "data", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Reaps the child when it has ended within the time given; kills it when it has not.
+  auto endsWithin = [child](std::chrono::seconds limit, int& status) {
+    const auto until = steady_clock::now() + limit;
+    while (waitpid(child, &status, WNOHANG) != child) {
+      if (steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  };
+  auto killChild = [child] {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  };
+  auto saysItRuns = [&] { return readWholeFile(errFile).find("running until interrupted") != std::string::npos; };
+  const auto until = steady_clock::now() + std::chrono::minutes(5);
+  int status = 0;
+  while (!saysItRuns() && steady_clock::now() < until) {
+    if (endsWithin(std::chrono::seconds(0), status)) FAIL() << "ended by itself: " << readWholeFile(errFile);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!saysItRuns()) {
+    killChild();
+    FAIL() << "never said it runs until interrupted: " << readWholeFile(errFile);
+  }
+  ASSERT_FALSE(endsWithin(std::chrono::seconds(0), status)) << "ended by itself: " << readWholeFile(errFile);
+  kill(child, SIGINT);
+  if (!endsWithin(std::chrono::minutes(5), status)) {
+    killChild();
+    FAIL() << "SIGINT did not end it";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status) << ": " << readWholeFile(errFile);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << readWholeFile(errFile);
+  EXPECT_TRUE(fs::exists(dir.path() / "data" / "progress")) << "the save is written at the end";
 }
 
 TEST(AppTest, HelpIsTheWholeTextOnce) {

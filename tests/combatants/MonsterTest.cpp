@@ -105,7 +105,12 @@ TEST_P(MonsterKindTest, ChosenFromTheIslandNumber) {
   EXPECT_EQ(monster->getMonsterImageName(), c.expectedImage);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MonsterKindTest, ::testing::ValuesIn(kKindCases));
+// "Level26Spider3": the island number and the picture the case expects.
+INSTANTIATE_TEST_SUITE_P(Table, MonsterKindTest, ::testing::ValuesIn(kKindCases),
+                         [](const ::testing::TestParamInfo<KindCase>& info) {
+                           const std::string image = info.param.expectedImage;
+                           return "Level" + std::to_string(info.param.level) + image.substr(0, image.find('.'));
+                         });
 
 // Over many seeded islands each band of levels holds exactly its three kinds.
 TEST(MonsterKindBandsTest, EachBandHoldsItsThreeKinds) {

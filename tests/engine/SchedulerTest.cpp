@@ -16,6 +16,21 @@ struct IntervalCase {
   int expectedFirings;
 };
 
+// "Every0_02sAt60FpsFor1s": what each case is, in ctest's list and in a failure.
+std::string caseName(const IntervalCase& c) {
+  auto number = [](double value) {
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    for (char& ch : text)
+      if (ch == '.') ch = '_';
+    return text;
+  };
+  return "Every" + number(c.interval) + "sAt" + number(c.fps) + "FpsFor" + number(c.seconds) + "s";
+}
+
+void PrintTo(const IntervalCase& c, std::ostream* os) { *os << caseName(c); }
+
 class IntervalFiresPerElapsedInterval : public ::testing::TestWithParam<IntervalCase> {};
 
 }  // namespace
@@ -38,7 +53,8 @@ TEST_P(IntervalFiresPerElapsedInterval, WhateverTheFrameRate) {
 INSTANTIATE_TEST_SUITE_P(Table, IntervalFiresPerElapsedInterval,
                          ::testing::Values(IntervalCase{60, 0.02, 1.0, 50}, IntervalCase{23, 0.02, 1.0, 50},
                                            IntervalCase{60, 0.02, 10.0, 500}, IntervalCase{60, 1.0, 3.0, 3},
-                                           IntervalCase{30, 0.1, 2.0, 20}, IntervalCase{7, 0.02, 1.0, 50}));
+                                           IntervalCase{30, 0.1, 2.0, 20}, IntervalCase{7, 0.02, 1.0, 50}),
+                         [](const ::testing::TestParamInfo<IntervalCase>& info) { return caseName(info.param); });
 
 TEST(SchedulerTest, OneShotFiresOnceAfterItsDelay) {
   HeadlessRuntime runtime;

@@ -83,6 +83,7 @@ TEST(AchievementButtonRowTest, LevelDescriptionAndBarFollowTheCounter) {
       {0, 100, 1, "Kill 50 bats", 50},
       {0, 300, 3, "Kill 200 bats", 0},
       {10, 0, 0, "Collect 500 coins", 0},
+      {13, 49, 0, "Drink 1 potions", 98},
       {17, 0, 0, "Step on 150 tiles", 0},
       {18, 0, 0, "Purchase 15 times", 0},
       {14, 14, 0, "Play 1 times with knight", 100.0f * 14 / 15},

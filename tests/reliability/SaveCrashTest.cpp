@@ -36,6 +36,21 @@ constexpr int32_t kRoundGenerations = 1'000'000;
   }
 }
 
+// Waits (two minutes at most) until the save holds a generation of this round past its first: the
+// child has saved again and again, however slowly a busy machine lets it run.
+bool savedPastFirst(const std::filesystem::path& file, int round) {
+  for (int waited = 0; waited < 120'000; ++waited) {
+    FileProgressStore::ParseResult parsed = FileProgressStore::parse(readWholeFile(file));
+    if (!parsed.firstProblem && !parsed.values.empty()) {
+      const int32_t generation = parsed.values.begin()->second;
+      if (generation / kRoundGenerations == round && generation % kRoundGenerations > 1) return true;
+    }
+    timespec pause{0, 1'000'000L};
+    nanosleep(&pause, nullptr);
+  }
+  return false;
+}
+
 int killCount() {
   const char* value = std::getenv("TARNWOLD_LONG");
   return value && *value ? 2000 : 200;
@@ -44,8 +59,8 @@ int killCount() {
 }  // namespace
 
 // Kills a saving process at random moments: the file left behind always holds one whole generation.
-// Every tenth child is given 100 ms, long enough to save many times: a store that writes nothing (or only
-// ever its first save) fails there.
+// Every tenth child is killed only once it has saved more than once: a store that writes nothing (or
+// only ever its first save) fails there.
 TEST(SaveCrashHarness, KilledMidSaveLeavesOneWholeGeneration) {
   TempDirectory dir;
   const std::string data = dir.path().string();
@@ -58,9 +73,13 @@ TEST(SaveCrashHarness, KilledMidSaveLeavesOneWholeGeneration) {
     if (child == 0) saveForever(data, round);
     // Up to 4 ms: long enough for several flushes, short enough to land inside one.
     const bool longRound = round % 10 == 9;
-    if (longRound) ++longRounds;
-    timespec pause{0, longRound ? 100'000'000L : static_cast<long>(random.next() % 4000) * 1000};
-    nanosleep(&pause, nullptr);
+    if (longRound) {
+      ++longRounds;
+      savedPastFirst(dir.path() / "progress", round);
+    } else {
+      timespec pause{0, static_cast<long>(random.next() % 4000) * 1000};
+      nanosleep(&pause, nullptr);
+    }
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);

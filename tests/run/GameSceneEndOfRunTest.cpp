@@ -66,11 +66,15 @@ TEST(GameSceneEndOfRun, RunsOnceAndWritesRecordsCountersAndCoins) {
 }
 
 TEST(GameSceneEndOfRun, RecordsOnlyGrow) {
+  constexpr int kNone = -1;  // nothing stored: a first run
   struct Case {
     int highscore, levelsCompleted, level, expectedHighscore, expectedLevels;
   };
-  for (Case c : {Case{5, 3, 12, 12, 12}, Case{50, 40, 12, 50, 40}, Case{50, 3, 12, 50, 12}}) {
-    RunFixture run({{storeKey(StoreKey::Highscore), c.highscore}, {storeKey(StoreKey::LevelsCompleted), c.levelsCompleted}});
+  for (Case c : {Case{5, 3, 12, 12, 12}, Case{50, 40, 12, 50, 40}, Case{50, 3, 12, 50, 12}, Case{kNone, kNone, 1, 1, 1}}) {
+    eng::MemoryProgressStore::Values values;
+    if (c.highscore != kNone) values[storeKey(StoreKey::Highscore)] = c.highscore;
+    if (c.levelsCompleted != kNone) values[storeKey(StoreKey::LevelsCompleted)] = c.levelsCompleted;
+    RunFixture run(values);
     run.scene->level = c.level;
     killHero(run);
     run.ticks(1);

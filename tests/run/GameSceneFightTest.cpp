@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Label.h"
 #include "run/RunFixture.h"
 
@@ -42,6 +44,9 @@ TEST(GameSceneFight, TheFirstBlowDealsDamageTimesTheFactorTwiceAndCriticalsFollo
       {1, 0, 100, 0, 50, 6.4f},     {1, 0, 100, 39, 50, 14.161f},  // the range of an ordinary blow
       {1, 0, 100, 20, 1, 20.0f},    {1, 0, 100, 20, 2, 10.0f},     // 2 % critical
       {1, 100, 100, 20, 21, 20.0f}, {1, 100, 100, 20, 22, 10.0f},  // 22 % with the predator upgrade
+      // The roll reads hundredths of a percent from the draw's next two digits: 2.2 % and 5.0 %.
+      {1, 1, 100, 20, 1902, 20.0f}, {1, 1, 100, 20, 2002, 10.0f},
+      {1, 15, 100, 20, 9904, 20.0f}, {1, 15, 100, 20, 5, 10.0f},
       {3, 0, 30, 20, 50, 10.0f},    {3, 0, 25, 20, 50, 12.5f},     // the Warrior's quarter-health frenzy
       {3, 0, 20, 20, 50, 15.625f},                                 // and below the threshold both
   };
@@ -57,27 +62,79 @@ TEST(GameSceneFight, TheFirstBlowDealsDamageTimesTheFactorTwiceAndCriticalsFollo
   }
 }
 
-TEST(GameSceneFight, CriticalRateOverManyBlows) {
-  for (int predator : {0, 100}) {
+// Every level of the predator upgrade does what its text says: over many seeded blows the rate of
+// critical blows is the chance shown, within four standard errors (a roll rounded to whole percents
+// would make 2.2 % a 3 % and 4.0 % a 5 %).
+TEST(GameSceneFight, CriticalRateOverManyBlowsIsTheShownChance) {
+  constexpr int kBlows = 20000;
+  constexpr float kHealth = 1e6f;  // reset before every blow, fine enough to read each blow
+  for (int predator : {0, 1, 2, 5, 10, 50, 100}) {
     RunFixture run({{game::upgradeKey(0, 5), predator}}, 1, true, 7);
     game::Hero& hero = *run.scene->hero;
     hero.maxHealth = hero.health = 1e9f;
-    hero.attackDelay = 0.05f;
+    hero.attackDelay = 0.001f;       // a blow every frame
     hero.criticalMultiplier = 100;  // a critical blow cannot be mistaken for an ordinary one
-    game::Monster* monster = landOnMonster(run, 1, 4e6f);
+    game::Monster* monster = landOnMonster(run, 1, kHealth);
+    ASSERT_NE(monster, nullptr);
     monster->damage = 0;
     int blows = 0, criticals = 0;
-    float last = monster->health;
-    for (int frame = 0; blows < 3000 && frame < 20000; ++frame) {
+    for (int frame = 0; blows < kBlows && frame < 4 * kBlows; ++frame) {
+      monster->health = kHealth;
       run.rt.frames(1);
-      float dealt = last - monster->health;
-      last = monster->health;
+      float dealt = kHealth - monster->health;
       if (dealt <= 0) continue;
       ++blows;
       criticals += dealt > 500 ? 1 : 0;
     }
-    double rate = 100.0 * criticals / blows;
-    EXPECT_NEAR(rate, predator ? 22.0 : 2.0, predator ? 3.0 : 1.0) << "predator " << predator;
+    ASSERT_EQ(blows, kBlows);
+    const double shown = 2.0 + 0.2 * predator;  // the upgrade's own text, in percent
+    const double p = shown / 100;
+    const double standardError = 100 * std::sqrt(p * (1 - p) / blows);
+    EXPECT_NEAR(100.0 * criticals / blows, shown, 4 * standardError) << "predator level " << predator;
+  }
+}
+
+// The first exchange with the monster's first blow and the hero's second due in the same frame
+// (both sides drew the same delay): the hero's blow falls first, so when it kills, the monster's
+// blow is cancelled and the hero is never hit; when it does not, both land in that one frame.
+TEST(GameSceneFight, OnATieInTheFirstExchangeTheHeroStrikesFirst) {
+  struct Case {
+    float monsterHealth;
+    bool killedBySecondBlow;
+  };
+  for (Case c : {Case{15, true}, Case{kTough, false}}) {
+    RunFixture run({}, 1);
+    game::Hero& hero = *run.scene->hero;
+    hero.attackDelay = 1;
+    game::Monster* monster = putMonster(run.scene->forwardIsland, 1, c.monsterHealth);
+    ASSERT_NE(monster, nullptr);
+    monster->attackDelay = 1;
+    monster->damage = 10;
+    // Monster's delay (1.0 s); the hero's blow: factor 1, no critical, the text's drift, its next
+    // delay (1.0 s); the second blow: factor 1, no critical.
+    run.rt.random.push({50, 20, 50, 0, 50, 20, 50});
+    run.tapIsland(run.scene->forwardIsland);
+    run.rt.advance(0.5);
+    ASSERT_FLOAT_EQ(c.monsterHealth - monster->health, 10) << "the first blow at the landing";
+
+    // Frames until something happens: the hero's second blow and, in that frame, the monster's.
+    int frames = 0;
+    while (monster->health == c.monsterHealth - 10 && hero.health == 100 && frames < 120) {
+      run.rt.frames(1);
+      ++frames;
+    }
+    ASSERT_LT(frames, 120) << "neither side struck again";
+    const std::string label = "monster health " + std::to_string(c.monsterHealth);
+    if (c.killedBySecondBlow) {
+      EXPECT_TRUE(monster->isDead) << label;
+      EXPECT_EQ(run.scene->monstersKilled, 1) << label;
+      EXPECT_FLOAT_EQ(hero.health, 100) << label;
+      EXPECT_EQ(run.scene->getActionByTag(game::GameScene::kMonsterBlowTag), nullptr) << label;
+      EXPECT_EQ(run.scene->getActionByTag(game::GameScene::kHeroBlowTag), nullptr) << label;
+    } else {
+      EXPECT_FLOAT_EQ(c.monsterHealth - monster->health, 20) << label;
+      EXPECT_LT(hero.health, 100) << label << ": the monster's blow falls in the same frame";
+    }
   }
 }
 
@@ -196,22 +253,33 @@ TEST(GameSceneFight, ADeflectKillPaysNoGemAndIgnoresTheBounty) {
   EXPECT_EQ(run.scene->level, 101);
 }
 
-TEST(GameSceneFight, KillsHealOnTheCurseSeventeenDayWhicheverWayTheMonsterDies) {
-  for (bool deflect : {false, true}) {
-    RunFixture run({{storeKey(StoreKey::CurseID), 17}}, 1);
-    run.scene->hero->health = 50;
-    run.scene->hero->attackDelay = 100;
-    game::Monster* monster = putMonster(run.scene->forwardIsland, 1, deflect ? kTough : 1);
-    run.tapIsland(run.scene->forwardIsland);
-    run.rt.advance(0.5);
-    if (deflect) {
-      monster->health = 5;
-      monster->damage = 10;
-      run.scene->hero->deflectPending = true;
-      untilMonsterBlow(run);
+// A kill heals on the day of curse 17 and restores mana on the day of 19, whichever way the monster
+// died; on other days it does neither.
+TEST(GameSceneFight, KillsHealOrRestoreManaOnTheirDaysWhicheverWayTheMonsterDies) {
+  struct Case {
+    int curse;
+    float health, mana;
+  };
+  for (Case c : {Case{17, 55, 50}, Case{19, 50, 55}, Case{0, 50, 50}, Case{1, 50, 50}}) {
+    for (bool deflect : {false, true}) {
+      RunFixture run({{storeKey(StoreKey::CurseID), c.curse}}, 1);
+      run.scene->hero->health = 50;
+      run.scene->hero->mana = 50;
+      run.scene->hero->attackDelay = 100;
+      game::Monster* monster = putMonster(run.scene->forwardIsland, 1, deflect ? kTough : 1);
+      run.tapIsland(run.scene->forwardIsland);
+      run.rt.advance(0.5);
+      if (deflect) {
+        monster->health = 5;
+        monster->damage = 10;
+        run.scene->hero->deflectPending = true;
+        untilMonsterBlow(run);
+      }
+      const std::string label = "curse " + std::to_string(c.curse) + " deflect " + std::to_string(deflect);
+      EXPECT_EQ(run.scene->monstersKilled, 1) << label;
+      EXPECT_FLOAT_EQ(run.scene->hero->health, c.health) << label;
+      EXPECT_FLOAT_EQ(run.scene->hero->mana, c.mana) << label;
     }
-    EXPECT_EQ(run.scene->monstersKilled, 1) << "deflect " << deflect;
-    EXPECT_FLOAT_EQ(run.scene->hero->health, 55) << "deflect " << deflect;
   }
 }
 

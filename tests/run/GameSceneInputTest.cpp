@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Director.h"
 #include "run/RunFixture.h"
 
@@ -32,11 +34,15 @@ TEST(GameSceneInput, OnlyATapHopsNotADrag) {
     float dx, dy;
     bool hops;
   };
-  for (Case c : {Case{0, 0.06f, false}, Case{0.06f, 0, false}, Case{0, 0.04f, true}, Case{-0.04f, 0.04f, true}}) {
+  // Exactly 5 % of the height in either axis is already a drag.
+  for (Case c : {Case{0, 0.06f, false}, Case{0.06f, 0, false}, Case{0, 0.05f, false}, Case{0.05f, 0, false},
+                 Case{0, 0.04f, true}, Case{-0.04f, 0.04f, true}}) {
     RunFixture run;
     float H = run.rt.screen().height;
-    eng::Vec2 end = screenCentre(run.scene->leftIsland);
-    eng::Vec2 start(end.x - c.dx * H, end.y - c.dy * H);
+    // Whole pixels, so that a distance of exactly 5 % stays exact through the touch's conversions.
+    const eng::Vec2 centre = screenCentre(run.scene->leftIsland);
+    const eng::Vec2 end(std::round(centre.x), std::round(centre.y));
+    const eng::Vec2 start(end.x - c.dx * H, end.y - c.dy * H);
     run.rt.touchBegan(start);
     run.rt.touchMoved(end);
     run.rt.touchEnded(end);

@@ -34,7 +34,7 @@ test('the idle menu and hub make next to no draw calls, and a touch draws again'
   try {
     await game.waitForScene('MainMenuScene');
     assert.ok(await game.page.evaluate(() => window.drawCalls) > 0, 'the first frame was drawn');
-    await game.pause(1500);  // settled
+    await game.play(1500);  // settled
     const menu = await drawCallsPerSecond(game, 3);
     assert.ok(menu < 1, `the idle menu makes ${menu} draw calls a second`);
 
@@ -42,7 +42,7 @@ test('the idle menu and hub make next to no draw calls, and a touch draws again'
     const drawnBefore = await game.page.evaluate(() => window.drawCalls);
     await game.tap(...MENU_PLAY);
     await game.waitForScene('ShopScene', from);
-    await game.pause(2500);  // the fade and the counters' pulse
+    await game.play(2500);  // the fade and the counters' pulse
     assert.ok(await game.page.evaluate(() => window.drawCalls) > drawnBefore, 'the change of scene is drawn');
     const hub = await drawCallsPerSecond(game, 3);
     assert.ok(hub < 1, `the idle hub makes ${hub} draw calls a second`);

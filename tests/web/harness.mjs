@@ -96,6 +96,7 @@ export class GamePage {
     this.lines = [];
     this.errors = [];
     this.waiters = [];
+    this.speed = 1;  // game frames per drawn frame, as the page's `speed` asks
     page.on('console', (msg) => this.#heard(msg.text()));
     page.on('pageerror', (err) => { this.errors.push(String(err)); this.#heard('pageerror: ' + err); });
   }
@@ -111,7 +112,9 @@ export class GamePage {
   // driver can (an init script sets them before the page runs, in every page of the context).
   static async openOnSave(context, base, options = {}) {
     await context.addInitScript((o) => { window.tarnwoldTestOptions = o; }, options);
-    return GamePage.open(context, base);
+    const game = await GamePage.open(context, base);
+    game.speed = Number(options.speed) || 1;
+    return game;
   }
 
   #heard(text) {
@@ -141,6 +144,7 @@ export class GamePage {
   mark() { return this.lines.length; }
 
   async goto(base, params = {}) {
+    this.speed = Number(params.speed) || 1;
     const from = this.mark();
     await this.page.goto(base + query(params), { waitUntil: 'load', timeout: LOAD_TIMEOUT });
     await this.waitForLine('tarnwold: first frame', { from });
@@ -185,7 +189,22 @@ export class GamePage {
     return parseSave(await this.page.evaluate(() => window.Module?.throwawaySave ?? ''));
   }
 
+  // Real time, for what the browser does on its own (a service worker, the network).
   async pause(ms) { await this.page.waitForTimeout(ms); }
+
+  // Game frames stepped so far (1/60 s each), as the game tells the page every drawn frame.
+  async gameFrames() {
+    return this.page.evaluate(() => (window.Module && window.Module.tarnwoldGameFrames) || 0);
+  }
+
+  // Lets the game play what ms of real time give at 60 frames a second (times the page's `speed`):
+  // a fade, a panel's slide or the step clock take their time in game frames, and a busy machine
+  // draws fewer of them a second.
+  async play(ms, { timeout = LOAD_TIMEOUT * 3 } = {}) {
+    const target = (await this.gameFrames()) + Math.ceil((ms / 1000) * 60 * this.speed);
+    await this.page.waitForFunction((t) => ((window.Module && window.Module.tarnwoldGameFrames) || 0) >= t,
+      target, { timeout, polling: 50 });
+  }
 }
 
 // The pixel size of one of the game's generated images, read from its PNG header.

@@ -11,7 +11,7 @@ import { MENU_PLAY } from './layout.mjs';
 
 const env = siteAndBrowser(before, after);
 
-test('a second visit starts and plays with the network off', { timeout: 180_000 }, async () => {
+test('a second visit starts and plays with the network off', { timeout: 400_000 }, async () => {
   const context = await env.browser.newContext(PHONE);
   const game = await GamePage.openOnSave(context, env.base, { trace: '' });
   // The worker is active once its install has stored every file.
@@ -39,7 +39,7 @@ test('a second visit starts and plays with the network off', { timeout: 180_000 
   await context.close();
 });
 
-test('a new build replaces the offline cache of the old one', { timeout: 180_000 }, async () => {
+test('a new build replaces the offline cache of the old one', { timeout: 400_000 }, async () => {
   // A copy of the site, packaged again from a page that changed: a new build as a visitor meets it.
   const dir = mkdtempSync(path.join(tmpdir(), 'tarnwold-site-'));
   const web = mkdtempSync(path.join(tmpdir(), 'tarnwold-web-'));

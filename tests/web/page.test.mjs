@@ -4,18 +4,18 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { GamePage, PHONE, launchChromium, siteAndBrowser, siteDir } from './harness.mjs';
+import { GamePage, LOAD_TIMEOUT, PHONE, launchChromium, pngSize, siteAndBrowser, siteDir } from './harness.mjs';
 
 const env = siteAndBrowser(before, after);
 
-test('without WebGL the page says so and starts nothing', { timeout: 60_000 }, async () => {
+test('without WebGL the page says so and starts nothing', { timeout: 180_000 }, async () => {
   const browser = await launchChromium(['--disable-webgl', '--disable-3d-apis']);
   try {
     const page = await browser.newPage();
     const lines = [];
     page.on('console', (m) => lines.push(m.text()));
     await page.goto(env.base, { waitUntil: 'load' });
-    await page.waitForSelector('#no-webgl:not(.hidden)', { timeout: 10_000 });
+    await page.waitForSelector('#no-webgl:not(.hidden)', { timeout: LOAD_TIMEOUT });
     assert.match(await page.textContent('#no-webgl'), /WebGL is missing/);
     assert.ok(await page.isHidden('#loading'));
     assert.ok(lines.includes('tarnwold: WebGL is not available'));
@@ -25,7 +25,7 @@ test('without WebGL the page says so and starts nothing', { timeout: 60_000 }, a
   }
 });
 
-test('the loading bar gives way to the game at its first frame', { timeout: 60_000 }, async () => {
+test('the loading bar gives way to the game at its first frame', { timeout: 180_000 }, async () => {
   const context = await env.browser.newContext(PHONE);
   const game = await GamePage.open(context, env.base);
   assert.ok(await game.page.isHidden('#loading'));

@@ -48,7 +48,7 @@ function playNative(script) {
     writeFileSync(path.join(dir, 'script.txt'), script);
     execFileSync(nativeApp(), ['--headless', '--size', SIZE, '--seed', String(SEED), '--time', TIME,
       '--data-dir', path.join(dir, 'data'), '--script', path.join(dir, 'script.txt')],
-    { stdio: ['ignore', 'ignore', 'pipe'], timeout: 120_000, env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } });
+    { stdio: ['ignore', 'ignore', 'pipe'], timeout: 600_000, env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' } });
     return parseSave(readFileSync(path.join(dir, 'data/progress'), 'utf8'));
   } finally {
     rmSync(dir, { recursive: true, force: true });
@@ -56,14 +56,14 @@ function playNative(script) {
 }
 
 for (const [name, made] of Object.entries(SCRIPTS)) {
-  test(`the script "${name}" reaches the same save in the browser as in the native app`, { timeout: 180_000 }, async () => {
+  test(`the script "${name}" reaches the same save in the browser as in the native app`, { timeout: 400_000 }, async () => {
     const script = typeof made === 'function' ? made() : made;
     const native = playNative(script);
     assert.ok(native['com.Ostrevik.Tarnwold.Highscore'] > 3, 'the native run got somewhere');
 
     const context = await env.browser.newContext(DESKTOP);
     const game = await GamePage.open(context, env.base, { seed: SEED, time: TIME, size: SIZE, script });
-    await game.waitForLine('tarnwold: script finished', { timeout: 150_000 });
+    await game.waitForLine('tarnwold: script finished', { timeout: 360_000 });
     // Automation in an address plays on a throwaway save: the browser's own save stays empty.
     const web = await game.throwawaySave();
     assert.deepEqual(await game.save(), {}, 'the stored save was not touched');

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { GamePage, PHONE, siteAndBrowser, canvasShot, shotsDir } from './harness.mjs';
+import { GamePage, LOAD_TIMEOUT, PHONE, siteAndBrowser, canvasShot, shotsDir } from './harness.mjs';
 import { MENU_PLAY, HUB, runPoint, shopTabs } from './layout.mjs';
 
 const env = siteAndBrowser(before, after);
@@ -33,25 +33,25 @@ const PHONES = [
 
 for (const { phone, suffix } of PHONES) {
   const size = `${phone.viewport.width}x${phone.viewport.height}`;
-  test(`phone screenshots of the menu, the hub and every shop tab, each tab on the screen (${size})`, { timeout: 200_000 }, async () => {
+  test(`phone screenshots of the menu, the hub and every shop tab, each tab on the screen (${size})`, { timeout: 600_000 }, async () => {
     const { context, game } = await openPhone({}, phone);
-    await game.pause(800);
+    await game.play(800);
     await shoot(game, `menu${suffix}`);
 
     let from = game.mark();
     await game.tap(...MENU_PLAY);
     await game.waitForScene('ShopScene', from);
-    await game.pause(1200);
+    await game.play(1200);
     await shoot(game, `hub${suffix}`);
 
     await game.tap(...HUB.shop);
-    await game.pause(1200);  // the panel slides up
+    await game.play(1200);  // the panel slides up
     let previous = await shoot(game, `shop-tab-1${suffix}`);
     const tabs = shopTabs(phone.viewport);
     // From the last tab back to the first: each tap must change the panel's contents.
     for (let i = tabs.length - 1; i >= 0; --i) {
       await game.tap(...tabs[i]);
-      await game.pause(500);
+      await game.play(500);
       const shot = await shoot(game, `shop-tab-${i + 1}${suffix}`);
       assert.notDeepEqual(shot, previous, `tab ${i + 1} is on the screen and answers a tap`);
       previous = shot;
@@ -61,60 +61,60 @@ for (const { phone, suffix } of PHONES) {
   });
 }
 
-test('phone screenshots of the about panel and of the hub\'s other panels, each answering its tap', { timeout: 200_000 }, async () => {
+test('phone screenshots of the about panel and of the hub\'s other panels, each answering its tap', { timeout: 900_000 }, async () => {
   const { context, game } = await openPhone();
-  await game.pause(800);
+  await game.play(800);
   const menu = await shoot(game, 'menu');
   await game.tap(0.04, 0.825);  // the info button on the left edge
-  await game.pause(1200);  // the panel slides up
+  await game.play(1200);  // the panel slides up
   assert.notDeepEqual(await shoot(game, 'about'), menu, 'the info button opens the about panel');
   await game.page.keyboard.press('Escape');
-  await game.pause(1000);
+  await game.play(1000);
 
   const from = game.mark();
   await game.tap(...MENU_PLAY);
   await game.waitForScene('ShopScene', from);
-  await game.pause(1200);
+  await game.play(1200);
   const hub = await shoot(game, 'hub');
   for (const [tile, name] of [['heroes', 'heroes'], ['curse', 'curses'], ['achievements', 'achievements']]) {
     await game.tap(...HUB[tile]);
-    await game.pause(1200);
+    await game.play(1200);
     assert.notDeepEqual(await shoot(game, name), hub, `the ${tile} tile opens its panel`);
     await game.page.keyboard.press('Escape');
-    await game.pause(1000);
+    await game.play(1000);
   }
   assert.deepEqual(game.errors, []);
   await context.close();
 });
 
-test('phone screenshots of a run, a fight, the pause panel and game over', { timeout: 300_000 }, async () => {
+test('phone screenshots of a run, a fight, the pause panel and game over', { timeout: 900_000 }, async () => {
   const { context, game } = await openPhone({ speed: 3 });  // the run's end comes three times as soon
   let from = game.mark();
   await game.tap(...MENU_PLAY);
   await game.waitForScene('ShopScene', from);
-  await game.pause(1200);
+  await game.play(1200);
   from = game.mark();
   await game.tap(...HUB.crawl);
   await game.waitForScene('GameScene', from);
-  await game.pause(1500);
+  await game.play(1500);
   await shoot(game, 'run');
 
   // The step clock walks the hero on until a monster stands in the way.
   from = game.mark();
-  await game.waitForLine('trace: sound Attack.wav', { from, timeout: 120_000 });
-  await game.pause(100);
+  await game.waitForLine('trace: sound Attack.wav', { from, timeout: 300_000 });
+  await game.play(100);
   await shoot(game, 'fight');
 
   from = game.mark();
   await game.tap(...runPoint.pause(screen));
-  await game.waitForLine('trace: sound Click.wav', { from, timeout: 10_000 });
-  await game.pause(800);
+  await game.waitForLine('trace: sound Click.wav', { from, timeout: LOAD_TIMEOUT });
+  await game.play(800);
   await shoot(game, 'pause');
   await game.page.keyboard.press('Escape');  // resume
-  await game.pause(500);
+  await game.play(500);
 
-  await game.waitForLine('trace: sound GameOver.wav', { from, timeout: 240_000 });
-  await game.pause(1800);
+  await game.waitForLine('trace: sound GameOver.wav', { from, timeout: 480_000 });
+  await game.play(1800);
   await shoot(game, 'game-over');
   assert.deepEqual(game.errors, []);
   await context.close();

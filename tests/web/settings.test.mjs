@@ -34,7 +34,7 @@ async function storedText(game, key = SAVE_KEY) {
 
 async function openSettings(game) {
   await game.tap(...SETTINGS_BUTTON);
-  await game.pause(900);  // the panel rises in half a second
+  await game.play(900);  // the panel rises in half a second
 }
 
 test('settings: at once, after a reload, backed up and restored byte for byte, a damaged backup refused', { timeout: 300_000 }, async () => {
@@ -48,7 +48,7 @@ test('settings: at once, after a reload, backed up and restored byte for byte, a
   await game.waitForScene('MainMenuScene');
   const screen = await screenOf(game);
   const tapPanel = (name) => game.tap(...settingsPoint(screen, ...PANEL[name]));
-  await game.pause(500);
+  await game.play(500);
 
   await openSettings(game);
   mkdirSync(shotsDir, { recursive: true });
@@ -102,7 +102,7 @@ test('settings: at once, after a reload, backed up and restored byte for byte, a
   assert.equal(await storedText(game, SAVE_KEY + '.replaced-1'), changed);
   // The restored settings hold at once: the sound is on again.
   from = game.mark();
-  await game.pause(1500);
+  await game.play(1500);
   await openSettings(game);
   await game.waitForLine('trace: sound Click.wav', { from });
   assert.deepEqual(game.errors, []);

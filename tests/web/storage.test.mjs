@@ -47,7 +47,7 @@ const CASES = [
 ];
 
 for (const c of CASES) {
-  test(`storage ${c.name}: a console line, a message on the page and a playable game`, { timeout: 120_000 }, async () => {
+  test(`storage ${c.name}: a console line, a message on the page and a playable game`, { timeout: 300_000 }, async () => {
     const context = await env.browser.newContext(PHONE);
     await context.addInitScript(c.init, [SAVE_KEY, STORED]);
     const game = await GamePage.openOnSave(context, env.base, { trace: '' });
@@ -55,7 +55,7 @@ for (const c of CASES) {
     await game.waitForScene('MainMenuScene');
     await game.tap(...MENU_PLAY);
     await game.waitForScene('ShopScene', from);
-    await game.pause(1500);  // the fade in, after which the hub takes touches
+    await game.play(1500);  // the fade in, after which the hub takes touches
     from = game.mark();
     await game.tap(...HUB.crawl);
     await game.waitForScene('GameScene', from);

@@ -16,12 +16,12 @@ async function playARun(game) {
   await game.waitForScene('MainMenuScene', 0);
   await game.tap(...MENU_PLAY);
   await game.waitForScene('ShopScene', from);
-  await game.pause(1200);
+  await game.play(1200);  // the fade in, after which the hub takes touches
   from = game.mark();
   await game.tap(...HUB.crawl);
   await game.waitForScene('GameScene', from);
   await game.waitForLine('trace: sound GameOver.wav', { from, timeout: RUN_TIMEOUT });
-  await game.pause(1000);  // the end of the run is saved
+  await game.play(1000);  // the end of the run is saved
 }
 
 // A second tab of the same context, up to the point where it is told the game is open elsewhere.

@@ -291,6 +291,11 @@ mergeInto(LibraryManager.library, {
     if (typeof Module['onScriptFinished'] === 'function') Module['onScriptFinished']();
   },
 
+  // The game's own clock in frames of 1/60 s, for the page's tests to wait on game time.
+  tarnwold_game_frames: function (frames) {
+    Module['tarnwoldGameFrames'] = frames;
+  },
+
   tarnwold_first_frame: function () {
     Module['tarnwoldReady'] = true;
     console.log('tarnwold: first frame');

@@ -179,6 +179,14 @@ TEST_F(FileProgressStoreTest, AnEarlierUnreadableFileIsNeverOverwritten) {
   EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-3"), "Gem=1\n\x01\x02\x03\n");
   EXPECT_EQ(log_.count("moved it aside to " + (temp_.path() / "progress.unreadable-3").string()), 1u)
       << joinLines(log_.lines());
+
+  // A broken save with a second name of its own (a backup's hard link) is not one of the asides
+  // already there: it gets one of its own.
+  writeWholeFile(progressFile(), "Coins=2\n\x04\n");
+  fs::create_hard_link(progressFile(), temp_.path() / "backup-of-progress");
+  EXPECT_EQ(open()->getInteger("Coins", -1), 2);
+  EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-4"), "Coins=2\n\x04\n");
+  EXPECT_EQ(readWholeFile(temp_.path() / "progress.unreadable-1"), "the first bad save");
 }
 
 TEST_F(FileProgressStoreTest, TemporaryFilesOfAnInterruptedSaveAreRemovedOnOpening) {

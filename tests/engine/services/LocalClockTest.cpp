@@ -58,12 +58,22 @@ TEST(LocalClocks, FramesAddUpToWholeSecondsExactly) {
 }
 
 TEST(LocalClocks, PinnedClockCarriesOutOfRangeStartFields) {
-  LocalTime start;
-  start.year = 2026;
-  start.month = 13;
-  start.dayOfMonth = 32;
-  start.hour = 24;
-  EXPECT_EQ(formatLocalTime(PinnedLocalClock(start).now()), "2027-02-02T00:00:00");
+  struct Case {
+    int year, month, dayOfMonth, hour;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {2026, 13, 32, 24, "2027-02-02T00:00:00"},
+      {1970, 1, 1, -1, "1969-12-31T23:00:00"},  // carried back past the epoch
+  };
+  for (const Case& c : cases) {
+    LocalTime start;
+    start.year = c.year;
+    start.month = c.month;
+    start.dayOfMonth = c.dayOfMonth;
+    start.hour = c.hour;
+    EXPECT_EQ(formatLocalTime(PinnedLocalClock(start).now()), c.expected) << c.expected;
+  }
 }
 
 TEST(LocalClocks, TimeOptionParserAcceptsOnlyRealTimesInTheExactForm) {

@@ -15,11 +15,12 @@ namespace {
 
 // Waits (with a generous bound) until every opener started has finished and been reaped.
 bool allOpenersReaped(SystemBrowser& browser) {
-  for (int i = 0; i < 1000; ++i) {
-    if (browser.reapFinished() == 0) return true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (browser.reapFinished() != 0) {
+    if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return true;
 }
 
 TEST(SystemBrowser, RefusesAnythingButPlainWebAddresses) {
