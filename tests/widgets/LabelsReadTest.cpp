@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,7 +216,15 @@ void gather(const eng::Node* node, std::vector<const eng::Node*>& path, std::vec
   path.pop_back();
 }
 
-class LabelsRead : public ::testing::TestWithParam<eng::Size> {
+// A screen size of the table, read as 540x960 in the test's name and its value.
+struct ScreenCase {
+  eng::Size size;
+  operator eng::Size() const { return size; }
+};
+std::string screenName(const ScreenCase& c) { return std::to_string(int(c.size.width)) + "x" + std::to_string(int(c.size.height)); }
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << screenName(c); }
+
+class LabelsRead : public ::testing::TestWithParam<ScreenCase> {
  protected:
   void SetUp() override {
     reliability::RigOptions options;
@@ -358,10 +367,8 @@ TEST_P(LabelsRead, EveryCaptionIsDrawnWholeInsideItsField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LabelsRead,
-                         ::testing::Values(eng::Size(540, 960), eng::Size(1080, 1920), eng::Size(720, 1600),
-                                           eng::Size(786, 1704)),
-                         [](const ::testing::TestParamInfo<eng::Size>& info) {
-                           return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
-                         });
+                         ::testing::Values(ScreenCase{eng::Size(540, 960)}, ScreenCase{eng::Size(1080, 1920)},
+                                           ScreenCase{eng::Size(720, 1600)}, ScreenCase{eng::Size(786, 1704)}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return screenName(info.param); });
 
 }  // namespace
