@@ -52,6 +52,26 @@ namespace {
 
 constexpr eng::Size kScreen{540, 960};
 
+// The game's services as the start-up probes give them: the save in the data directory, silent
+// sound, an ad always ready, a recording browser, seed 1 and a pinned clock.
+struct ProbeServices {
+  ProbeServices(const std::string& dataDir, eng::DebugLog& log)
+      : log(log),
+        store(eng::FileProgressStore::open(dataDir, log)),
+        audio(eng::SdlAudioPlayer::create(TARNWOLD_ASSET_DIR, log, eng::SdlAudioPlayer::Output::Silent)) {
+    random.seed(1);
+  }
+  eng::ServiceSet set() { return eng::ServiceSet{store.get(), audio.get(), &ads, &browser, &log, &random, &clock}; }
+
+  eng::DebugLog& log;
+  std::unique_ptr<eng::FileProgressStore> store;
+  std::unique_ptr<eng::SdlAudioPlayer> audio;
+  eng::DesktopAdService ads{true};
+  eng::RecordingBrowser browser;
+  eng::Lrand48Random random;
+  eng::PinnedLocalClock clock{eng::LocalTime{2026, 3, 4, 10, 0, 0}};
+};
+
 long long monotonicNanoseconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -92,15 +112,8 @@ int startup(long long t0, const char* outFile, const char* listFile, const char*
   std::unique_ptr<bench::CapturingRenderer> capture;
   if (listFile) capture = std::make_unique<bench::CapturingRenderer>(*sdl);
   eng::Renderer* renderer = capture ? static_cast<eng::Renderer*>(capture.get()) : sdl.get();
-  std::unique_ptr<eng::FileProgressStore> store = eng::FileProgressStore::open(dataDir, log);
-  std::unique_ptr<eng::SdlAudioPlayer> audio =
-      eng::SdlAudioPlayer::create(TARNWOLD_ASSET_DIR, log, eng::SdlAudioPlayer::Output::Silent);
-  eng::DesktopAdService ads(true);
-  eng::RecordingBrowser browser;
-  eng::Lrand48Random random;
-  random.seed(1);
-  eng::PinnedLocalClock clock(eng::LocalTime{2026, 3, 4, 10, 0, 0});
-  eng::ServiceSet services{store.get(), audio.get(), &ads, &browser, &log, &random, &clock};
+  ProbeServices probeServices(dataDir, log);
+  const eng::ServiceSet services = probeServices.set();
   int code = 0;
   {
     eng::Director director(*renderer, services, kScreen, TARNWOLD_ASSET_DIR);
@@ -171,15 +184,8 @@ int startupWindow(long long t0, const char* outFile, const char* dataDir) {
   std::string error;
   std::unique_ptr<eng::SdlWindow> window = eng::SdlWindow::create(options, &log, &error);
   if (!window) return 1;
-  std::unique_ptr<eng::FileProgressStore> store = eng::FileProgressStore::open(dataDir, log);
-  std::unique_ptr<eng::SdlAudioPlayer> audio =
-      eng::SdlAudioPlayer::create(TARNWOLD_ASSET_DIR, log, eng::SdlAudioPlayer::Output::Silent);
-  eng::DesktopAdService ads(true);
-  eng::RecordingBrowser browser;
-  eng::Lrand48Random random;
-  random.seed(1);
-  eng::PinnedLocalClock clock(eng::LocalTime{2026, 3, 4, 10, 0, 0});
-  eng::ServiceSet services{store.get(), audio.get(), &ads, &browser, &log, &random, &clock};
+  ProbeServices probeServices(dataDir, log);
+  const eng::ServiceSet services = probeServices.set();
   {
     eng::Director director(window->renderer(), services, kScreen, TARNWOLD_ASSET_DIR);
     game::AppDelegate delegate;

@@ -242,10 +242,7 @@ void FileProgressStore::load() {
       break;
   }
 
-  const std::string tooLarge = text.size() > kMaxFileBytes
-                                   ? "it is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB"
-                                   : std::string();
-  if (!tooLarge.empty()) text.resize(kMaxFileBytes);
+  const std::string tooLarge = cutToReadCap(text);
   const ParseResult parsed = parse(text);
   values_ = ProgressValues(readableValues(parsed));
   if (!tooLarge.empty() || parsed.damaged()) {
@@ -258,6 +255,12 @@ void FileProgressStore::load() {
     rewriteNeeded_ = true;
     if (keepDamagedSave(parsed, tooLarge)) flush();
   }
+}
+
+std::string FileProgressStore::cutToReadCap(std::string& text) {
+  if (text.size() <= kMaxFileBytes) return std::string();
+  text.resize(kMaxFileBytes);
+  return "it is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB";
 }
 
 std::string FileProgressStore::describeDamage(const ParseResult& parsed, const std::string& tooLarge) const {
@@ -500,10 +503,7 @@ bool FileProgressStore::readSaveAgain(std::string& failure) {
     case ReadOutcome::Read:
       break;
   }
-  const std::string tooLarge = text.size() > kMaxFileBytes
-                                   ? "it is larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) + " MiB"
-                                   : std::string();
-  if (!tooLarge.empty()) text.resize(kMaxFileBytes);
+  const std::string tooLarge = cutToReadCap(text);
   const ParseResult parsed = parse(text);
   if ((!tooLarge.empty() || parsed.damaged()) && !keepDamagedSave(parsed, tooLarge)) {
     failure = "the damaged save there could not be kept aside";

@@ -134,6 +134,8 @@ class FileProgressStore : public ProgressStore {
   void load();
   // The save's bytes; Failed (with the reason) for an I/O error or a refused permission.
   ReadOutcome readSave(std::string& text, std::string& failure, mode_t& kind) const;
+  // A save larger than the store reads is read as far as the cap: why, or empty when it fits.
+  static std::string cutToReadCap(std::string& text);
   // The log line's start for a damaged save: its first problem and what was lost.
   std::string describeDamage(const ParseResult& parsed, const std::string& tooLarge) const;
   // Logs a damaged save and keeps it aside; false when it could not be kept (it is then left alone).
