@@ -1,7 +1,5 @@
 #include "engine/Ref.h"
 
-#include <cassert>
-
 #include "engine/SmallBlockPool.h"
 
 namespace eng {
@@ -21,11 +19,6 @@ void Ref::operator delete(void* object, std::size_t bytes) noexcept { blocks::re
 
 // Every pooled block came from the global operator new, so it may always go back there.
 void Ref::operator delete(void* object, const std::nothrow_t&) noexcept { ::operator delete(object); }
-
-void Ref::release() {
-  assert(referenceCount_ > 0);
-  if (--referenceCount_ == 0) delete this;
-}
 
 Ref* Ref::autorelease() {
   ReleasePool::instance().add(this);

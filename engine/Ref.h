@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -18,7 +19,11 @@ class Ref {
   virtual ~Ref() = default;
 
   void retain() { ++referenceCount_; }
-  void release();
+  // Inline: a frame retains and releases a few dozen times (every action step and timer firing).
+  void release() {
+    assert(referenceCount_ > 0);
+    if (--referenceCount_ == 0) delete this;
+  }
   Ref* autorelease();
   uint32_t getReferenceCount() const { return referenceCount_; }
 

@@ -30,3 +30,35 @@ TEST(HeadlessRendererTest, RememberedSizesBelongToTheirTextSizeAndBox) {
     EXPECT_EQ(again.height, expected.height);
   }
 }
+
+// Text is set as a box of the given width sets it: words kept whole and joined by one space, a
+// word too wide for the box on a line of its own, every newline a line of its own. At font size 10
+// a glyph is 5 pixels wide and a line 10 high.
+TEST(HeadlessRendererTest, TextWrapsAsItsBoxSetsIt) {
+  struct Case {
+    const char* text;
+    float boxWidth;
+    float width, height;
+  } cases[] = {
+      {"", 0, 0, 10},                     // nothing is still one line
+      {"a\n", 0, 5, 10},                  // a closing newline opens no line
+      {"a\n\nbb", 0, 10, 30},             // an empty line between stays
+      {"  two \t  words ", 0, 45, 10},    // blanks collapse to one space
+      {"two words", 25, 25, 20},          // five glyphs a line
+      {"a b c", 15, 15, 20},              // "a b" fits three exactly
+      {"enormously big", 10, 50, 20},     // a long word overflows alone
+      {"ab cd", 2, 10, 20},               // a box under one glyph still takes a word a line
+      {"h\xc3\xa9llo w\xc3\xb6rld", 25, 25, 20},  // letters, not bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.boxWidth));
+    TextRequest request;
+    request.text = c.text;
+    request.fontSize = 10;
+    request.dimensions = Size(c.boxWidth, 0);
+    HeadlessRenderer renderer;
+    const Size size = renderer.measureText(request);
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
+  }
+}

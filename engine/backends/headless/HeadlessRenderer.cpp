@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 namespace eng {
 
@@ -36,46 +35,62 @@ bool HeadlessRenderer::loadImage(const std::string& path, ImageInfo& out) {
 }
 
 namespace {
-// UTF-8 characters in a string (a glyph each in the fixed-width font).
-size_t glyphCount(const std::string& s) {
-  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+// UTF-8 characters in [begin, end) (a glyph each in the fixed-width font).
+size_t glyphCount(const char* begin, const char* end) {
+  return static_cast<size_t>(std::count_if(begin, end, [](char c) { return (c & 0xC0) != 0x80; }));
 }
+
+// What separates words inside a paragraph (the classic locale's blanks).
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 }  // namespace
 
-std::vector<std::string> HeadlessRenderer::wrapLines(const std::string& text, float fontSize, float boxWidth) {
-  std::vector<std::string> lines;
-  std::string paragraph;
-  std::istringstream paragraphs(text);
-  float advance = fontSize * kGlyphAdvance;
-  size_t perLine = boxWidth > 0 && advance > 0 ? std::max<size_t>(1, static_cast<size_t>(boxWidth / advance)) : SIZE_MAX;
-  while (std::getline(paragraphs, paragraph)) {
-    std::istringstream words(paragraph);
-    std::string word, line;
-    while (words >> word) {
-      std::string candidate = line.empty() ? word : line + " " + word;
-      if (glyphCount(candidate) <= perLine || line.empty()) {
-        line = candidate;
+// Words are kept whole and joined by one space; a line takes the next word while it still fits
+// the box, and a word wider than the box stands on a line of its own. Counted in place: texts set
+// every frame (a bar's number, the clock) must not allocate to be measured.
+HeadlessRenderer::WrappedSize HeadlessRenderer::wrappedSize(const std::string& text, float fontSize, float boxWidth) {
+  WrappedSize size;
+  const float advance = fontSize * kGlyphAdvance;
+  const size_t perLine =
+      boxWidth > 0 && advance > 0 ? std::max<size_t>(1, static_cast<size_t>(boxWidth / advance)) : SIZE_MAX;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {  // a paragraph a round; a closing newline opens no empty one
+    const char* const paragraphEnd = std::find(p, end, '\n');
+    bool lineEmpty = true;
+    size_t lineGlyphs = 0;
+    while (true) {
+      while (p < paragraphEnd && isBlank(*p)) ++p;
+      if (p == paragraphEnd) break;
+      const char* const wordBegin = p;
+      while (p < paragraphEnd && !isBlank(*p)) ++p;
+      const size_t wordGlyphs = glyphCount(wordBegin, p);
+      if (lineEmpty) {
+        lineGlyphs = wordGlyphs;
+        lineEmpty = false;
+      } else if (lineGlyphs + 1 + wordGlyphs <= perLine) {
+        lineGlyphs += 1 + wordGlyphs;
       } else {
-        lines.push_back(line);
-        line = word;
+        size.widestGlyphs = std::max(size.widestGlyphs, lineGlyphs);
+        ++size.lines;
+        lineGlyphs = wordGlyphs;
       }
     }
-    lines.push_back(line);
+    size.widestGlyphs = std::max(size.widestGlyphs, lineGlyphs);
+    ++size.lines;
+    p = paragraphEnd == end ? end : paragraphEnd + 1;
   }
-  if (lines.empty()) lines.emplace_back();
-  return lines;
+  if (size.lines == 0) size.lines = 1;
+  return size;
 }
 
 Size HeadlessRenderer::measureText(const TextRequest& request) {
-  return measured_.measure(request, [this](const TextRequest& r) { return measureUncached(r); });
+  return measured_.measure(request, [](const TextRequest& r) { return measureUncached(r); });
 }
 
-Size HeadlessRenderer::measureUncached(const TextRequest& request) const {
-  std::vector<std::string> lines = wrapLines(request.text, request.fontSize, request.dimensions.width);
-  size_t widest = 0;
-  for (const std::string& line : lines) widest = std::max(widest, glyphCount(line));
-  return Size(static_cast<float>(widest) * request.fontSize * kGlyphAdvance,
-              static_cast<float>(lines.size()) * request.fontSize * kLineHeight);
+Size HeadlessRenderer::measureUncached(const TextRequest& request) {
+  const WrappedSize wrapped = wrappedSize(request.text, request.fontSize, request.dimensions.width);
+  return Size(static_cast<float>(wrapped.widestGlyphs) * request.fontSize * kGlyphAdvance,
+              static_cast<float>(wrapped.lines) * request.fontSize * kLineHeight);
 }
 
 TextBlock HeadlessRenderer::renderText(const TextRequest& request) {

@@ -37,11 +37,15 @@ class HeadlessRenderer : public Renderer {
 
   // Reads width and height from a PNG file's header; false when it is not a readable PNG.
   static bool readPngSize(const std::string& path, int& width, int& height);
-  // Breaks text into lines as a box of the given width would (words kept whole where they fit).
-  static std::vector<std::string> wrapLines(const std::string& text, float fontSize, float boxWidth);
+  // The lines a box of the given width breaks the text into, and the widest of them in glyphs.
+  struct WrappedSize {
+    size_t lines = 0;
+    size_t widestGlyphs = 0;
+  };
+  static WrappedSize wrappedSize(const std::string& text, float fontSize, float boxWidth);
 
  private:
-  Size measureUncached(const TextRequest& request) const;
+  static Size measureUncached(const TextRequest& request);
 
   // The size depends on the font size, the box width and the text only: every font is set alike.
   TextMeasureCache measured_{TextMeasureCache::Fonts::AllAlike};
