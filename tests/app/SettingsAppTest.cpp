@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "common/InProcessApp.h"
+#include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/services/TempDirectory.h"
 
 namespace fs = std::filesystem;
@@ -24,13 +24,7 @@ struct ScriptedApp {
     std::vector<std::string> args{"--headless", "--data-dir", data().string(), "--seed", "3", "--time",
                                   "2026-12-23T10:00:00", "--script", (dir.path() / "script.txt").string(), "--trace",
                                   (dir.path() / "trace.txt").string(), "--log", (dir.path() / "log.txt").string()};
-    std::ostringstream out, err;
-    app::AppEnvironment environment;
-    environment.assetDir = TARNWOLD_ASSET_DIR;
-    environment.home = dir.path().string();
-    environment.out = &out;
-    environment.err = &err;
-    return app::runApp(args, environment);
+    return runInProcess(args, dir.path()).code;
   }
   fs::path data() const { return dir.path() / "data"; }
   std::vector<std::string> lines(const char* file) const {
@@ -50,11 +44,8 @@ long count(const std::vector<std::string>& lines, const std::string& line) {
 // "tap X Y" on a point of the settings panel (fractions of its image) once it stands in the middle
 // of the 540x960 screen, scaled to 0.44 of the height or 0.79 of the width, whichever is less.
 std::string tapPanel(double px, double py) {
-  std::ifstream png(std::string(TARNWOLD_ASSET_DIR) + "/BigTable.png", std::ios::binary);
-  unsigned char header[24] = {};
-  png.read(reinterpret_cast<char*>(header), sizeof header);
-  const double w = header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19];
-  const double h = header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23];
+  int w = 0, h = 0;
+  eng::HeadlessRenderer::readPngSize(std::string(TARNWOLD_ASSET_DIR) + "/BigTable.png", w, h);
   const double scale = std::min(0.44 * 960 / h, 0.79 * 540 / w);
   char line[64];
   std::snprintf(line, sizeof line, "tap %.4f %.4f\n", (270 + (px - 0.5) * w * scale) / 540,
