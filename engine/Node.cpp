@@ -309,6 +309,21 @@ void Node::visit(Renderer& renderer, const DrawState& state) {
   for (; i < children_.size(); ++i) children_[i]->visit(renderer, childState);
 }
 
+size_t Node::ownDrawSlot() const {
+  sortChildrenIfNeeded();
+  size_t negative = 0;
+  while (negative < children_.size() && children_[negative]->localZOrder_ < 0) ++negative;
+  return negative;
+}
+
+size_t Node::drawSlotInParent() const {
+  if (!parent_) return 0;
+  parent_->sortChildrenIfNeeded();
+  const auto& siblings = parent_->children_;
+  const auto index = static_cast<size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+  return localZOrder_ < 0 ? index : index + 1;  // the parent's own picture takes the slot between
+}
+
 void Node::forEachInDrawOrder(const std::function<void(Node*)>& visitor) {
   sortChildrenIfNeeded();
   size_t i = 0;

@@ -145,8 +145,13 @@ class Node : public Ref {
   virtual void visit(Renderer& renderer, const DrawState& state);
   virtual void draw(Renderer& /*renderer*/, const Transform& /*nodeToWorld*/, uint8_t /*opacity*/,
                     Color3B /*color*/) {}
-  // Walks the visible subtree in draw order (used for touch priority).
+  // Walks the subtree in draw order.
   void forEachInDrawOrder(const std::function<void(Node*)>& visitor);
+  // Places in draw order among a parent's children and its own picture, which comes after the
+  // children of negative z: comparing the slots along two nodes' paths from the root, the first
+  // difference says which is drawn first (touch priority without walking the tree).
+  size_t ownDrawSlot() const;
+  size_t drawSlotInParent() const;
 
   // Registered touch listeners on this node (maintained by the touch dispatcher).
   int touchListenerCount = 0;

@@ -49,15 +49,35 @@ size_t TouchDispatcher::listenerCount() const { return entries_.size(); }
 
 void TouchDispatcher::touchBegan(Node* root, Touch& touch) {
   if (!root || entries_.empty()) return;
-  // Priority is the reverse of draw order: walk the tree once, collecting nodes with listeners.
-  orderScratch_.clear();
-  root->forEachInDrawOrder([this](Node* n) {
-    if (n->touchListenerCount > 0) orderScratch_.push_back(n);
-  });
+  // Priority is the reverse of draw order. Each listener's node is placed by its draw slots along
+  // its path from the root, so only the few nodes with listeners are looked at, not the whole tree.
+  ranked_.clear();
+  slots_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (!e.listener->enabled) continue;
+    const size_t begin = slots_.size();
+    slots_.push_back(e.node->ownDrawSlot());
+    const Node* n = e.node;
+    for (; n->getParent(); n = n->getParent()) slots_.push_back(n->drawSlotInParent());
+    if (n != root) {  // not in the running scene
+      slots_.resize(begin);
+      continue;
+    }
+    std::reverse(slots_.begin() + static_cast<std::ptrdiff_t>(begin), slots_.end());
+    ranked_.push_back({i, begin, slots_.size() - begin});
+  }
+  auto drawnLater = [this](const Ranked& a, const Ranked& b) {
+    return std::lexicographical_compare(slots_.begin() + static_cast<std::ptrdiff_t>(b.slotsBegin),
+                                        slots_.begin() + static_cast<std::ptrdiff_t>(b.slotsBegin + b.slotCount),
+                                        slots_.begin() + static_cast<std::ptrdiff_t>(a.slotsBegin),
+                                        slots_.begin() + static_cast<std::ptrdiff_t>(a.slotsBegin + a.slotCount));
+  };
+  // A handful of listeners: an insertion sort, stable (one node's listeners keep the order they came in).
+  for (size_t i = 1; i < ranked_.size(); ++i)
+    for (size_t j = i; j > 0 && drawnLater(ranked_[j], ranked_[j - 1]); --j) std::swap(ranked_[j], ranked_[j - 1]);
   candidatesScratch_.clear();
-  for (auto it = orderScratch_.rbegin(); it != orderScratch_.rend(); ++it)
-    for (const Entry& e : entries_)
-      if (e.node == *it && e.listener->enabled) candidatesScratch_.push_back(e);
+  for (const Ranked& r : ranked_) candidatesScratch_.push_back(entries_[r.entry]);
   // Listeners may be removed (or nodes freed) by an earlier listener's handler: check before asking.
   std::vector<Entry> candidates;
   candidates.swap(candidatesScratch_);

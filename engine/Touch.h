@@ -68,7 +68,13 @@ class TouchDispatcher {
 
   std::vector<Entry> entries_;
   std::vector<Claim> claims_;
-  std::vector<Node*> orderScratch_;
+  // A listener's place in draw order while a touch begins: its node's draw slots from the root.
+  struct Ranked {
+    size_t entry = 0;
+    size_t slotsBegin = 0, slotCount = 0;  // in slots_
+  };
+  std::vector<Ranked> ranked_;
+  std::vector<size_t> slots_;
   std::vector<Entry> candidatesScratch_;
 };
 

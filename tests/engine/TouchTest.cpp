@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,55 @@ TEST(TouchTest, ChildDrawnAfterItsParentIsAskedFirstAndNegativeZLast) {
   Listening behind(parent.node, -1, "behind", false, true, events);
   runtime.tap(Vec2(1, 1));
   EXPECT_EQ(events, (std::vector<std::string>{"front began", "parent began", "behind began"}));
+}
+
+// Listeners all over a tree (nested, negative z, equal z, a z changed after adding, two on one node,
+// one on a node outside the scene, one disabled) are asked in the reverse of the order the tree is drawn.
+TEST(TouchTest, ListenersAreAskedInReverseDrawOrderAllOverTheTree) {
+  HeadlessRuntime runtime;
+  Scene* scene = Scene::create();
+  runtime.director().runWithScene(scene);
+  std::vector<std::string> events;
+  std::vector<std::unique_ptr<Listening>> all;
+  auto add = [&](Node* parent, int z, const std::string& name) {
+    all.push_back(std::make_unique<Listening>(parent, z, name, false, false, events));
+    return all.back()->node;
+  };
+  Node* layer = add(scene, 0, "layer");
+  Node* world = add(layer, -2, "world");
+  for (int i = 0; i < 4; ++i) {
+    Node* island = add(world, i % 2 ? 1 : -1, "island" + std::to_string(i));
+    add(island, 0, "islandChild" + std::to_string(i));
+    Node* plain = Node::create();  // no listener of its own, one below it
+    island->addChild(plain, -3);
+    add(plain, 5, "deep" + std::to_string(i));
+  }
+  Node* hud = add(layer, 10, "hud");
+  add(hud, 0, "buttonA");
+  Node* b = add(hud, 0, "buttonB");
+  add(hud, 0, "buttonC");
+  b->setLocalZOrder(-1);
+  all.push_back(std::make_unique<Listening>(hud, 0, "second on hud", false, false, events));
+  runtime.director().getTouchDispatcher().removeListener(all.back()->listener.get());
+  runtime.director().getTouchDispatcher().addListener(all.back()->listener.get(), hud);
+  all.back()->node->removeFromParent();
+  all.back()->node = nullptr;  // its listener is the hud's now
+  RefPtr<Node> outside(Node::create());
+  add(outside.get(), 0, "outside");
+  add(layer, 3, "disabled");
+  all.back()->listener->enabled = false;
+
+  // The reference: the tree walked in draw order, read backwards; one node's listeners as they came.
+  std::vector<Node*> drawn;
+  scene->forEachInDrawOrder([&](Node* n) { drawn.push_back(n); });
+  std::vector<std::string> expected;
+  for (auto n = drawn.rbegin(); n != drawn.rend(); ++n) {
+    for (const auto& l : all)
+      if (l->node == *n && l->listener->enabled) expected.push_back(l->name + " began");
+    if (*n == hud) expected.push_back("second on hud began");
+  }
+  runtime.touchBegan(Vec2(1, 1));
+  EXPECT_EQ(events, expected);
 }
 
 TEST(TouchTest, ListenerRemovedWithItsNodeDuringDispatch) {
