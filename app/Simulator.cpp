@@ -133,6 +133,7 @@ class Simulator::Services {
     random.seed(settings.seed);
     eng::ServiceSet set{&store, &audio, &ads, &browser, &log, &random, &clock};
     director = std::make_unique<eng::Director>(renderer ? *renderer : headless, set, settings.screen, std::move(assetDir));
+    director->setFramesDrawn(renderer != nullptr);  // only a caller with a renderer of its own draws
   }
   ~Services() { director.reset(); }
 

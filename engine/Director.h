@@ -74,6 +74,10 @@ class Director {
   bool isDisplayStats() const { return displayStats_; }
   double getTotalTime() const { return totalTime_; }
   uint64_t getFrameCount() const { return frameCount_; }
+  // Whether anyone ever draws the frames (the simulator does not): what only moves pictures may then
+  // skip its arithmetic, though never its timing.
+  void setFramesDrawn(bool drawn) { framesDrawn_ = drawn; }
+  bool areFramesDrawn() const { return framesDrawn_; }
 
   // --- input ----------------------------------------------------------------------------------
   // Screen pixels, bottom-left origin. Ignored during a fade.
@@ -129,6 +133,7 @@ class Director {
   Color3B fadeColor_;
   bool animating_ = true;
   bool displayStats_ = false;
+  bool framesDrawn_ = true;
   double animationInterval_ = 1.0 / 60.0;
   double totalTime_ = 0;
   uint64_t frameCount_ = 0;

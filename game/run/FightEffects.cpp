@@ -188,14 +188,14 @@ void FightEffects::heroStruck(const Monster* by) {
   if (by && by->monsterKind == Monster::kBoss) startShake(kBossBlowShake.shareOfHeight, kBossBlowShake.seconds);
 }
 
-void FightEffects::advanceBlow(Blow& blow, double dt) {
+void FightEffects::advanceBlow(Blow& blow, double dt, bool drawn) {
   if (!blow.running) return;
   blow.age += dt;
   if (blow.flash) {
     if (blow.age >= kFlashSeconds) {
       blow.flash->setVisible(false);
       blow.flash.reset();
-    } else if (blow.age > kFlashHoldSeconds) {
+    } else if (drawn && blow.age > kFlashHoldSeconds) {
       const double left = (kFlashSeconds - blow.age) / (kFlashSeconds - kFlashHoldSeconds);
       blow.flash->setOpacity(static_cast<uint8_t>(255 * left));
     }
@@ -221,7 +221,7 @@ void FightEffects::startShake(float shareOfHeight, double seconds) {
   shakeAge_ = 0;
 }
 
-void FightEffects::advanceShake(double dt) {
+void FightEffects::advanceShake(double dt, bool drawn) {
   if (shakeAge_ >= shakeSeconds_) return;  // the world was set back when the shake ended
   eng::Node* world = run_->worldLayer;
   shakeAge_ += dt;
@@ -229,6 +229,7 @@ void FightEffects::advanceShake(double dt) {
     world->setDrawOffset(eng::Vec2());
     return;
   }
+  if (!drawn) return;
   const int step = static_cast<int>(shakeAge_ / kShakeStepSeconds) % kShakePatternSteps;
   const float fade = static_cast<float>(1 - shakeAge_ / shakeSeconds_);
   const float size = shakeAmplitude_ * fade;
@@ -269,7 +270,7 @@ void FightEffects::monsterFell(const Monster* monster) {
   }
 }
 
-void FightEffects::advanceParticles(double dt) {
+void FightEffects::advanceParticles(double dt, bool drawn) {
   if (particlesRunning_ == 0) return;
   const float gravity = kBurstGravityShare * getContentSize().height;
   for (Particle& particle : particles_) {
@@ -281,6 +282,7 @@ void FightEffects::advanceParticles(double dt) {
       particle.node->setVisible(false);
       continue;
     }
+    if (!drawn) continue;
     const float t = static_cast<float>(particle.age);
     particle.node->setPosition(wholePixels(particle.start.x + particle.velocity.x * t),
                                wholePixels(particle.start.y + particle.velocity.y * t - 0.5f * gravity * t * t));
@@ -319,7 +321,7 @@ void FightEffects::coinsWon(eng::Vec2 inWorld, int amount) {
   }
 }
 
-void FightEffects::advanceCoins(double dt) {
+void FightEffects::advanceCoins(double dt, bool drawn) {
   if (coinsRunning_ == 0) return;
   for (FlyingCoin& coin : coins_) {
     if (!coin.running) continue;
@@ -332,6 +334,7 @@ void FightEffects::advanceCoins(double dt) {
       coin.node->setVisible(false);
       continue;
     }
+    if (!drawn) continue;
     const float u = static_cast<float>(flown / kCoinFlightSeconds);
     const float along = u * u;                           // slow out of the hand, fast into the purse
     const float bend = kCoinBendShare * 4 * u * (1 - u);  // an arc, widest half-way
@@ -358,7 +361,7 @@ eng::Vec2 FightEffects::pushOf(const Blow& blow, const eng::Sprite* figure) {
   return blow.push * static_cast<float>(share);
 }
 
-void FightEffects::breathe(double dt) {
+void FightEffects::breathe(double dt, bool drawn) {
   Hero* hero = run_->hero;
   Monster* monster = run_->currentIsland ? run_->currentIsland->monster : nullptr;
   if (breathingMonster_ && breathingMonster_.get() != monster) {
@@ -367,6 +370,10 @@ void FightEffects::breathe(double dt) {
   }
   const bool running = hero && !hero->isDead && !run_->gameOver;
   if (running) breathClock_ += dt;
+  if (!drawn) {
+    if (monster && breathingMonster_.get() != monster) breathingMonster_ = monster;  // held as when drawn
+    return;
+  }
   if (hero) {
     const eng::Vec2 breath = running ? breathOf(artPixelOf(hero, kHeroArtRows), breathClock_ / kHeroBreathSeconds)
                                      : eng::Vec2();
@@ -392,12 +399,15 @@ void FightEffects::update(float dt) {
     heroFallen_ = true;
     startShake(kDeathShake.shareOfHeight, kDeathShake.seconds);
   }
-  advanceBlow(heroBlow_, step);
-  advanceBlow(monsterBlow_, step);
-  breathe(step);
-  advanceShake(step);
-  advanceParticles(step);
-  advanceCoins(step);
+  // Frames nobody draws skip the pictures' arithmetic; every effect still ends when it would.
+  const eng::Director* director = eng::Director::current();
+  const bool drawn = !director || director->areFramesDrawn();
+  advanceBlow(heroBlow_, step, drawn);
+  advanceBlow(monsterBlow_, step, drawn);
+  breathe(step, drawn);
+  advanceShake(step, drawn);
+  advanceParticles(step, drawn);
+  advanceCoins(step, drawn);
 }
 
 }  // namespace game

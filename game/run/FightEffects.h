@@ -74,12 +74,12 @@ class FightEffects : public eng::Node {
 
   bool build();
   void strike(Blow& blow, eng::Sprite* figure, const char* flashImage, eng::Vec2 push);
-  void advanceBlow(Blow& blow, double dt);
+  void advanceBlow(Blow& blow, double dt, bool drawn);
   void startShake(float shareOfHeight, double seconds);
-  void advanceShake(double dt);
-  void advanceParticles(double dt);
-  void advanceCoins(double dt);
-  void breathe(double dt);
+  void advanceShake(double dt, bool drawn);
+  void advanceParticles(double dt, bool drawn);
+  void advanceCoins(double dt, bool drawn);
+  void breathe(double dt, bool drawn);
   static eng::Vec2 breathOf(float artPixel, double breaths);
   static eng::Vec2 pushOf(const Blow& blow, const eng::Sprite* figure);
   eng::Vec2 coinCounterPoint() const;

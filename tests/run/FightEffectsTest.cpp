@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "engine/FrameSignature.h"
 #include "game/hud/RunHint.h"
@@ -201,6 +202,38 @@ TEST(FightEffects, FiguresBreatheInTheRunAndStandStillWhenPausedOrOver) {
       ASSERT_EQ(signature(run), still) << "frame " << i;
     }
   }
+}
+
+// Where no frame is ever drawn (the simulator) the effects skip their pictures' arithmetic, and each
+// of them still ends on the same frame, so the game over that waits for them comes as it would.
+TEST(FightEffects, UndrawnFramesEndEveryEffectOnTheSameFrame) {
+  struct Frame {
+    int particles, coins;
+    bool settled, over;
+    bool operator==(const Frame&) const = default;
+  };
+  std::vector<Frame> frames[2];
+  for (bool drawn : {true, false}) {
+    SCOPED_TRACE(drawn ? "drawn" : "not drawn");
+    RunFixture run;
+    run.rt.director().setFramesDrawn(drawn);
+    landOnMonster(run, 1, {50, 20, 50});  // a kill: a blow, a burst and flying coins
+    bool moved = false;
+    for (int i = 0; i < 150; ++i) {
+      if (i == 10) {
+        run.scene->hero->health = 0;  // the death's shake, which the game over waits for
+        run.scene->hero->adjustValues();
+      }
+      run.rt.frames(1);
+      const game::FightEffects& effects = *run.scene->effects;
+      frames[drawn].push_back({effects.particlesShown(), effects.coinsShown(), effects.settled(), run.scene->gameOver});
+      moved |= !(run.scene->worldLayer->getDrawOffset() == eng::Vec2()) ||
+               !(run.scene->hero->getDrawOffset() == eng::Vec2());
+    }
+    EXPECT_EQ(moved, drawn);
+    EXPECT_TRUE(frames[drawn].back().settled && frames[drawn].back().over);
+  }
+  EXPECT_TRUE(frames[0] == frames[1]);
 }
 
 TEST(FightEffects, TheHerosDeathShakesTheWorldUnlessShakingIsOff) {
