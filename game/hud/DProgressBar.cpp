@@ -96,9 +96,10 @@ bool DProgressBar::createValueLabel(float value) {
 }
 
 void DProgressBar::updateValue(float value, float maximum) {
-  // Called every frame: the number is written out again only when it changes.
+  // Called every frame: the number is written out again only when it changes, and never on the time
+  // bar, whose number is not shown (its value changes fifty times a second).
   int shown = static_cast<int>(value);
-  if (shown != shownValue_) {
+  if (shown != shownValue_ && barKind != kRunTime) {
     shownValue_ = shown;
     valueLabel->setString(integerText(shown));
   }
