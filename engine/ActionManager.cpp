@@ -70,8 +70,9 @@ void ActionManager::update(double dt) {
     if (e.dead) continue;
     Node* target = e.target;
     if (!target->isRunning() || target->isPaused()) continue;
-    RefPtr<Node> keepAlive(target);     // a remove-self must not free the node mid-step
-    RefPtr<Action> running(e.action);   // nor the action itself
+    RefPtr<Node> keepAlive(target);  // a remove-self must not free the node mid-step
+    // The entry holds the action: entries only leave after the pass, so it outlives its step.
+    Action* running = e.action.get();
     running->step(dt);
     if (!e.dead && running->isDone()) {
       e.dead = anyDead_ = true;
