@@ -27,7 +27,7 @@ InGameText* InGameText::createWithIcon(const char* iconImage, eng::Node* layer, 
   text->setPosition(position);
   text->setScale(kWidthFraction * layer->getContentSize().width / icon.width);
   // The number stands to the left of the icon.
-  if (eng::Label* label = eng::Label::createWithTTF(eng::formatString("%d", count), kFont, icon.height)) {
+  if (eng::Label* label = eng::Label::createWithTTF(std::to_string(count), kFont, icon.height)) {
     label->setAnchorPoint(eng::Vec2(1, 0.5f));
     label->setOutline(kOutline);
 

@@ -59,7 +59,7 @@ void MoneyLabel::updateMoneyLabel(int amount) {
                                            eng::ScaleBy::create(kPulseHalfSeconds, kPulseShrink));
   pulse->setTag(kPulseTag);
   coinIcon->runAction(pulse);
-  amountLabel->setString(eng::formatString("%d", amount));
+  amountLabel->setString(std::to_string(amount));
 }
 
 }  // namespace game

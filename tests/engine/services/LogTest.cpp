@@ -17,6 +17,10 @@ TEST(ServiceLogs, FormatStringFormatsLikePrintfAtAnyLength) {
   const std::string longText(5000, 'x');
   EXPECT_EQ(formatString("[%s]", longText.c_str()), "[" + longText + "]");
   EXPECT_EQ(formatString("%s", ""), "");
+  for (size_t length : {254u, 255u, 256u, 257u}) {  // around the short lines' buffer
+    const std::string text(length - 2, 'y');
+    EXPECT_EQ(formatString("<%s>", text.c_str()), "<" + text + ">") << length;
+  }
 }
 
 TEST(ServiceLogs, StreamLogWritesExactlyOneLinePerWriteToItsFile) {
