@@ -196,15 +196,19 @@ bool Simulator::start() {
 }
 
 const ShownLayer& Simulator::shownLayer() {
+  // Asked three times a frame; the layer changes a few times a run, so its kind is worked out apart.
   Services& s = *services_;
-  eng::Scene* scene = director().getRunningScene();
+  eng::Scene* scene = s.director->getRunningScene();
   eng::Node* layer = scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
-  if (layer != s.shown.layer) {
-    s.shownLayerHeld = eng::RefPtr<eng::Node>(layer);
-    s.shown = ShownLayer{layer, dynamic_cast<game::GameScene*>(layer), dynamic_cast<game::MainMenuScene*>(layer),
-                         dynamic_cast<game::ShopScene*>(layer)};
-  }
+  if (layer != s.shown.layer) [[unlikely]] noteShownLayer(layer);
   return s.shown;
+}
+
+void Simulator::noteShownLayer(eng::Node* layer) {
+  Services& s = *services_;
+  s.shownLayerHeld = eng::RefPtr<eng::Node>(layer);
+  s.shown = ShownLayer{layer, dynamic_cast<game::GameScene*>(layer), dynamic_cast<game::MainMenuScene*>(layer),
+                       dynamic_cast<game::ShopScene*>(layer)};
 }
 
 void Simulator::step() {
@@ -216,23 +220,32 @@ void Simulator::step() {
 }
 
 void Simulator::observe() {
+  // Every frame, twice: the common case (nothing new) stays a few comparisons.
   Services& s = *services_;
   const ShownLayer& shown = shownLayer();
-  if (shown.layer != s.lastLayer) {
-    s.lastLayer = shown.layer;
-    bot_.sceneChanged();
-    if (game::GameScene* run = shown.run) {
-      s.watchedRun = eng::RefPtr<eng::Node>(run);
-      s.watchedScene = run;
-      s.killsAtStart = killCounters(*run);
-      s.runStartedAt = director().getTotalTime();
-      s.runRecorded = false;
-      lastProgress_ = s.runStartedAt;
-    }
-  }
+  if (shown.layer != s.lastLayer) [[unlikely]] layerChanged(shown);
   game::GameScene* run = s.watchedScene;
-  if (!run || s.runRecorded || !run->hero || !run->hero->isDead) return;
+  if (!run || s.runRecorded || !run->hero || !run->hero->isDead) [[likely]] return;
+  recordDeath(*run);
+}
 
+void Simulator::layerChanged(const ShownLayer& shown) {
+  Services& s = *services_;
+  s.lastLayer = shown.layer;
+  bot_.sceneChanged();
+  if (game::GameScene* run = shown.run) {
+    s.watchedRun = eng::RefPtr<eng::Node>(run);
+    s.watchedScene = run;
+    s.killsAtStart = killCounters(*run);
+    s.runStartedAt = director().getTotalTime();
+    s.runRecorded = false;
+    lastProgress_ = s.runStartedAt;
+  }
+}
+
+void Simulator::recordDeath(game::GameScene& runScene) {
+  Services& s = *services_;
+  game::GameScene* run = &runScene;
   // The hero has just died: what stands on its island says what killed it.
   SimulatedRun result;
   result.heroType = run->hero->heroType;

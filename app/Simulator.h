@@ -89,7 +89,10 @@ class Simulator {
  private:
   class Services;
   void observe();
+  void layerChanged(const ShownLayer& shown);
+  void recordDeath(game::GameScene& run);
   const ShownLayer& shownLayer();
+  void noteShownLayer(eng::Node* layer);
 
   SimulationSettings settings_;
   std::unique_ptr<Services> services_;
