@@ -94,10 +94,14 @@ FadeTo* FadeTo::create(double duration, uint8_t opacity) { return autoreleased(n
 void FadeTo::startWithTarget(Node* target) {
   IntervalAction::startWithTarget(target);
   start_ = target->getOpacity();
+  const Director* director = Director::current();
+  onlyAtTheEnd_ = director && !director->areFramesDrawn();
 }
 
 void FadeTo::update(float progress) {
   if (!target_) return;
+  // Opacity is only ever drawn: where no frame is, the fade sets its end value when it ends.
+  if (onlyAtTheEnd_ && progress < 1.0f) return;
   float value = start_ + (float(end_) - float(start_)) * progress;
   target_->setOpacity(static_cast<uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)));
 }

@@ -27,7 +27,7 @@ class Action : public Ref {
   virtual void startWithTarget(Node* target);
   // Returns the part of dt this action did not use.
   virtual double step(double dt) = 0;
-  virtual bool isDone() const { return done_; }
+  bool isDone() const { return done_; }
   virtual void stop() { target_ = nullptr; }
   // Runs the action to its end at once.
   void complete();
@@ -97,6 +97,7 @@ class FadeTo : public IntervalAction {
   FadeTo(double duration, uint8_t opacity) : IntervalAction(duration), end_(opacity) {}
   uint8_t start_ = 0;
   uint8_t end_;
+  bool onlyAtTheEnd_ = false;  // no frame is drawn: the steps between show nothing
 };
 
 // Multiplies the scale by the factor over the duration.

@@ -75,6 +75,28 @@ TEST(ActionTest, ScaleByAndMoveToReachTheirEnds) {
   EXPECT_EQ(node->getPosition(), Vec2(5, 7));
 }
 
+// Where no frame is drawn a fade shows nothing on its way: it sets its end value on the frame it
+// would have reached it, and what follows it in a sequence comes on the same frame.
+TEST(ActionTest, UndrawnFadeEndsOnTheSameFrameWithTheSameValue) {
+  for (bool drawn : {true, false}) {
+    SCOPED_TRACE(drawn ? "drawn" : "not drawn");
+    Stage stage;
+    stage.runtime.director().setFramesDrawn(drawn);
+    Node* node = stage.addNode();
+    node->setOpacity(200);
+    int followedOnFrame = -1, frame = 0;
+    node->runAction(Sequence::make(FadeTo::create(0.5, 10), CallBack::create([&] { followedOnFrame = frame; })));
+    std::vector<int> seen;
+    for (frame = 1; frame <= 40; ++frame) {
+      stage.runtime.frames(1);
+      seen.push_back(node->getOpacity());
+    }
+    EXPECT_EQ(followedOnFrame, 30);
+    EXPECT_EQ(seen[28], drawn ? 16 : 200);  // frame 29 of 30
+    EXPECT_EQ(seen[29], 10);
+  }
+}
+
 TEST(ActionTest, StopByTagCancelsOnlyThatTag) {
   Stage stage;
   Node* node = stage.addNode();
