@@ -13,33 +13,32 @@ void ActionManager::addAction(Action* action, Node* target) {
   action->startWithTarget(target);
   Entry e{RefPtr<Action>(action), target, false};
   (updating_ ? added_ : entries_).push_back(std::move(e));
+  ++target->actionEntryCount;
+}
+
+void ActionManager::finish(Entry& e) {
+  e.dead = anyDead_ = true;
+  --e.target->actionEntryCount;  // a live entry's target is alive: a node's destructor finishes its entries
+  e.action->stop();
 }
 
 void ActionManager::removeAction(Action* action) {
   for (auto* list : {&entries_, &added_})
     for (Entry& e : *list)
-      if (!e.dead && e.action.get() == action) {
-        e.dead = anyDead_ = true;
-        e.action->stop();
-      }
+      if (!e.dead && e.action.get() == action) finish(e);
 }
 
 void ActionManager::removeActionsByTag(int tag, Node* target) {
   for (auto* list : {&entries_, &added_})
     for (Entry& e : *list)
-      if (!e.dead && e.target == target && e.action->getTag() == tag) {
-        e.dead = anyDead_ = true;
-        e.action->stop();
-      }
+      if (!e.dead && e.target == target && e.action->getTag() == tag) finish(e);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
+  if (!target || target->actionEntryCount == 0) return;
   for (auto* list : {&entries_, &added_})
     for (Entry& e : *list)
-      if (!e.dead && e.target == target) {
-        e.dead = anyDead_ = true;
-        e.action->stop();
-      }
+      if (!e.dead && e.target == target) finish(e);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -65,19 +64,16 @@ size_t ActionManager::size() const {
 
 void ActionManager::update(double dt) {
   updating_ = true;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    Entry& e = entries_[i];  // stable: actions started now go to added_
-    if (e.dead) continue;
-    Node* target = e.target;
+  // Stable through the pass: actions started now go to added_, and entries only leave after it.
+  for (Entry *e = entries_.data(), *end = e + entries_.size(); e != end; ++e) {
+    if (e->dead) continue;
+    Node* target = e->target;
     if (!target->isRunning() || target->isPaused()) continue;
     RefPtr<Node> keepAlive(target);  // a remove-self must not free the node mid-step
-    // The entry holds the action: entries only leave after the pass, so it outlives its step.
-    Action* running = e.action.get();
+    // The entry holds the action, and outlives its step.
+    Action* running = e->action.get();
     running->step(dt);
-    if (!e.dead && running->isDone()) {
-      e.dead = anyDead_ = true;
-      running->stop();
-    }
+    if (!e->dead && running->isDone()) finish(*e);
   }
   updating_ = false;
   settleDeferredEntries(entries_, added_, anyDead_);

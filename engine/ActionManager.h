@@ -30,6 +30,9 @@ class ActionManager {
     Node* target = nullptr;
     bool dead = false;
   };
+  // Marks a live entry dead and stops its action.
+  void finish(Entry& e);
+
   std::vector<Entry> entries_;
   std::vector<Entry> added_;
   bool updating_ = false;

@@ -10,6 +10,7 @@ namespace eng {
 // Entry has a `dead` flag.
 template <class Entry>
 void settleDeferredEntries(std::vector<Entry>& entries, std::vector<Entry>& added, bool& anyDead) {
+  if (!anyDead && added.empty()) [[likely]] return;  // most frames: nothing came or went
   if (anyDead) {
     std::erase_if(entries, [](const Entry& e) { return e.dead; });
     anyDead = false;

@@ -155,6 +155,10 @@ class Node : public Ref {
 
   // Registered touch listeners on this node (maintained by the touch dispatcher).
   int touchListenerCount = 0;
+  // Live entries of this node in the action manager and the scheduler (maintained by them), so that
+  // a node that has none leaves without a search through either.
+  int actionEntryCount = 0;
+  int scheduledEntryCount = 0;
 
  public:
   Node();

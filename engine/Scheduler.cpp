@@ -50,6 +50,12 @@ void Scheduler::schedule(Node* target, Callback callback, double interval, unsig
   e.repeat = repeat;
   e.started = e.delay <= 0;
   (updating_ ? added_ : entries_).push_back(std::move(e));
+  ++target->scheduledEntryCount;
+}
+
+void Scheduler::finish(Entry& e) {
+  e.dead = anyDead_ = true;
+  --e.target->scheduledEntryCount;  // a live entry's target is alive: a node's destructor finishes its entries
 }
 
 void Scheduler::scheduleUpdate(Node* target) {
@@ -59,29 +65,22 @@ void Scheduler::scheduleUpdate(Node* target) {
   e.isUpdate = true;
   e.started = true;
   (updating_ ? added_ : entries_).push_back(std::move(e));
+  ++target->scheduledEntryCount;
 }
 
 void Scheduler::unschedule(Node* target, const std::string& key) {
-  if (Entry* e = find(target, key, false)) {
-    e->dead = true;
-    anyDead_ = true;
-  }
+  if (Entry* e = find(target, key, false)) finish(*e);
 }
 
 void Scheduler::unscheduleUpdate(Node* target) {
-  if (Entry* e = find(target, std::string(), true)) {
-    e->dead = true;
-    anyDead_ = true;
-  }
+  if (Entry* e = find(target, std::string(), true)) finish(*e);
 }
 
 void Scheduler::unscheduleAllForTarget(Node* target) {
+  if (!target || target->scheduledEntryCount == 0) return;
   for (auto* list : {&entries_, &added_})
     for (Entry& e : *list)
-      if (e.target == target && !e.dead) {
-        e.dead = true;
-        anyDead_ = true;
-      }
+      if (e.target == target && !e.dead) finish(e);
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
@@ -110,9 +109,8 @@ void Scheduler::fire(Entry& entry, float dt) {
 
 void Scheduler::update(double dt) {
   updating_ = true;
-  // Index loop: fire() may append to added_, never to entries_.
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    Entry* e = &entries_[i];  // stable: firings only append to added_
+  // Stable through the pass: firings only append to added_, and entries only leave after it.
+  for (Entry *e = entries_.data(), *end = e + entries_.size(); e != end; ++e) {
     if (e->dead) continue;
     Node* target = e->target;
     if (!target->isRunning() || target->isPaused()) continue;
@@ -130,7 +128,7 @@ void Scheduler::update(double dt) {
       // interval when no delay was given.
       fire(*e, static_cast<float>(e->delay));
       if (e->repeat == 0) {
-        e->dead = anyDead_ = true;
+        if (!e->dead) finish(*e);  // unless the callback unscheduled itself
         continue;
       }
       if (e->repeat != kRepeatForever) --e->repeat;
@@ -151,7 +149,7 @@ void Scheduler::update(double dt) {
       if (e->dead) break;
       if (e->repeat != kRepeatForever) {
         if (e->repeat == 0) {
-          e->dead = anyDead_ = true;
+          finish(*e);
           break;
         }
         --e->repeat;

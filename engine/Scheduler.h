@@ -45,6 +45,8 @@ class Scheduler {
   Entry* find(const Node* target, const std::string& key, bool isUpdate);
   const Entry* find(const Node* target, const std::string& key, bool isUpdate) const;
   void fire(Entry& entry, float dt);
+  // Marks a live entry dead.
+  void finish(Entry& e);
 
   std::vector<Entry> entries_;
   std::vector<Entry> added_;  // scheduled while updating; joins after the pass

@@ -120,3 +120,39 @@ TEST(SchedulerTest, RemovedNodeLosesItsCallbacks) {
   EXPECT_EQ(firings, 2);
   EXPECT_EQ(runtime.director().getScheduler().entryCount(), 0u);
 }
+
+// A node's timers and actions leave with it, however the ones before them ended: a one-shot that
+// unscheduled itself while firing, a finite repeat run out, a key unscheduled, an action done or
+// stopped. The node here leaves without cleanup, so its destructor must still find the live ones.
+TEST(SchedulerTest, ANodesLiveEntriesLeaveWithItWhateverEndedBefore) {
+  HeadlessRuntime runtime;
+  Scene* scene = Scene::create();
+  runtime.director().runWithScene(scene);
+  Scheduler& scheduler = runtime.director().getScheduler();
+  ActionManager& actions = runtime.director().getActionManager();
+  Node* node = Node::create();
+  scene->addChild(node);
+  node->scheduleOnce([node](float) { node->unschedule("once"); }, 0.05, "once");
+  node->schedule([](float) {}, 0.02, 2, 0, "thrice");
+  node->schedule([](float) {}, 0.1, "dropped");
+  node->unschedule("dropped");
+  node->runAction(Delay::create(0.1));
+  Action* stopped = node->runAction(Delay::create(5));
+  node->stopAction(stopped);
+  runtime.advance(0.5);
+  EXPECT_EQ(scheduler.entryCount(), 0u);
+  EXPECT_EQ(actions.size(), 0u);
+
+  int firings = 0;
+  node->schedule([&firings](float) { ++firings; }, 0.1, "live");
+  node->runAction(Delay::create(5));
+  node->retain();
+  node->removeFromParent(false);  // no cleanup: the entries stay until the node goes
+  EXPECT_EQ(scheduler.entryCount(), 1u);
+  EXPECT_EQ(actions.size(), 1u);
+  node->release();
+  EXPECT_EQ(scheduler.entryCount(), 0u);
+  EXPECT_EQ(actions.size(), 0u);
+  runtime.advance(0.5);
+  EXPECT_EQ(firings, 0);
+}
