@@ -76,7 +76,7 @@ void ActionManager::update(double dt) {
     if (!e->dead && running->isDone()) finish(*e);
   }
   updating_ = false;
-  settleDeferredEntries(entries_, added_, anyDead_);
+  if (anyDead_ || !added_.empty()) settleDeferredEntries(entries_, added_, anyDead_);
 }
 
 }  // namespace eng

@@ -159,7 +159,7 @@ void Scheduler::update(double dt) {
     if (firings == kMaxCatchUpFirings) e->elapsed = 0;
   }
   updating_ = false;
-  settleDeferredEntries(entries_, added_, anyDead_);
+  if (anyDead_ || !added_.empty()) settleDeferredEntries(entries_, added_, anyDead_);
 }
 
 }  // namespace eng
