@@ -25,6 +25,22 @@ constexpr KeyMapping kKeys[] = {
 
 constexpr int kDefaultUnits = 60;  // 9:16 units of the default 540x960 screen
 
+// The window events after which what the window shows must be drawn again: the compositor lost or
+// rescaled the picture. Focus, the pointer entering or leaving and moves leave it as it was.
+bool losesPicture(Uint8 windowEvent) {
+  switch (windowEvent) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 Size SdlWindow::defaultScreenSize(int usableWidth, int usableHeight) {
@@ -178,7 +194,7 @@ void SdlWindow::handle(const SDL_Event& event, WindowListener& listener) {
       listener.onQuit();
       break;
     case SDL_WINDOWEVENT:
-      ++windowEvents_;
+      if (losesPicture(event.window.event)) ++windowEvents_;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           renderer_->updateOutputSize();
