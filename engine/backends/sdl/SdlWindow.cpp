@@ -81,6 +81,11 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, DebugLog* l
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.context.depth);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options.context.stencil);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // Where SDL's software renderer draws the window (asked for, or no other), it hands its picture to
+  // the window system directly (X11 shared memory) rather than through an OpenGL texture: a machine
+  // drawing in software gains nothing from OpenGL, and on one without a GPU that texture was drawn
+  // again by Mesa's software rasteriser at every present. The accelerated renderers are unaffected.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   int w = static_cast<int>(options.screen.width), h = static_cast<int>(options.screen.height);
   window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
