@@ -109,6 +109,7 @@ class AppRun : public PlatformClient {
   bool stepFrame() override;
   void drawFrame() override { draw(); }
   std::optional<uint64_t> frameSignature() override;
+  double quietSecondsAhead() override;
   bool isQuitting() const override { return quit_ || (stopSignals_ && stopSignals_->received() != 0); }
 
  private:
@@ -444,6 +445,16 @@ std::optional<uint64_t> AppRun::frameSignature() {
   if (!signature_) signature_ = std::make_unique<eng::FrameSignature>(platform_->renderer());
   director_->drawFrame(*signature_);
   return signature_->value();
+}
+
+double AppRun::quietSecondsAhead() {
+  if (!director_ || (adCard_ && adCard_->isShown())) return 0;
+  double quiet = director_->quietSecondsAhead();
+  if (player_) {
+    if (std::optional<uint64_t> next = player_->nextEventFrame())
+      quiet = std::min(quiet, *next > frame_ ? double(*next - frame_) * kFrameSeconds : 0.0);
+  }
+  return quiet;
 }
 
 void AppRun::screenshot(const std::string& file, int line) {

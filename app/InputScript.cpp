@@ -127,6 +127,14 @@ ScriptParse parseInputScript(const std::string& text) {
   return result;
 }
 
+std::optional<uint64_t> ScriptPlayer::nextEventFrame() const {
+  if (finished()) return std::nullopt;
+  const ScriptEvent& line = script_.events[next_];
+  const uint64_t frames = line.kind == ScriptEvent::Kind::Drag ? line.dragFrames : 0;
+  const bool touch = line.kind == ScriptEvent::Kind::Tap || line.kind == ScriptEvent::Kind::Drag;
+  return touch ? line.frame + std::min(step_, frames) : line.frame;
+}
+
 bool ScriptPlayer::nextTouch(const ScriptEvent& line, uint64_t frame, ScriptEvent& touch) {
   const uint64_t frames = line.kind == ScriptEvent::Kind::Drag ? line.dragFrames : 0;
   const uint64_t due = line.frame + std::min(step_, frames);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ class ScriptPlayer {
     }
   }
   bool finished() const { return next_ >= script_.events.size(); }
+  // The frame before which the next event is due; none when the script has ended.
+  std::optional<uint64_t> nextEventFrame() const;
 
  private:
   // The next touch of a tap or drag line into `touch`, when it is due by `frame`.

@@ -37,6 +37,10 @@ class PlatformClient {
   // A number that changes whenever the frame drawFrame() would draw changes (and stays when the game
   // stands still), worked out without drawing; none when the client cannot tell.
   virtual std::optional<uint64_t> frameSignature() { return std::nullopt; }
+  // Seconds for which the coming frames will certainly change nothing unless input arrives (no
+  // action, fade, per-frame callback or scripted input before then): a window may sleep through
+  // them. 0 when the client cannot tell.
+  virtual double quietSecondsAhead() { return 0; }
   virtual bool isQuitting() const = 0;
 };
 

@@ -519,9 +519,14 @@ const IdleScreen kIdleScreens[] = {
     {"shop open", "key Return\nwait 1.2\ntap 0.5 0.604\nwait 1.5\n", 2.7},
     {"curse panel open", "key Return\nwait 1.2\ntap 0.2 0.458\nwait 1.5\n", 2.7},
     {"achievements open", "key Return\nwait 1.2\ntap 0.8 0.458\nwait 1.5\n", 2.7},
+    {"settings open", "tap 0.05 0.425\nwait 1.5\n", 1.5},
     {"pause", "key Return\nwait 1.2\nkey Return\nwait 1.5\nkey P\nwait 1.2\n", 3.9},
+    // Given up from the pause panel; the fall's effects have played out when it is measured.
+    {"game over", "key Return\nwait 1.2\nkey Return\nwait 1.5\nkey P\nwait 1.2\ntap 0.64 0.45\nwait 3\n", 6.9},
 };
-const long kIdleSeeds[] = {1, 7, 42};
+// Side by side, one window each. On 3 and 10 a coin lies on an island in view of the pause and
+// game-over panels, on 42 one shows above the pause panel's edge.
+const long kIdleSeeds[] = {1, 3, 7, 10, 42};
 
 // The game in windows on the display, one per seed side by side, each left on the screen: their CPU
 // time over two seconds once the screen has settled.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -86,6 +87,12 @@ void Director::mainLoop(double dt) {
     if (fadeElapsed_ + 1e-9 >= fadeSeconds_) finishTransition();
   }
   ReleasePool::instance().drain();
+}
+
+double Director::quietSecondsAhead() const {
+  if (!animating_) return std::numeric_limits<double>::infinity();
+  if (isTransitioning() || actionManager_.size() > 0) return 0;
+  return scheduler_.secondsUntilDue();
 }
 
 void Director::drawFrame(Renderer& target) {

@@ -72,6 +72,10 @@ class Director {
   double getAnimationInterval() const { return animationInterval_; }
   void setDisplayStats(bool on) { displayStats_ = on; }
   bool isDisplayStats() const { return displayStats_; }
+  // Virtual seconds for which the frames will certainly change nothing unless input comes: 0 while
+  // a fade or an action runs or a callback is called every frame, the time until the next timed
+  // callback otherwise, infinity when nothing waits at all. A window may sleep that long.
+  double quietSecondsAhead() const;
   double getTotalTime() const { return totalTime_; }
   uint64_t getFrameCount() const { return frameCount_; }
   // Whether anyone ever draws the frames (the simulator does not): what only moves pictures may then

@@ -1,6 +1,7 @@
 #include "engine/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/Action.h"
 #include "engine/DeferredEntries.h"
@@ -92,6 +93,17 @@ size_t Scheduler::entryCount() const {
   for (auto* list : {&entries_, &added_})
     for (const Entry& e : *list) n += e.dead ? 0 : 1;
   return n;
+}
+
+double Scheduler::secondsUntilDue() const {
+  double soonest = std::numeric_limits<double>::infinity();
+  for (auto* list : {&entries_, &added_})
+    for (const Entry& e : *list) {
+      if (e.dead || !e.target->isRunning() || e.target->isPaused()) continue;
+      if (e.isUpdate || (e.started && e.interval <= 0)) return 0;
+      soonest = std::min(soonest, std::max(0.0, (e.started ? e.interval : e.delay) - e.elapsed));
+    }
+  return soonest;
 }
 
 void Scheduler::fire(Entry& entry, float dt) {

@@ -26,6 +26,9 @@ class Scheduler {
   // Runs every due entry of targets that are running and not paused.
   void update(double dt);
   size_t entryCount() const;
+  // Virtual seconds until the next entry of a running, unpaused target comes due: 0 when one runs
+  // every frame, infinity when none is waiting.
+  double secondsUntilDue() const;
 
  private:
   struct Entry {

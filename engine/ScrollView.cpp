@@ -46,13 +46,13 @@ bool ScrollView::init() {
   listener_->onTouchEnded = [this](Touch& t) { dragEnded(t); };
   listener_->onTouchCancelled = [this](Touch& t) { dragEnded(t); };
   if (Director* d = Director::current()) d->getTouchDispatcher().addListener(listener_.get(), this);
-  scheduleUpdate();
   return true;
 }
 
 void ScrollView::setContentSize(Size size) {
   Node::setContentSize(size);
   if (inner_) placeInner(offset_);
+  keepMovingIfLoose();
 }
 
 void ScrollView::setInnerContainerSize(Size size) {
@@ -103,6 +103,12 @@ void ScrollView::dragMoved(const Touch& touch) {
 void ScrollView::dragEnded(const Touch&) {
   dragging_ = false;
   if (offset_ < 0 || offset_ > maxScroll()) velocity_ = 0;
+  keepMovingIfLoose();
+}
+
+// The view is stepped only while it glides or springs back: a list at rest costs its frames nothing.
+void ScrollView::keepMovingIfLoose() {
+  if (!dragging_ && (velocity_ != 0 || offset_ < 0 || offset_ > maxScroll())) scheduleUpdate();
 }
 
 void ScrollView::update(float dt) {
@@ -117,6 +123,7 @@ void ScrollView::update(float dt) {
   }
   if (std::fabs(velocity_) < 1.0f) {
     velocity_ = 0;
+    unscheduleUpdate();
     return;
   }
   offset += velocity_ * dt;

@@ -43,6 +43,7 @@ class ScrollView : public Node {
  protected:
   void placeInner(float offset);
   float clampedOffset(float offset) const;
+  void keepMovingIfLoose();
 
   Node* inner_ = nullptr;
   RefPtr<TouchListener> listener_;

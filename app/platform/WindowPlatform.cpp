@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <optional>
 
@@ -21,11 +22,21 @@ namespace {
 // slows down rather than jumping ahead.
 constexpr int kMaxStepsPerDrawnFrame = 4;
 constexpr double kMaxCatchUpSeconds = 0.25;
-// A picture that has stood still this many frames lets the loop doze: it waits for input (which
-// wakes it at once) or three frames' time, then runs the frames that went by in one pass.
+// A picture that has stood still this many frames while something still runs (a per-frame
+// callback, an action that may show a change later) lets the loop doze: it waits for input (which
+// wakes it at once) or a few frames' time, then runs the frames that went by in one pass. The
+// longer the picture has stood, the longer the doze: three frames at first, up to a fifth of a
+// second once it has stood two seconds (a paused run, a panel left open).
 constexpr int kStillFramesBeforeDozing = 30;
-constexpr int kDozeMilliseconds = 3 * 1000 / 60;
-
+constexpr int kFirstDozeFrames = 3;
+constexpr int kLongestDozeFrames = 12;
+constexpr int dozeFramesAfter(int stillFrames) {
+  return std::clamp(stillFrames / 10, kFirstDozeFrames, kLongestDozeFrames);
+}
+// When the game says nothing can change for a while (nothing moves, the next timed callback is
+// some way off), the loop sleeps until then at once, at most this long, and on waking runs every
+// frame that went by so the game's clock keeps up.
+constexpr int kMaxSleepFrames = 60;
 // SDL's window events in the platform's terms.
 class ListenerBridge : public eng::WindowListener {
  public:
@@ -93,7 +104,8 @@ int WindowPlatform::run(PlatformClient& client) {
   double backlog = 0;  // real time not yet turned into game frames
   std::optional<uint64_t> shownSignature;  // of the frame the window shows
   uint64_t shownWindowEvents = 0;
-  int stillFrames = 0;  // passes in a row that found the picture unchanged
+  int stillFrames = 0;  // game frames run since the picture last changed
+  int sleptFrames = 0;  // the frames the loop chose to sleep through last: they all run now
   while (!client.isQuitting()) {
     if (window_->isMinimised()) {
       // In the background the loop is stopped: wait for the window to come back.
@@ -103,15 +115,17 @@ int WindowPlatform::run(PlatformClient& client) {
     }
     window_->pollEvents(listener);
     uint64_t now = SDL_GetPerformanceCounter();
-    backlog += std::min(kMaxCatchUpSeconds, double(now - last) / frequency);
+    const int maxSteps = std::max(kMaxStepsPerDrawnFrame, sleptFrames + 1);
+    backlog += std::min(std::max(kMaxCatchUpSeconds, maxSteps * kFrameSeconds), double(now - last) / frequency);
     last = now;
+    sleptFrames = 0;
     int steps = 0;
-    while (backlog >= kFrameSeconds && steps < kMaxStepsPerDrawnFrame && !client.isQuitting()) {
+    while (backlog >= kFrameSeconds && steps < maxSteps && !client.isQuitting()) {
       if (!client.stepFrame()) break;
       backlog -= kFrameSeconds;
       ++steps;
     }
-    if (steps == kMaxStepsPerDrawnFrame) backlog = std::min(backlog, kFrameSeconds);
+    if (steps == maxSteps) backlog = std::min(backlog, kFrameSeconds);
     if (client.isQuitting()) break;
     // A frame that would show what the window already shows is neither drawn nor presented (an
     // idle menu costs next to nothing). A window event (shown, exposed, resized: what a compositor
@@ -126,10 +140,20 @@ int WindowPlatform::run(PlatformClient& client) {
       shownWindowEvents = window_->windowEventCount();
       stillFrames = 0;
     } else {
-      ++stillFrames;
+      stillFrames = std::min(stillFrames + steps, 1 << 20);
     }
-    if (stillFrames >= kStillFramesBeforeDozing) {
-      window_->waitEvents(listener, kDozeMilliseconds);
+    // Frames until something could change: the frame that fires the next timed callback is the
+    // first whose time reaches it.
+    const double quiet = signature ? client.quietSecondsAhead() : 0;
+    const int quietFrames = quiet >= kMaxSleepFrames * kFrameSeconds
+                                ? kMaxSleepFrames
+                                : static_cast<int>(std::ceil(quiet / kFrameSeconds - 1e-6));
+    if (quietFrames > 1 || stillFrames >= kStillFramesBeforeDozing) {
+      const int frames = quietFrames > 1 ? quietFrames : dozeFramesAfter(stillFrames);
+      const double due = double(frames) * kFrameSeconds - backlog;
+      const double spent = double(SDL_GetPerformanceCounter() - last) / frequency;
+      if (due > spent) window_->waitEvents(listener, static_cast<int>(std::ceil((due - spent) * 1000.0)));
+      sleptFrames = frames;
       continue;
     }
     // Vsync paces the loop where the display has it; where presenting does not wait (a virtual

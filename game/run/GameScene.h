@@ -191,6 +191,9 @@ class GameScene : public eng::ColorLayer {
   void playEffectAnimation(const char* sound, const std::vector<std::string>& frames);
   void hopTo(FloatingIsland* island, int direction);
   // The cases of a touch that ends, in the order they are asked.
+  // The coins on the islands spin only while the run goes on: under the pause panel and after the
+  // end they hold their frame (a paused run shows a still world), and spin on from it on resume.
+  void keepCoinsStill(bool still);
   void touchPauseButton();
   void touchPausePanel(eng::Vec2 p);
   void touchSettingsPanel(eng::Vec2 p);

@@ -75,6 +75,7 @@ void GameScene::runEndOfRun() {
     store().flush();
   }
   gameOver = true;
+  keepCoinsStill(true);
   if (hint) {
     hint->dismiss();
     hint = nullptr;

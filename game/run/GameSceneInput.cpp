@@ -58,6 +58,7 @@ void GameScene::touchPauseButton() {
   paused = true;
   hero->isPaused = true;
   hero->pause();
+  keepCoinsStill(true);
 }
 
 void GameScene::touchPausePanel(eng::Vec2 p) {
@@ -84,6 +85,7 @@ void GameScene::touchPausePanel(eng::Vec2 p) {
   paused = false;
   hero->isPaused = false;
   hero->resume();
+  keepCoinsStill(false);
   if (giveUp) {
     hero->giveUp();
   }

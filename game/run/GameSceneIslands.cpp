@@ -6,6 +6,7 @@
 #include "engine/Label.h"
 #include "game/combatants/Hero.h"
 #include "game/run/Bridge.h"
+#include "game/run/Coin.h"
 #include "game/run/FloatingIsland.h"
 
 namespace game {
@@ -31,6 +32,15 @@ void GameScene::createNewFloatingIslands() {
   if (forwardIsland) {
     worldLayer->addChild(forwardIsland, kForwardIslandZ);
     forwardBridge = forwardBridgeTo(forwardIsland);
+  }
+  if (paused || gameOver) keepCoinsStill(true);  // a landing that came in during the pause
+}
+
+void GameScene::keepCoinsStill(bool still) {
+  for (FloatingIsland* island : {currentIsland, leftIsland, rightIsland, forwardIsland}) {
+    if (!island || !island->coin) continue;
+    if (still) island->coin->pause();
+    else island->coin->resume();
   }
 }
 

@@ -151,3 +151,29 @@ TEST(InputScriptTest, ADragsMovesAreMadeAsItsFramesCome) {
   EXPECT_EQ(end[4].kind, Kind::Quit);
   EXPECT_TRUE(player.finished());
 }
+
+// A window that sleeps while the game stands still wakes for the script's next event: the frame
+// before which it is due, a drag's next move while the drag goes on, nothing once the script ended.
+TEST(InputScriptTest, TellsTheFrameOfTheNextEvent) {
+  ScriptParse parsed = parseInputScript("wait 0.5\ndrag 0 0 1 1 0.05\nwait 1\nkey P\n");
+  ASSERT_EQ(parsed.error, "");
+  ScriptPlayer player(parsed.script);
+  struct Step {
+    uint64_t deliveredBefore;  // the input due up to this frame has been handed out
+    std::optional<uint64_t> next;
+  };
+  const Step steps[] = {
+      {0, 30},   // the drag begins before frame 30
+      {30, 31},  // its moves follow frame by frame
+      {32, 33},  // its last move and its end
+      {33, 93},  // then the key, a second later
+      {92, 93},
+      {93, std::nullopt},  // the key and the quit that ends the script
+  };
+  uint64_t delivered = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("after frame " + std::to_string(step.deliveredBefore));
+    for (; delivered <= step.deliveredBefore; ++delivered) player.deliver(delivered, [](const ScriptEvent&) {});
+    EXPECT_EQ(player.nextEventFrame(), step.next);
+  }
+}

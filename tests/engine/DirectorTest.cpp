@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "common/CountingNode.h"
+#include "engine/Action.h"
 #include "engine/Scene.h"
 #include "engine/backends/headless/HeadlessRuntime.h"
 
@@ -73,4 +76,49 @@ TEST(DirectorTest, OutgoingSceneStopsAtOnceSoItsClockCannotRunTwice) {
   director.replaceScene(Scene::create(), 1.0, Color3B{33, 30, 39});
   runtime.advance(1.0);
   EXPECT_EQ(ticks, 5);
+}
+
+// How long a window may sleep: as long as no frame can change anything without input. A timed
+// callback bounds it by its next firing; a per-frame callback, a running action or a fade leave no
+// sleep at all; a paused node's callbacks wait for nothing.
+TEST(DirectorTest, QuietSecondsAheadLastUntilTheNextThingThatCanChange) {
+  HeadlessRuntime runtime;
+  Director& director = runtime.director();
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  Scene* scene = Scene::create();
+  director.runWithScene(scene);
+  EXPECT_EQ(director.quietSecondsAhead(), kNever) << "nothing waits";
+
+  Node* ticking = Node::create();
+  scene->addChild(ticking);
+  ticking->schedule([](float) {}, 0.1, "tick");
+  EXPECT_NEAR(director.quietSecondsAhead(), 0.1, 1e-9);
+  runtime.frames(3);
+  EXPECT_NEAR(director.quietSecondsAhead(), 0.05, 1e-9);
+  runtime.frames(3);  // fired at the sixth frame
+  EXPECT_NEAR(director.quietSecondsAhead(), 0.1, 1e-9);
+
+  ticking->scheduleOnce([](float) {}, 0.04, "soon");
+  EXPECT_NEAR(director.quietSecondsAhead(), 0.04, 1e-9);
+  runtime.frames(3);
+  EXPECT_NEAR(director.quietSecondsAhead(), 0.05, 1e-9) << "the one-shot has fired and gone";
+
+  ticking->pause();
+  EXPECT_EQ(director.quietSecondsAhead(), kNever) << "a paused node's callbacks";
+  ticking->resume();
+
+  ticking->scheduleUpdate();
+  EXPECT_EQ(director.quietSecondsAhead(), 0) << "a per-frame callback";
+  ticking->unscheduleUpdate();
+  EXPECT_NEAR(director.quietSecondsAhead(), 0.05, 1e-9);
+
+  ticking->runAction(MoveBy::create(0.1, Vec2(10, 0)));
+  EXPECT_EQ(director.quietSecondsAhead(), 0) << "a running action";
+  runtime.frames(7);
+  EXPECT_NEAR(director.quietSecondsAhead(), 0.1 - 4.0 / 60, 1e-9) << "the action has ended";
+
+  director.replaceScene(Scene::create(), 0.5, Color3B{0, 0, 0});
+  EXPECT_EQ(director.quietSecondsAhead(), 0) << "a fade";
+  runtime.advance(0.6);
+  EXPECT_EQ(director.quietSecondsAhead(), kNever) << "the new scene waits for nothing";
 }

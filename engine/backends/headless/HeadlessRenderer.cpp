@@ -28,7 +28,7 @@ bool HeadlessRenderer::readPngSize(const std::string& path, int& width, int& hei
 bool HeadlessRenderer::loadImage(const std::string& path, ImageInfo& out) {
   int w = 0, h = 0;
   if (!readPngSize(path, w, h)) return false;
-  out.id = 0;
+  out.id = ++imagesLoaded_;
   out.width = w;
   out.height = h;
   return true;

@@ -25,6 +25,22 @@ constexpr KeyMapping kKeys[] = {
 
 constexpr int kDefaultUnits = 60;  // 9:16 units of the default 540x960 screen
 
+// The window events after which what the window shows must be drawn again: the compositor lost or
+// rescaled the picture. Focus, the pointer entering or leaving and moves leave it as it was.
+bool losesPicture(Uint8 windowEvent) {
+  switch (windowEvent) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 Size SdlWindow::defaultScreenSize(int usableWidth, int usableHeight) {
@@ -65,6 +81,11 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, DebugLog* l
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.context.depth);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options.context.stencil);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // Where SDL's software renderer draws the window (asked for, or no other), it hands its picture to
+  // the window system directly (X11 shared memory) rather than through an OpenGL texture: a machine
+  // drawing in software gains nothing from OpenGL, and on one without a GPU that texture was drawn
+  // again by Mesa's software rasteriser at every present. The accelerated renderers are unaffected.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   int w = static_cast<int>(options.screen.width), h = static_cast<int>(options.screen.height);
   window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -178,7 +199,7 @@ void SdlWindow::handle(const SDL_Event& event, WindowListener& listener) {
       listener.onQuit();
       break;
     case SDL_WINDOWEVENT:
-      ++windowEvents_;
+      if (losesPicture(event.window.event)) ++windowEvents_;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           renderer_->updateOutputSize();

@@ -61,8 +61,8 @@ class SdlWindow {
   void toggleFullscreen();
   bool isFullscreen() const;
   bool isMinimised() const { return minimised_; }
-  // How many window events (shown, exposed, resized...) have arrived: what is on screen may need
-  // drawing again when this moves.
+  // How many window events that lose the picture (shown, exposed, resized, restored) have
+  // arrived: what is on screen must be drawn again when this moves.
   uint64_t windowEventCount() const { return windowEvents_; }
   bool hasVsync() const { return vsync_; }
 
