@@ -214,8 +214,8 @@ SDL_Texture* MinimalSdlFrame::imageTexture(const std::string& path, int& width, 
   return texture;
 }
 
-MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, const CapturingRenderer& capture,
-                                 eng::TextureCache& textures)
+MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint32 screenFormat,
+                                 const CapturingRenderer& capture, eng::TextureCache& textures)
     : renderer_(renderer), screen_(screen) {
   // The same images, loaded again by their file names; the same texts, rendered again.
   struct Loaded {
@@ -324,6 +324,10 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, const
         step.fill = SDL_FRect{op.rect.minX(), h - op.rect.maxY(), op.rect.size.width, op.rect.size.height};
         step.rect = SDL_Rect{int(step.fill.x), int(step.fill.y), int(step.fill.w), int(step.fill.h)};
         step.color = sdlColor(op.color);
+        // A see-through veil over the whole screen, unclipped: all before it, and it, is a backdrop.
+        if (op.color.a < 255 && clipStack.size() == 1 && op.rect.minX() <= 0 && op.rect.minY() <= 0 &&
+            op.rect.maxX() >= screen.width && op.rect.maxY() >= screen.height)
+          firstLiveStep_ = steps_.size() + 1;
         break;
       case DrawOp::Kind::PushClip: {
         const eng::Rect& below = clipStack.back();
@@ -342,18 +346,47 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, const
     }
     steps_.push_back(std::move(step));
   }
+
+  // What lies under the veil is drawn once; the frames copy it.
+  if (firstLiveStep_ > 0 && SDL_RenderTargetSupported(renderer_)) {
+    backdrop_ = SDL_CreateTexture(renderer_, screenFormat, SDL_TEXTUREACCESS_TARGET, int(screen.width), int(screen.height));
+    if (backdrop_ && SDL_SetRenderTarget(renderer_, backdrop_) == 0) {
+      SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
+      SDL_RenderClear(renderer_);
+      drawSteps(0, firstLiveStep_);
+      SDL_SetRenderTarget(renderer_, nullptr);
+    } else if (backdrop_) {
+      SDL_DestroyTexture(backdrop_);
+      backdrop_ = nullptr;
+    }
+  }
 }
 
 MinimalSdlFrame::~MinimalSdlFrame() {
+  if (backdrop_) SDL_DestroyTexture(backdrop_);
   for (SDL_Texture* texture : owned_) SDL_DestroyTexture(texture);
 }
 
 void MinimalSdlFrame::draw() {
+  if (backdrop_) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
+    drawSteps(firstLiveStep_, steps_.size());
+  } else {
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
+    SDL_RenderClear(renderer_);
+    drawSteps(0, steps_.size());
+  }
+  SDL_RenderFlush(renderer_);
+}
+
+void MinimalSdlFrame::drawSteps(size_t from, size_t to) {
   static const int kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
-  SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
-  SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  for (const Step& step : steps_) {
+  for (size_t i = from; i < to; ++i) {
+    const Step& step = steps_[i];
     switch (step.kind) {
       case StepKind::Quad:
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), 4, kQuadIndices, 6);
@@ -376,7 +409,6 @@ void MinimalSdlFrame::draw() {
         break;
     }
   }
-  SDL_RenderFlush(renderer_);
 }
 
 }  // namespace bench

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/BackdropCache.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/services/Format.h"
@@ -86,6 +87,11 @@ void Director::mainLoop(double dt) {
     if (fadeElapsed_ + 1e-9 >= fadeSeconds_) finishTransition();
   }
   ReleasePool::instance().drain();
+}
+
+void Director::drawFrame() {
+  if (!backdrop_) backdrop_ = std::make_unique<BackdropCache>(renderer_);
+  backdrop_->drawFrame([this](Renderer& target) { drawFrame(target); });
 }
 
 void Director::drawFrame(Renderer& target) {

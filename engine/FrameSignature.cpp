@@ -54,6 +54,13 @@ void FrameSignature::beginFrame(Color4B clear) {
   clear_ = clear;
   draws_.clear();
   clips_.clear();
+  backdrop_.reset();
+  backdropMarks_ = 0;
+}
+
+void FrameSignature::backdropEndsHere() {
+  ++backdropMarks_;
+  backdrop_ = clips_.empty() ? std::optional<uint64_t>(value()) : std::nullopt;
 }
 
 void FrameSignature::record(uint64_t hash, Rect bounds, const Rect* cover) {

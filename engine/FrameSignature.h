@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/Renderer.h"
@@ -23,6 +24,10 @@ class FrameSignature : public Renderer {
   uint64_t value() const;
   // Draws the last frame gave that still count (for tests).
   size_t visibleDraws() const { return draws_.size(); }
+  // The visible draws up to the frame's last backdrop mark, folded: what a kept backdrop shows. None
+  // when the frame has no mark, or when its last one was said inside a clip.
+  std::optional<uint64_t> backdropValue() const { return backdrop_; }
+  int backdropMarks() const { return backdropMarks_; }
 
   bool loadImage(const std::string& path, ImageInfo& out) override { return inner_.loadImage(path, out); }
   void releaseImage(uint32_t id) override { inner_.releaseImage(id); }
@@ -30,6 +35,8 @@ class FrameSignature : public Renderer {
   Size measureText(const TextRequest& request) override { return inner_.measureText(request); }
   TextBlock renderText(const TextRequest& request) override { return inner_.renderText(request); }
   void releaseText(uint32_t id) override { inner_.releaseText(id); }
+  // Labels rasterise at the output's scale: asked here too, they keep the raster the real frame uses.
+  float outputScale() const override { return inner_.outputScale(); }
 
   void beginFrame(Color4B clear) override;
   void drawImage(uint32_t id, const Rect& src, const Vec2 corners[4], Color4B tint) override;
@@ -39,6 +46,7 @@ class FrameSignature : public Renderer {
   void fillQuad(const Vec2 corners[4], Color4B color) override;
   void pushClip(const Rect& rect) override;
   void popClip() override;
+  void backdropEndsHere() override;
 
  private:
   static constexpr uint64_t kOffset = 14695981039346656037ull, kPrime = 1099511628211ull;
@@ -65,6 +73,8 @@ class FrameSignature : public Renderer {
   Color4B clear_;
   std::vector<Draw> draws_;
   std::vector<Rect> clips_;  // each inside the one below
+  std::optional<uint64_t> backdrop_;
+  int backdropMarks_ = 0;
 };
 
 }  // namespace eng
