@@ -255,7 +255,8 @@ StartupFigures measureWindowStartup(int display, const fs::path& work) {
 
 struct DrawFigures {
   std::optional<double> engineMs, minimalMs;
-  long differentPixels = -1;  // between the pictures: the engine's whole frame, its frame as it draws it, the loop's
+  long differentPixels = -1;  // between the engine's picture and the loop's
+  long keptDiffers = -1;      // between the engine's frame drawn whole and as it draws it (a kept backdrop)
 };
 
 std::vector<uint8_t> readPixels(SDL_Renderer* renderer) {
@@ -352,7 +353,8 @@ DrawFigures measureDrawing(DrawTarget& target, bench::BenchScreen which) {
   };
   minimalFrame();
   std::vector<uint8_t> minimalPixels = readPixels(renderer);
-  figures.differentPixels = differing(enginePixels, minimalPixels) + differing(wholePixels, enginePixels);
+  figures.differentPixels = differing(enginePixels, minimalPixels);
+  figures.keptDiffers = differing(wholePixels, enginePixels);
 
   const double pixels = double(target.screen.width) * double(target.screen.height);
   const int framesPerTurn = pixels > 3e6 ? 4 : pixels > 1e6 ? 6 : 20, turns = 15;
@@ -778,7 +780,8 @@ int main(int argc, char** argv) {
     if (f.minimalMs) r.reference = "minimal SDL loop " + cell("%.3f ms", *f.minimalMs);
     if (f.engineMs && f.minimalMs) r.ratio = cell("%.3f", *f.engineMs / *f.minimalMs);
     if (f.differentPixels > 0) r.goal += " (pictures differ in " + std::to_string(f.differentPixels) + " px)";
-    if (f.differentPixels == 0) r.goal += ", same pixels";
+    if (f.differentPixels == 0 && f.keptDiffers == 0) r.goal += ", same pixels";
+    if (f.keptDiffers > 0) r.goal += " (kept backdrop: " + std::to_string(f.keptDiffers) + " px not as drawn whole)";
     rows.push_back(r);
   }
   for (const auto& [driver, screen, figure] : idle) {

@@ -258,6 +258,7 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
   auto whole = [](float v) { return v == std::round(v); };
   std::vector<eng::Rect> clipStack{eng::Rect(0, 0, screen.width, screen.height)};
   bool first = true;
+  bool cutAtClip = false;  // a veil has been drawn, and nothing clipped since
   for (const DrawOp& op : capture.ops) {
     Step step;
     bool firstDraw = first && op.kind != DrawOp::Kind::PushClip && op.kind != DrawOp::Kind::PopClip;
@@ -326,10 +327,16 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
         step.color = sdlColor(op.color);
         // A see-through veil over the whole screen, unclipped: all before it, and it, is a backdrop.
         if (op.color.a < 255 && clipStack.size() == 1 && op.rect.minX() <= 0 && op.rect.minY() <= 0 &&
-            op.rect.maxX() >= screen.width && op.rect.maxY() >= screen.height)
+            op.rect.maxX() >= screen.width && op.rect.maxY() >= screen.height) {
           firstLiveStep_ = steps_.size() + 1;
+          cutAtClip = true;
+        }
         break;
       case DrawOp::Kind::PushClip: {
+        // The panel's first clipped window is a list that scrolls: what the panel draws before it
+        // holds still too.
+        if (cutAtClip && clipStack.size() == 1) firstLiveStep_ = steps_.size();
+        cutAtClip = false;
         const eng::Rect& below = clipStack.back();
         float x0 = std::max(below.minX(), op.rect.minX()), y0 = std::max(below.minY(), op.rect.minY());
         float x1 = std::min(below.maxX(), op.rect.maxX()), y1 = std::min(below.maxY(), op.rect.maxY());

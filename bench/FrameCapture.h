@@ -66,8 +66,9 @@ class CapturingRenderer : public eng::Renderer {
 // clear in the colour of the layer that covers the screen, opaque upright rectangles filled without
 // blending, then only SDL's own calls per frame. A picture with a see-through veil over the whole
 // screen (an open panel over a still scene) has what lies under it, the veil included, drawn once
-// into a render target in the screen's pixel format (screenFormat); each frame copies that unblended
-// and draws the rest. The engine's cost over this is the price of the node tree and of whatever the
+// into a render target in the screen's pixel format (screenFormat), and with it what the panel draws
+// before its first clipped window (a list that scrolls); each frame copies that unblended and draws
+// the rest. The engine's cost over this is the price of the node tree and of whatever the
 // engine does that this does not.
 class MinimalSdlFrame {
  public:

@@ -14,27 +14,36 @@ bool BackdropCache::canvasesAvailable() {
   return *canvasesAvailable_;
 }
 
-void BackdropCache::choose(std::optional<uint64_t> backdrop, int marks) {
+void BackdropCache::choose(const std::vector<std::optional<uint64_t>>& backdrops) {
   mode_ = Mode::Whole;
   marksSeen_ = 0;
-  marksToBackdrop_ = marks;
+  marksToBackdrop_ = 0;
   pending_.reset();
-  if (!backdrop) {
-    lastBackdrop_.reset();
-    return;
-  }
   // The bars around a letterboxed screen are in the canvas too.
   const Color4B bars = output_.barColor();
-  const uint64_t key = (*backdrop ^ (uint64_t(bars.r) | uint64_t(bars.g) << 8 | uint64_t(bars.b) << 16)) * 1099511628211ull;
-  if (canvasHolds_ == key && output_.canvasFits(canvas_)) {
+  const uint64_t barBits = uint64_t(bars.r) | uint64_t(bars.g) << 8 | uint64_t(bars.b) << 16;
+  keys_.clear();
+  for (const std::optional<uint64_t>& backdrop : backdrops)
+    keys_.push_back(backdrop ? std::optional<uint64_t>((*backdrop ^ barBits) * 1099511628211ull) : std::nullopt);
+  // The latest backdrop that held still since the frame before, and the latest the canvas shows.
+  int still = -1, held = -1;
+  for (int i = 0; i < int(keys_.size()); ++i) {
+    if (!keys_[size_t(i)]) continue;
+    if (size_t(i) < lastKeys_.size() && lastKeys_[size_t(i)] == keys_[size_t(i)]) still = i;
+    if (canvasHolds_ == keys_[size_t(i)]) held = i;
+  }
+  if (held >= 0 && !output_.canvasFits(canvas_)) held = -1;
+  if (held >= 0 && held >= still) {
     mode_ = Mode::FromCanvas;
-  } else if (lastBackdrop_ == key) {
+    marksToBackdrop_ = held + 1;
+  } else if (still >= 0) {
     // Held still for a frame: worth keeping. A backdrop that changes every frame (a panel sliding
     // in, its veil darkening) is drawn directly and never pays for the canvas.
     mode_ = Mode::FillingCanvas;
-    pending_ = key;
+    marksToBackdrop_ = still + 1;
+    pending_ = keys_[size_t(still)];
   }
-  lastBackdrop_ = key;
+  std::swap(keys_, lastKeys_);
 }
 
 void BackdropCache::beginFrame(Color4B clearColor) {

@@ -9,17 +9,20 @@
 namespace eng {
 
 // Draws frames into a renderer and keeps what lies under a panel as one picture. A node that says
-// backdropEndsHere() while it is drawn (a panel's veil) marks everything drawn before it, itself
-// included, as a backdrop that holds still while the panel is up. Each frame the tree is first
-// walked through a FrameSignature; once the backdrop's part of it has come out the same two frames
-// running, the backdrop is drawn once into a canvas of the output's size, and while it stays the
-// same every frame copies that canvas unblended and draws only what follows the mark. Blending onto
+// backdropEndsHere() while it is drawn (a panel's veil, a scrolling list) marks everything drawn
+// before it, itself included, as a backdrop that may hold still while what follows moves. Each frame
+// the tree is first walked through a FrameSignature; the latest mark whose backdrop has come out the
+// same two frames running has it drawn once into a canvas of the output's size, and while it stays
+// the same every frame copies that canvas unblended and draws only what follows the mark. Blending onto
 // the canvas's opaque pixels gives what blending onto the screen gives, so the pictures are the same
 // pixel for pixel. The frame that fills the canvas costs one copy of the output more than drawing
 // it directly; a backend without canvases draws every frame whole, with no walk before it.
 class BackdropCache : public Renderer {
  public:
-  explicit BackdropCache(Renderer& output) : output_(output), signature_(output) {}
+  explicit BackdropCache(Renderer& output) : output_(output), signature_(output) {
+    keys_.reserve(4);
+    lastKeys_.reserve(4);
+  }
   ~BackdropCache() override;
   BackdropCache(const BackdropCache&) = delete;
   BackdropCache& operator=(const BackdropCache&) = delete;
@@ -29,9 +32,9 @@ class BackdropCache : public Renderer {
   void drawFrame(Walk&& walk) {
     if (expectBackdrop_ && canvasesAvailable()) {
       walk(static_cast<Renderer&>(signature_));
-      choose(signature_.backdropValue(), signature_.backdropMarks());
+      choose(signature_.backdropValues());
     } else {
-      choose(std::nullopt, 0);
+      choose(noMarks_);
     }
     walk(static_cast<Renderer&>(*this));
   }
@@ -60,8 +63,8 @@ class BackdropCache : public Renderer {
   void endFrame() override;
 
  private:
-  // Decides how this frame is drawn from its backdrop's signature (none: drawn whole).
-  void choose(std::optional<uint64_t> backdrop, int marks);
+  // Decides how this frame is drawn from the signatures of its backdrops, mark by mark.
+  void choose(const std::vector<std::optional<uint64_t>>& backdrops);
   bool canvasesAvailable();
   // Draws go on to the output unless they are under a canvas being copied.
   bool passes() const { return mode_ != Mode::FromCanvas; }
@@ -73,7 +76,8 @@ class BackdropCache : public Renderer {
   std::optional<bool> canvasesAvailable_;
   uint32_t canvas_ = 0;
   std::optional<uint64_t> canvasHolds_;  // the backdrop the canvas shows
-  std::optional<uint64_t> lastBackdrop_;  // the backdrop of the frame before
+  std::vector<std::optional<uint64_t>> keys_, lastKeys_;  // this frame's backdrops and the frame before's
+  const std::vector<std::optional<uint64_t>> noMarks_;
   std::optional<uint64_t> pending_;       // this frame's, while the canvas is filled
   bool expectBackdrop_ = false;           // the frame before had a mark
   Mode mode_ = Mode::Whole;

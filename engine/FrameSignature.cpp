@@ -54,13 +54,11 @@ void FrameSignature::beginFrame(Color4B clear) {
   clear_ = clear;
   draws_.clear();
   clips_.clear();
-  backdrop_.reset();
-  backdropMarks_ = 0;
+  backdrops_.clear();
 }
 
 void FrameSignature::backdropEndsHere() {
-  ++backdropMarks_;
-  backdrop_ = clips_.empty() ? std::optional<uint64_t>(value()) : std::nullopt;
+  backdrops_.push_back(clips_.empty() ? std::optional<uint64_t>(value()) : std::nullopt);
 }
 
 void FrameSignature::record(uint64_t hash, Rect bounds, const Rect* cover) {

@@ -18,16 +18,18 @@ namespace eng {
 // presenting. One signature can serve frame after frame: its list of draws is kept between them.
 class FrameSignature : public Renderer {
  public:
-  explicit FrameSignature(Renderer& inner) : inner_(inner) { draws_.reserve(128); }
+  explicit FrameSignature(Renderer& inner) : inner_(inner) {
+    draws_.reserve(128);
+    backdrops_.reserve(4);
+  }
 
   // The visible draws of the frame walked since beginFrame, folded in their order.
   uint64_t value() const;
   // Draws the last frame gave that still count (for tests).
   size_t visibleDraws() const { return draws_.size(); }
-  // The visible draws up to the frame's last backdrop mark, folded: what a kept backdrop shows. None
-  // when the frame has no mark, or when its last one was said inside a clip.
-  std::optional<uint64_t> backdropValue() const { return backdrop_; }
-  int backdropMarks() const { return backdropMarks_; }
+  // At each of the frame's backdrop marks in turn, the visible draws up to it, folded: what a kept
+  // backdrop ending there shows. None for a mark said inside a clip.
+  const std::vector<std::optional<uint64_t>>& backdropValues() const { return backdrops_; }
 
   bool loadImage(const std::string& path, ImageInfo& out) override { return inner_.loadImage(path, out); }
   void releaseImage(uint32_t id) override { inner_.releaseImage(id); }
@@ -73,8 +75,7 @@ class FrameSignature : public Renderer {
   Color4B clear_;
   std::vector<Draw> draws_;
   std::vector<Rect> clips_;  // each inside the one below
-  std::optional<uint64_t> backdrop_;
-  int backdropMarks_ = 0;
+  std::vector<std::optional<uint64_t>> backdrops_;
 };
 
 }  // namespace eng

@@ -103,9 +103,9 @@ class Renderer {
   virtual bool canvasFits(uint32_t /*id*/) const { return false; }
   // Paints the whole output with the canvas, unblended: its pixels as they are, the bars too.
   virtual void copyCanvas(uint32_t /*id*/) {}
-  // Said while a frame is drawn by a node before which the picture holds still while it is shown (a
-  // panel's veil over the paused world): what was drawn so far may be kept in a canvas
-  // (engine/BackdropCache.h). Drawing renderers ignore it.
+  // Said while a frame is drawn by a node before which the picture may hold still while it is shown
+  // (a panel's veil over the paused world, a list that scrolls): what was drawn so far may be kept
+  // in a canvas (engine/BackdropCache.h). Drawing renderers ignore it.
   virtual void backdropEndsHere() {}
 
   // Numbers of draw calls made in the current frame, for tests and benchmarks.

@@ -14,6 +14,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
+#include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/backends/sdl/SdlRenderer.h"
@@ -164,6 +165,43 @@ TEST(BackdropCacheTest, FollowsChangesUnderTheVeilAndIgnoresThoseAboveIt) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.change);
     step.apply(stage);
+    const std::vector<uint8_t> whole = stage.wholeFrame();
+    EXPECT_EQ(stage.drawThrough(cache), step.expected);
+    EXPECT_EQ(differentPixels(stage.pixels(), whole), 0);
+  }
+}
+
+TEST(BackdropCacheTest, AScrollingListKeepsThePanelDrawnBeforeIt) {
+  Stage stage;
+  ScrollView* list = ScrollView::create();
+  list->setContentSize(Size(60, 40));
+  list->setInnerContainerSize(Size(60, 120));
+  list->setPosition(18, 30);
+  Sprite* row = Sprite::create("Trap2.png");
+  row->setPosition(30, 60);
+  row->setScale(1.5f);
+  list->getInnerContainer()->addChild(row);
+  stage.panel->addChild(list, 2);
+  BackdropCache cache(*stage.renderer);
+  for (int i = 0; i < 4; ++i) stage.drawThrough(cache);
+  ASSERT_EQ(cache.lastMode(), Mode::FromCanvas);
+  struct Step {
+    const char* change;
+    void (*apply)(Stage&, ScrollView&);
+    Mode expected;
+  } steps[] = {
+      // The canvas holds the panel up to the list; the list moves over it.
+      {"the list scrolls", [](Stage&, ScrollView& l) { l.scrollToOffset(20); }, Mode::FromCanvas},
+      {"it scrolls on", [](Stage&, ScrollView& l) { l.scrollToOffset(37.5f); }, Mode::FromCanvas},
+      // The panel's own text is before the list: the backdrop under the veil alone holds still.
+      {"the panel's text changes", [](Stage& s, ScrollView&) { s.panelText->setString("Go"); }, Mode::FillingCanvas},
+      {"and changes again", [](Stage& s, ScrollView&) { s.panelText->setString("Went"); }, Mode::FromCanvas},
+      {"then holds still", [](Stage&, ScrollView&) {}, Mode::FillingCanvas},
+      {"while the list scrolls", [](Stage&, ScrollView& l) { l.scrollToOffset(5); }, Mode::FromCanvas},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.apply(stage, *list);
     const std::vector<uint8_t> whole = stage.wholeFrame();
     EXPECT_EQ(stage.drawThrough(cache), step.expected);
     EXPECT_EQ(differentPixels(stage.pixels(), whole), 0);
