@@ -255,7 +255,8 @@ StartupFigures measureWindowStartup(int display, const fs::path& work) {
 
 struct DrawFigures {
   std::optional<double> engineMs, minimalMs;
-  long differentPixels = -1;  // between the two pictures
+  long differentPixels = -1;  // between the engine's picture and the loop's
+  long keptDiffers = -1;      // between the engine's frame drawn whole and as it draws it (a kept backdrop)
 };
 
 std::vector<uint8_t> readPixels(SDL_Renderer* renderer) {
@@ -301,6 +302,8 @@ struct DrawTarget {
     if (r) SDL_DestroyRenderer(r);
     if (window) SDL_DestroyWindow(window);
   }
+  // The pixel format of the picture drawn: the offscreen surface's, or the window's.
+  Uint32 pixelFormat() const { return window ? SDL_GetWindowPixelFormat(window) : Uint32(SDL_PIXELFORMAT_ARGB8888); }
   // Waits until what was asked is drawn: reading a pixel back cannot happen before.
   void finish() {
     SDL_RenderFlush(sdl->sdlRenderer());
@@ -321,27 +324,37 @@ DrawFigures measureDrawing(DrawTarget& target, bench::BenchScreen which) {
   if (!bench::stageScreen(stage, which)) return figures;
   eng::Director& director = stage.director();
   director.drawFrame();  // texts are rasterised on their first draw
+  // The whole frame, every draw of it, as the plain loop is to draw it.
   capture.ops.clear();
   capture.capturing = true;
-  director.drawFrame();
+  director.drawFrame(capture);
   capture.capturing = false;
   SDL_Renderer* renderer = target.sdl->sdlRenderer();
   auto engineFrame = [&] {
     director.drawFrame();
     target.finish();
   };
-  engineFrame();
+  auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    long count = a.size() == b.size() ? 0 : long(std::max(a.size(), b.size()) / 4);
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) count += std::memcmp(&a[i], &b[i], 4) != 0 ? 1 : 0;
+    return count;
+  };
+  // The frame drawn whole, then as the engine draws it from then on: where a backdrop holds still it
+  // fills its canvas on the next frame and copies it on the ones after. Both must be the same picture.
+  director.drawFrame(*target.sdl);
+  target.finish();
+  std::vector<uint8_t> wholePixels = readPixels(renderer);
+  for (int i = 0; i < 3; ++i) engineFrame();
   std::vector<uint8_t> enginePixels = readPixels(renderer);
-  bench::MinimalSdlFrame minimal(renderer, target.screen, capture, director.getTextureCache());
+  bench::MinimalSdlFrame minimal(renderer, target.screen, target.pixelFormat(), capture, director.getTextureCache());
   auto minimalFrame = [&] {
     minimal.draw();
     target.finish();
   };
   minimalFrame();
   std::vector<uint8_t> minimalPixels = readPixels(renderer);
-  figures.differentPixels = 0;
-  for (size_t i = 0; i + 3 < enginePixels.size() && i + 3 < minimalPixels.size(); i += 4)
-    figures.differentPixels += std::memcmp(&enginePixels[i], &minimalPixels[i], 4) != 0 ? 1 : 0;
+  figures.differentPixels = differing(enginePixels, minimalPixels);
+  figures.keptDiffers = differing(wholePixels, enginePixels);
 
   const double pixels = double(target.screen.width) * double(target.screen.height);
   const int framesPerTurn = pixels > 3e6 ? 4 : pixels > 1e6 ? 6 : 20, turns = 15;
@@ -772,7 +785,8 @@ int main(int argc, char** argv) {
     if (f.minimalMs) r.reference = "minimal SDL loop " + cell("%.3f ms", *f.minimalMs);
     if (f.engineMs && f.minimalMs) r.ratio = cell("%.3f", *f.engineMs / *f.minimalMs);
     if (f.differentPixels > 0) r.goal += " (pictures differ in " + std::to_string(f.differentPixels) + " px)";
-    if (f.differentPixels == 0) r.goal += ", same pixels";
+    if (f.differentPixels == 0 && f.keptDiffers == 0) r.goal += ", same pixels";
+    if (f.keptDiffers > 0) r.goal += " (kept backdrop: " + std::to_string(f.keptDiffers) + " px not as drawn whole)";
     rows.push_back(r);
   }
   for (const auto& [driver, screen, figure] : idle) {

@@ -214,8 +214,8 @@ SDL_Texture* MinimalSdlFrame::imageTexture(const std::string& path, int& width, 
   return texture;
 }
 
-MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, const CapturingRenderer& capture,
-                                 eng::TextureCache& textures)
+MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint32 screenFormat,
+                                 const CapturingRenderer& capture, eng::TextureCache& textures)
     : renderer_(renderer), screen_(screen) {
   // The same images, loaded again by their file names; the same texts, rendered again.
   struct Loaded {
@@ -258,6 +258,7 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, const
   auto whole = [](float v) { return v == std::round(v); };
   std::vector<eng::Rect> clipStack{eng::Rect(0, 0, screen.width, screen.height)};
   bool first = true;
+  bool cutAtClip = false;  // a veil has been drawn, and nothing clipped since
   for (const DrawOp& op : capture.ops) {
     Step step;
     bool firstDraw = first && op.kind != DrawOp::Kind::PushClip && op.kind != DrawOp::Kind::PopClip;
@@ -324,8 +325,18 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, const
         step.fill = SDL_FRect{op.rect.minX(), h - op.rect.maxY(), op.rect.size.width, op.rect.size.height};
         step.rect = SDL_Rect{int(step.fill.x), int(step.fill.y), int(step.fill.w), int(step.fill.h)};
         step.color = sdlColor(op.color);
+        // A see-through veil over the whole screen, unclipped: all before it, and it, is a backdrop.
+        if (op.color.a < 255 && clipStack.size() == 1 && op.rect.minX() <= 0 && op.rect.minY() <= 0 &&
+            op.rect.maxX() >= screen.width && op.rect.maxY() >= screen.height) {
+          firstLiveStep_ = steps_.size() + 1;
+          cutAtClip = true;
+        }
         break;
       case DrawOp::Kind::PushClip: {
+        // The panel's first clipped window is a list that scrolls: what the panel draws before it
+        // holds still too.
+        if (cutAtClip && clipStack.size() == 1) firstLiveStep_ = steps_.size();
+        cutAtClip = false;
         const eng::Rect& below = clipStack.back();
         float x0 = std::max(below.minX(), op.rect.minX()), y0 = std::max(below.minY(), op.rect.minY());
         float x1 = std::min(below.maxX(), op.rect.maxX()), y1 = std::min(below.maxY(), op.rect.maxY());
@@ -342,18 +353,47 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, const
     }
     steps_.push_back(std::move(step));
   }
+
+  // What lies under the veil is drawn once; the frames copy it.
+  if (firstLiveStep_ > 0 && SDL_RenderTargetSupported(renderer_)) {
+    backdrop_ = SDL_CreateTexture(renderer_, screenFormat, SDL_TEXTUREACCESS_TARGET, int(screen.width), int(screen.height));
+    if (backdrop_ && SDL_SetRenderTarget(renderer_, backdrop_) == 0) {
+      SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
+      SDL_RenderClear(renderer_);
+      drawSteps(0, firstLiveStep_);
+      SDL_SetRenderTarget(renderer_, nullptr);
+    } else if (backdrop_) {
+      SDL_DestroyTexture(backdrop_);
+      backdrop_ = nullptr;
+    }
+  }
 }
 
 MinimalSdlFrame::~MinimalSdlFrame() {
+  if (backdrop_) SDL_DestroyTexture(backdrop_);
   for (SDL_Texture* texture : owned_) SDL_DestroyTexture(texture);
 }
 
 void MinimalSdlFrame::draw() {
+  if (backdrop_) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);
+    drawSteps(firstLiveStep_, steps_.size());
+  } else {
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
+    SDL_RenderClear(renderer_);
+    drawSteps(0, steps_.size());
+  }
+  SDL_RenderFlush(renderer_);
+}
+
+void MinimalSdlFrame::drawSteps(size_t from, size_t to) {
   static const int kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
-  SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, 255);
-  SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  for (const Step& step : steps_) {
+  for (size_t i = from; i < to; ++i) {
+    const Step& step = steps_[i];
     switch (step.kind) {
       case StepKind::Quad:
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), 4, kQuadIndices, 6);
@@ -376,7 +416,6 @@ void MinimalSdlFrame::draw() {
         break;
     }
   }
-  SDL_RenderFlush(renderer_);
 }
 
 }  // namespace bench

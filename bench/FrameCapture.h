@@ -50,6 +50,12 @@ class CapturingRenderer : public eng::Renderer {
   void pushClip(const eng::Rect& rect) override;
   void popClip() override;
   void endFrame() override { inner_.endFrame(); }
+  uint32_t createCanvas() override { return inner_.createCanvas(); }
+  void releaseCanvas(uint32_t id) override { inner_.releaseCanvas(id); }
+  bool drawIntoCanvas(uint32_t id) override { return inner_.drawIntoCanvas(id); }
+  void drawIntoOutput() override { inner_.drawIntoOutput(); }
+  bool canvasFits(uint32_t id) const override { return inner_.canvasFits(id); }
+  void copyCanvas(uint32_t id) override { inner_.copyCanvas(id); }
 
  private:
   eng::SdlRenderer& inner_;
@@ -58,15 +64,21 @@ class CapturingRenderer : public eng::Renderer {
 // The captured picture drawn by a minimal hand-written SDL loop, the cheapest way SDL allows: its
 // own textures for the same images and texts, every vertex and rectangle worked out beforehand, one
 // clear in the colour of the layer that covers the screen, opaque upright rectangles filled without
-// blending, then only SDL's own calls per frame. The engine's cost over this is the price of the node
-// tree and of whatever the engine does that this does not.
+// blending, then only SDL's own calls per frame. A picture with a see-through veil over the whole
+// screen (an open panel over a still scene) has what lies under it, the veil included, drawn once
+// into a render target in the screen's pixel format (screenFormat), and with it what the panel draws
+// before its first clipped window (a list that scrolls); each frame copies that unblended and draws
+// the rest. The engine's cost over this is the price of the node tree and of whatever the
+// engine does that this does not.
 class MinimalSdlFrame {
  public:
-  MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, const CapturingRenderer& capture,
+  MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint32 screenFormat, const CapturingRenderer& capture,
                   eng::TextureCache& textures);
   ~MinimalSdlFrame();
   void draw();
   size_t quadCount() const { return quads_; }
+  // The steps drawn once into the backdrop; 0 without one.
+  size_t backdropSteps() const { return backdrop_ ? firstLiveStep_ : 0; }
 
  private:
   enum class StepKind { Quad, Triangles, OpaqueRect, BlendedRect, Clip };
@@ -80,6 +92,7 @@ class MinimalSdlFrame {
     SDL_Rect clip{};
   };
   SDL_Texture* imageTexture(const std::string& path, int& width, int& height);
+  void drawSteps(size_t from, size_t to);
 
   SDL_Renderer* renderer_;
   eng::Size screen_;
@@ -87,6 +100,8 @@ class MinimalSdlFrame {
   std::vector<Step> steps_;
   std::vector<SDL_Texture*> owned_;
   size_t quads_ = 0;
+  SDL_Texture* backdrop_ = nullptr;  // the steps before firstLiveStep_, drawn
+  size_t firstLiveStep_ = 0;
 };
 
 }  // namespace bench

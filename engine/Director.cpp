@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/BackdropCache.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/services/Format.h"
@@ -93,6 +94,11 @@ double Director::quietSecondsAhead() const {
   if (!animating_) return std::numeric_limits<double>::infinity();
   if (isTransitioning() || actionManager_.size() > 0) return 0;
   return scheduler_.secondsUntilDue();
+}
+
+void Director::drawFrame() {
+  if (!backdrop_) backdrop_ = std::make_unique<BackdropCache>(renderer_);
+  backdrop_->drawFrame([this](Renderer& target) { drawFrame(target); });
 }
 
 void Director::drawFrame(Renderer& target) {

@@ -17,6 +17,7 @@
 
 namespace eng {
 
+class BackdropCache;
 class Renderer;
 class Scene;
 
@@ -62,8 +63,10 @@ class Director {
   // One frame of dt seconds: actions, callbacks, the fade; then the release pool is drained.
   // Does nothing while the loop is stopped.
   void mainLoop(double dt);
-  void drawFrame() { drawFrame(renderer_); }
-  // The frame drawn into another renderer (one that works out whether the picture changed).
+  // The frame drawn into the director's renderer, what holds still under an open panel kept in a
+  // canvas where the renderer has them (engine/BackdropCache.h).
+  void drawFrame();
+  // The frame drawn whole into another renderer (one that works out whether the picture changed).
   void drawFrame(Renderer& target);
   void stopAnimation() { animating_ = false; }
   void startAnimation() { animating_ = true; }
@@ -122,6 +125,7 @@ class Director {
   void finishTransition();
 
   Renderer& renderer_;
+  std::unique_ptr<BackdropCache> backdrop_;  // made on the first frame drawn
   ServiceSet services_;
   Size screenSize_;
   Scheduler scheduler_;

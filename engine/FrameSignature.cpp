@@ -54,6 +54,11 @@ void FrameSignature::beginFrame(Color4B clear) {
   clear_ = clear;
   draws_.clear();
   clips_.clear();
+  backdrops_.clear();
+}
+
+void FrameSignature::backdropEndsHere() {
+  backdrops_.push_back(clips_.empty() ? std::optional<uint64_t>(value()) : std::nullopt);
 }
 
 void FrameSignature::record(uint64_t hash, Rect bounds, const Rect* cover) {

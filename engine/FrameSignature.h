@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/Renderer.h"
@@ -17,12 +18,18 @@ namespace eng {
 // presenting. One signature can serve frame after frame: its list of draws is kept between them.
 class FrameSignature : public Renderer {
  public:
-  explicit FrameSignature(Renderer& inner) : inner_(inner) { draws_.reserve(128); }
+  explicit FrameSignature(Renderer& inner) : inner_(inner) {
+    draws_.reserve(128);
+    backdrops_.reserve(4);
+  }
 
   // The visible draws of the frame walked since beginFrame, folded in their order.
   uint64_t value() const;
   // Draws the last frame gave that still count (for tests).
   size_t visibleDraws() const { return draws_.size(); }
+  // At each of the frame's backdrop marks in turn, the visible draws up to it, folded: what a kept
+  // backdrop ending there shows. None for a mark said inside a clip.
+  const std::vector<std::optional<uint64_t>>& backdropValues() const { return backdrops_; }
 
   bool loadImage(const std::string& path, ImageInfo& out) override { return inner_.loadImage(path, out); }
   void releaseImage(uint32_t id) override { inner_.releaseImage(id); }
@@ -30,6 +37,8 @@ class FrameSignature : public Renderer {
   Size measureText(const TextRequest& request) override { return inner_.measureText(request); }
   TextBlock renderText(const TextRequest& request) override { return inner_.renderText(request); }
   void releaseText(uint32_t id) override { inner_.releaseText(id); }
+  // Labels rasterise at the output's scale: asked here too, they keep the raster the real frame uses.
+  float outputScale() const override { return inner_.outputScale(); }
 
   void beginFrame(Color4B clear) override;
   void drawImage(uint32_t id, const Rect& src, const Vec2 corners[4], Color4B tint) override;
@@ -39,6 +48,7 @@ class FrameSignature : public Renderer {
   void fillQuad(const Vec2 corners[4], Color4B color) override;
   void pushClip(const Rect& rect) override;
   void popClip() override;
+  void backdropEndsHere() override;
 
  private:
   static constexpr uint64_t kOffset = 14695981039346656037ull, kPrime = 1099511628211ull;
@@ -65,6 +75,7 @@ class FrameSignature : public Renderer {
   Color4B clear_;
   std::vector<Draw> draws_;
   std::vector<Rect> clips_;  // each inside the one below
+  std::vector<std::optional<uint64_t>> backdrops_;
 };
 
 }  // namespace eng

@@ -90,6 +90,24 @@ class Renderer {
   virtual void popClip() = 0;
   virtual void endFrame() {}
 
+  // --- canvases: pictures of the output's size kept from frame to frame (render targets) --------
+  // A backend without them keeps the defaults, and every frame is drawn whole.
+  // A new canvas, empty until drawn into; 0 when the backend keeps none.
+  virtual uint32_t createCanvas() { return 0; }
+  virtual void releaseCanvas(uint32_t /*id*/) {}
+  // Until drawIntoOutput(), what is drawn (beginFrame's clear and the bars included) goes into the
+  // canvas, which takes the output's current size; false when it cannot, and drawing stays put.
+  virtual bool drawIntoCanvas(uint32_t /*id*/) { return false; }
+  virtual void drawIntoOutput() {}
+  // True when the canvas holds a picture of the output's current size.
+  virtual bool canvasFits(uint32_t /*id*/) const { return false; }
+  // Paints the whole output with the canvas, unblended: its pixels as they are, the bars too.
+  virtual void copyCanvas(uint32_t /*id*/) {}
+  // Said while a frame is drawn by a node before which the picture may hold still while it is shown
+  // (a panel's veil over the paused world, a list that scrolls): what was drawn so far may be kept
+  // in a canvas (engine/BackdropCache.h). Drawing renderers ignore it.
+  virtual void backdropEndsHere() {}
+
   // Numbers of draw calls made in the current frame, for tests and benchmarks.
   uint32_t drawCallsThisFrame = 0;
 

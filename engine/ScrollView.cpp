@@ -138,6 +138,8 @@ void ScrollView::update(float dt) {
 void ScrollView::visit(Renderer& renderer, const DrawState& state) {
   if (!visible_) return;
   Transform nodeToWorld = state.parentToWorld * getDrawnNodeToParentTransform();
+  // While the list scrolls, what was drawn before it (a panel's frame) may hold still.
+  renderer.backdropEndsHere();
   renderer.pushClip(nodeToWorld.applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height)));
   Node::visit(renderer, state);
   renderer.popClip();

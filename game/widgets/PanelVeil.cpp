@@ -36,6 +36,9 @@ void PanelVeil::draw(eng::Renderer& renderer, const eng::Transform& nodeToWorld,
   if (alpha < 1) return;
   renderer.fillRect(eng::Rect(0, 0, screen.width, screen.height),
                     eng::Color4B{color.r, color.g, color.b, static_cast<uint8_t>(alpha + 0.5f)});
+  // What the veil covers holds still while its panel is up (the world paused, the hub waiting):
+  // that picture, the veil with it, may be kept and copied back instead of drawn again.
+  renderer.backdropEndsHere();
 }
 
 }  // namespace game

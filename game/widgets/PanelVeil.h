@@ -6,7 +6,8 @@ namespace game {
 
 // A dark veil over the whole screen, drawn just before the panel that owns it, so that an open panel
 // reads as one whole on top of the scene behind it. It is as dark as the share of its panel that is
-// on screen, so it comes and goes with the panel's slide in and out.
+// on screen, so it comes and goes with the panel's slide in and out. Everything drawn up to the veil
+// is marked as a backdrop the renderer may keep while it does not change.
 class PanelVeil : public eng::Node {
  public:
   // Added to the panel behind everything the panel draws; null when the panel is null.

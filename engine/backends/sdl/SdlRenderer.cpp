@@ -87,6 +87,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(Size screen, DebugLog*
 }
 
 SdlRenderer::~SdlRenderer() {
+  if (drawingIntoCanvas_) SDL_SetRenderTarget(renderer_, nullptr);
+  for (auto& [id, canvas] : canvases_)
+    if (canvas.texture) SDL_DestroyTexture(canvas.texture);
+  canvases_.clear();
   for (auto& [id, entry] : textures_) SDL_DestroyTexture(entry.texture);
   textures_.clear();
   for (auto& [key, font] : fonts_)
@@ -437,6 +441,81 @@ void SdlRenderer::applyClip() {
   // SDL treats an empty clip rectangle as no clipping at all; draw nothing instead.
   clippedAway_ = rect.w <= 0 || rect.h <= 0;
   if (!clippedAway_) SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+// --- canvases ------------------------------------------------------------------------------------
+
+uint32_t SdlRenderer::createCanvas() {
+  if (!SDL_RenderTargetSupported(renderer_)) return 0;
+  uint32_t id = nextId_++;
+  canvases_.emplace(id, Canvas{});
+  return id;
+}
+
+void SdlRenderer::releaseCanvas(uint32_t id) {
+  auto it = canvases_.find(id);
+  if (it == canvases_.end()) return;
+  if (drawingIntoCanvas_) drawIntoOutput();
+  if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+  canvases_.erase(it);
+}
+
+bool SdlRenderer::drawIntoCanvas(uint32_t id) {
+  auto it = canvases_.find(id);
+  if (it == canvases_.end() || drawingIntoCanvas_) return false;
+  Canvas& canvas = it->second;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  if (!canvas.texture || canvas.width != w || canvas.height != h) {
+    if (canvas.texture) SDL_DestroyTexture(canvas.texture);
+    // The output's own pixel format: the software renderer then blends onto the canvas with the
+    // very code (and rounding) it blends onto the output with.
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    Uint32 format = ownedSurface_ ? ownedSurface_->format->format
+                    : window      ? SDL_GetWindowPixelFormat(window)
+                                  : Uint32(SDL_PIXELFORMAT_ARGB8888);
+    if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
+    canvas = Canvas{SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h), w, h, false};
+    if (!canvas.texture) {
+      logOnce(std::string("No canvas for the output (every frame is drawn whole): ") + SDL_GetError());
+      return false;
+    }
+    SDL_SetTextureBlendMode(canvas.texture, SDL_BLENDMODE_NONE);
+  }
+  canvas.filled = false;
+  if (SDL_SetRenderTarget(renderer_, canvas.texture) != 0) return false;
+  drawingIntoCanvas_ = true;
+  return true;
+}
+
+void SdlRenderer::drawIntoOutput() {
+  if (!drawingIntoCanvas_) return;
+  clearIfPending(false);  // a canvas with nothing drawn on it still shows the frame's clear
+  const SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  for (auto& [id, canvas] : canvases_)
+    if (canvas.texture == target) canvas.filled = true;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  drawingIntoCanvas_ = false;
+  // The output's viewport and clip come back as they were before the canvas: set them as now.
+  SDL_RenderSetViewport(renderer_, nullptr);
+  applyClip();
+}
+
+bool SdlRenderer::canvasFits(uint32_t id) const {
+  auto it = canvases_.find(id);
+  if (it == canvases_.end() || !it->second.filled || drawingIntoCanvas_) return false;
+  int w = 0, h = 0;
+  return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == it->second.width && h == it->second.height;
+}
+
+void SdlRenderer::copyCanvas(uint32_t id) {
+  if (!canvasFits(id)) return;
+  // The canvas paints every pixel of the output: beginFrame's clear is not needed.
+  clearPending_ = false;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, canvases_.at(id).texture, nullptr, nullptr);
+  applyClip();
+  ++drawCallsThisFrame;
 }
 
 // --- screenshots ---------------------------------------------------------------------------------

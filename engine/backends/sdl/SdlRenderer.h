@@ -50,6 +50,12 @@ class SdlRenderer : public Renderer {
   void pushClip(const Rect& screenRect) override;
   void popClip() override;
   void endFrame() override;
+  uint32_t createCanvas() override;
+  void releaseCanvas(uint32_t id) override;
+  bool drawIntoCanvas(uint32_t id) override;
+  void drawIntoOutput() override;
+  bool canvasFits(uint32_t id) const override;
+  void copyCanvas(uint32_t id) override;
 
   // --- the desktop's own --------------------------------------------------------------------
   // Recomputes the letterbox from the output's current pixel size (after a window resize).
@@ -98,6 +104,15 @@ class SdlRenderer : public Renderer {
   bool ownsRenderer_;
   uint32_t nextId_ = 1;
   std::unordered_map<uint32_t, TextureEntry> textures_;
+  // A canvas: a render target texture of the output's size, made when first drawn into.
+  struct Canvas {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    bool filled = false;
+  };
+  std::unordered_map<uint32_t, Canvas> canvases_;
+  bool drawingIntoCanvas_ = false;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // null: the file could not be opened
   TextMeasureCache measured_;
   std::vector<Rect> clipStack_;  // output pixels, each inside the one below
