@@ -1,7 +1,5 @@
 #include "engine/backends/sdl/SdlRenderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -125,7 +123,7 @@ const SdlRenderer::TextureEntry* SdlRenderer::findTexture(uint32_t id) const {
 }
 
 bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
-  SDL_Surface* surface = IMG_Load(path.c_str());
+  SDL_Surface* surface = loadPngFile(path, nullptr);
   if (!surface) return false;  // the texture cache logs the name
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   int w = surface->w, h = surface->h;
