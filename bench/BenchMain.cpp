@@ -708,6 +708,16 @@ int main(int argc, char** argv) {
   if (wanted("processes")) {
     std::fprintf(stderr, "bench: start-up, memory and instruction count in child processes...\n");
     startup = measureStartup(work);
+    if (!windowStartup.startupMs) {
+      // Without the idle windows' display (--only=processes), the windowed start gets one of its own.
+      int display = 0;
+      pid_t startupXvfb = startXvfb(display);
+      if (startupXvfb > 0) {
+        windowStartup = measureWindowStartup(display, work);
+        ::kill(startupXvfb, SIGTERM);
+        ::waitpid(startupXvfb, nullptr, 0);
+      }
+    }
     fs::path simData = work / "simulate-data", rss = work / "peak-rss.txt";
     fs::create_directories(simData);
     auto peakOf = [&rss](const std::vector<std::string>& args) -> std::optional<long> {

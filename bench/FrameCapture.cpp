@@ -1,6 +1,5 @@
 #include "bench/FrameCapture.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "engine/TextureCache.h"
+#include "engine/backends/sdl/PngFile.h"
 
 namespace bench {
 
@@ -201,7 +201,7 @@ SDL_Surface* textSurface(TTF_Font* font, const eng::TextRequest& request) {
 }  // namespace
 
 SDL_Texture* MinimalSdlFrame::imageTexture(const std::string& path, int& width, int& height) {
-  SDL_Surface* surface = IMG_Load(path.c_str());
+  SDL_Surface* surface = eng::loadPngFile(path, nullptr);
   if (!surface) return nullptr;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   width = surface->w;

@@ -16,7 +16,6 @@
 // memory in kilobytes (VmHWM: the kernel's rusage of a spawned child also counts its parent's pages).
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <time.h>
 
@@ -38,6 +37,7 @@
 #include "engine/backends/sdl/SdlWindow.h"
 #include "engine/Scene.h"
 #include "engine/backends/sdl/DesktopAdService.h"
+#include "engine/backends/sdl/PngFile.h"
 #include "engine/backends/sdl/SdlAudioPlayer.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/services/FileProgressStore.h"
@@ -166,7 +166,6 @@ int startup(long long t0, const char* outFile, const char* listFile, const char*
       if (!list) code = 1;
     }
   }
-  IMG_Quit();
   SDL_Quit();
   return code;
 }
@@ -196,7 +195,6 @@ int startupWindow(long long t0, const char* outFile, const char* dataDir) {
     writeElapsed(outFile, t0);
   }
   window.reset();
-  IMG_Quit();
   SDL_Quit();
   return 0;
 }
@@ -256,7 +254,7 @@ int startupSdl(long long t0, const char* outFile, const char* listFile) {
   std::vector<SDL_Texture*> byText;
   int missing = 0;
   for (const std::string& path : images) {
-    SDL_Surface* surface = IMG_Load(path.c_str());
+    SDL_Surface* surface = eng::loadPngFile(path, nullptr);
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
     if (surface) SDL_FreeSurface(surface);
     if (texture) {
@@ -324,7 +322,6 @@ int startupSdl(long long t0, const char* outFile, const char* listFile) {
   TTF_Quit();
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
-  IMG_Quit();
   SDL_Quit();
   return missing == 0 && !images.empty() && !draws.empty() ? 0 : 1;
 }

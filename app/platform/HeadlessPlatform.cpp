@@ -1,7 +1,6 @@
 #include "app/platform/HeadlessPlatform.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include "app/App.h"
 #include "engine/backends/sdl/SdlAudioPlayer.h"
@@ -17,7 +16,6 @@ std::unique_ptr<HeadlessPlatform> HeadlessPlatform::create(eng::Size screen, eng
   std::unique_ptr<eng::SdlRenderer> renderer = eng::SdlRenderer::createOffscreen(screen, log);
   if (!renderer) {
     if (error) *error = std::string("cannot draw off-screen: ") + SDL_GetError();
-    IMG_Quit();
     SDL_Quit();
     return nullptr;
   }
@@ -29,7 +27,6 @@ HeadlessPlatform::HeadlessPlatform(eng::Size screen, std::unique_ptr<eng::SdlRen
 
 HeadlessPlatform::~HeadlessPlatform() {
   renderer_.reset();
-  IMG_Quit();
   SDL_Quit();
 }
 

@@ -1,7 +1,6 @@
 #include "app/platform/WindowPlatform.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +66,6 @@ std::unique_ptr<WindowPlatform> WindowPlatform::create(const eng::Size* screen, 
   std::unique_ptr<eng::SdlWindow> window = eng::SdlWindow::create(windowOptions, settings.log, error);
   if (!window) {
     if (error) *error += " (try --headless)";
-    IMG_Quit();
     SDL_Quit();
     return nullptr;
   }
@@ -79,7 +77,6 @@ WindowPlatform::WindowPlatform(eng::Size screen, std::unique_ptr<eng::SdlWindow>
 
 WindowPlatform::~WindowPlatform() {
   window_.reset();
-  IMG_Quit();
   SDL_Quit();
 }
 

@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +20,7 @@
 #include "common/InProcessApp.h"
 #include "app/DemoScene.h"
 #include "app/InputScript.h"
+#include "engine/backends/sdl/PngFile.h"
 #include "engine/services/TempDirectory.h"
 
 namespace fs = std::filesystem;
@@ -99,8 +99,9 @@ TEST(AppTest, HeadlessScreenshotOfTheDemoHasTheScreenSizeAndWhatTheSceneHolds) {
                                       (dir.path() / "data").string()},
                                      dir.path());
   ASSERT_EQ(run.code, 0) << run.err;
-  SDL_Surface* shot = IMG_Load((dir.path() / "demo.png").c_str());
-  ASSERT_NE(shot, nullptr) << IMG_GetError();
+  std::string error;
+  SDL_Surface* shot = eng::loadPngFile((dir.path() / "demo.png").string(), &error);
+  ASSERT_NE(shot, nullptr) << error;
   EXPECT_EQ(shot->w, 360);
   EXPECT_EQ(shot->h, 640);
   EXPECT_EQ(pngPixel(shot, 2, 2), (Rgb{33, 30, 39})) << "the scene's background";

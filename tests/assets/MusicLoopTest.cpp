@@ -1,9 +1,7 @@
-// The menu music as SDL's decoder gives it: the loop must go round without a gap or a dip. An MP3
-// carries the encoder's delay and padding; a decoder that does not take them away (or a score that
-// rests at its end) leaves silence at the wrap each time round.
+// The menu music as the desktop player decodes it: the loop must go round without a gap or a dip.
+// An MP3 carries the encoder's delay and padding; a decoder that does not take them away (or a
+// score that rests at its end) leaves silence at the wrap each time round.
 
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/backends/sdl/Mp3Stream.h"
 
 namespace {
 
@@ -42,28 +42,22 @@ double windowDb(const std::vector<int16_t>& s, size_t from) {
   return rms > 0 ? 20 * std::log10(rms) : -200;
 }
 
-struct Mixer {
-  Mixer() {
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    open = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(kRate, AUDIO_S16SYS, 1, 1024) == 0;
-  }
-  ~Mixer() {
-    if (open) Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-  }
-  bool open = false;
-};
+// The whole tune, once, in mono at the test's rate.
+std::vector<int16_t> decodeOnce(std::string* error) {
+  auto stream = eng::Mp3Stream::open(std::string(TARNWOLD_ASSET_DIR) + "/Music.mp3", kRate, 1, error);
+  std::vector<int16_t> s;
+  if (!stream) return s;
+  int16_t piece[4096];
+  for (size_t got; (got = stream->read(piece, 4096, false)) > 0;) s.insert(s.end(), piece, piece + got);
+  return s;
+}
 
 }  // namespace
 
-TEST(MusicLoop, SdlDecodesWholeBarsAndTheWrapIsNoQuieterThanTheMusicItself) {
-  Mixer mixer;
-  ASSERT_TRUE(mixer.open) << Mix_GetError();
-  Mix_Chunk* chunk = Mix_LoadWAV((std::string(TARNWOLD_ASSET_DIR) + "/Music.mp3").c_str());
-  ASSERT_NE(chunk, nullptr) << Mix_GetError();
-  std::vector<int16_t> s(reinterpret_cast<int16_t*>(chunk->abuf), reinterpret_cast<int16_t*>(chunk->abuf) + chunk->alen / 2);
-  Mix_FreeChunk(chunk);
+TEST(MusicLoop, DecodesWholeBarsAndTheWrapIsNoQuieterThanTheMusicItself) {
+  std::string error;
+  std::vector<int16_t> s = decodeOnce(&error);
+  ASSERT_TRUE(error.empty()) << error;
 
   // The encoder's delay and padding are gone: exactly the score's bars remain.
   ASSERT_EQ(s.size(), loopSamples());
@@ -89,4 +83,24 @@ TEST(MusicLoop, SdlDecodesWholeBarsAndTheWrapIsNoQuieterThanTheMusicItself) {
   int largestStep = 0;
   for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
   EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
+}
+
+// Played looping, the stream goes on from the first sample after the last: the second time round is
+// the first again, sample for sample, with nothing between.
+TEST(MusicLoop, LoopingGoesRoundToTheFirstSampleWithNothingBetween) {
+  std::string error;
+  const std::vector<int16_t> once = decodeOnce(&error);
+  ASSERT_FALSE(once.empty()) << error;
+  auto stream = eng::Mp3Stream::open(std::string(TARNWOLD_ASSET_DIR) + "/Music.mp3", kRate, 1, &error);
+  ASSERT_TRUE(stream) << error;
+  // Odd-sized pieces, so that the wrap falls inside one read.
+  std::vector<int16_t> looped;
+  std::vector<int16_t> piece(3001);
+  while (looped.size() < once.size() + kRate) {
+    ASSERT_EQ(stream->read(piece.data(), piece.size(), true), piece.size()) << "a looping read comes back full";
+    looped.insert(looped.end(), piece.begin(), piece.end());
+  }
+  ASSERT_TRUE(std::equal(once.begin(), once.end(), looped.begin())) << "the first time round";
+  EXPECT_TRUE(std::equal(looped.begin() + long(once.size()), looped.end(), once.begin()))
+      << "the second time round starts again at the first sample";
 }

@@ -3,7 +3,6 @@
 // of opaque, upright layers must not move a single pixel. TARNWOLD_WRITE_REFERENCE=DIR writes the
 // frames into DIR instead of comparing them.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/backends/sdl/PngFile.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/services/TempDirectory.h"
 
@@ -36,7 +36,7 @@ std::string writeFourColourImage(const fs::path& dir) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) p[y * (s->pitch / 4) + x] = colours[(y / 2) * 2 + x / 2];
   std::string path = (dir / "four.png").string();
-  IMG_SavePNG(s, path.c_str());
+  eng::savePngFile(s, path, nullptr);
   SDL_FreeSurface(s);
   return path;
 }
@@ -131,9 +131,9 @@ TEST(ColorLayerPixelsTest, LayersDrawTheSamePixelsAsTheReferenceFrames) {
     SDL_DestroyRenderer(sdl);
     SDL_FreeSurface(target);
     if (writeTo) {
-      EXPECT_EQ(IMG_SavePNG(drawn, (fs::path(writeTo) / c.reference).c_str()), 0);
+      EXPECT_TRUE(eng::savePngFile(drawn, (fs::path(writeTo) / c.reference).string(), nullptr));
     } else {
-      SDL_Surface* loaded = IMG_Load((kReferenceDir / c.reference).c_str());
+      SDL_Surface* loaded = eng::loadPngFile((kReferenceDir / c.reference).string(), nullptr);
       ASSERT_TRUE(loaded) << "no reference frame " << (kReferenceDir / c.reference);
       SDL_Surface* reference = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
       SDL_FreeSurface(loaded);

@@ -1,7 +1,6 @@
 #include "engine/FrameSignature.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +11,7 @@
 #include "engine/Label.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/backends/sdl/PngFile.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/services/MemoryProgressStore.h"
 #include "engine/services/NullAudioPlayer.h"
@@ -107,7 +107,7 @@ std::string writePanelImage(const TempDirectory& dir) {
       p[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, 90, 60, 30, ring ? 0 : 255);
     }
   std::string path = (dir.path() / "panel.png").string();
-  IMG_SavePNG(s, path.c_str());
+  eng::savePngFile(s, path, nullptr);
   SDL_FreeSurface(s);
   return path;
 }

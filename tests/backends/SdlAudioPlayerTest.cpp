@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include "engine/backends/sdl/SdlAudioPlayer.h"
@@ -34,15 +33,15 @@ TEST(SdlAudioPlayerTest, PlaysEffectsAndLoopingMusicAndLogsAMissingFileOnce) {
   player->setBackgroundMusicVolume(0.01f);
   player->playBackgroundMusic("Music.mp3", true);
   EXPECT_EQ(player->currentMusic(), "Music.mp3");
-  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_TRUE(player->musicPlaying());
   // A hundredth of full volume through the players' curve: 10 dB down, not 40.
-  EXPECT_EQ(Mix_VolumeMusic(-1), 40);
+  EXPECT_EQ(player->musicMixVolume(), 40);
   player->setBackgroundMusicVolume(0.1f);  // 5 dB down
-  EXPECT_EQ(Mix_VolumeMusic(-1), 72);
+  EXPECT_EQ(player->musicMixVolume(), 72);
   player->setBackgroundMusicVolume(0);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+  EXPECT_EQ(player->musicMixVolume(), 0);
   player->setBackgroundMusicVolume(7);
-  EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+  EXPECT_EQ(player->musicMixVolume(), AudioMixer::kFullVolume);
   EXPECT_EQ(log.lines().size(), 1u);
 }
 

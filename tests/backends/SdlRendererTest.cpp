@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/ScrollView.h"
 #include "engine/Sprite.h"
+#include "engine/backends/sdl/PngFile.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/services/RecordingLog.h"
 #include "engine/services/TempDirectory.h"
@@ -60,7 +60,7 @@ std::string writeQuadrantImage(const std::filesystem::path& dir) {
                                            : SDL_MapRGBA(s->format, 0, 0, 255, 255));
     }
   std::string path = (dir / "quadrants.png").string();
-  IMG_SavePNG(s, path.c_str());
+  eng::savePngFile(s, path, nullptr);
   SDL_FreeSurface(s);
   return path;
 }
@@ -289,7 +289,7 @@ TEST_F(RendererFixture, ScreenshotsHaveTheScreenSizeAndAreTheSameEveryTime) {
   ASSERT_TRUE(other->saveScreenshot(second));
   EXPECT_EQ(readWholeFile(first), readWholeFile(second));
 
-  SDL_Surface* shot = IMG_Load(first.c_str());
+  SDL_Surface* shot = eng::loadPngFile(first, nullptr);
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(shot->w, 100);
   EXPECT_EQ(shot->h, 80);

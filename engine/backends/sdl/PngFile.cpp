@@ -1,12 +1,17 @@
 #include "engine/backends/sdl/PngFile.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <fcntl.h>
+#include <libdeflate.h>
+#include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace eng {
@@ -14,21 +19,6 @@ namespace eng {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes& bytesOf(SDL_RWops* stream) { return *static_cast<Bytes*>(stream->hidden.unknown.data1); }
-
-Sint64 SDLCALL memorySize(SDL_RWops* stream) { return static_cast<Sint64>(bytesOf(stream).size()); }
-Sint64 SDLCALL memorySeek(SDL_RWops* stream, Sint64, int) { return static_cast<Sint64>(bytesOf(stream).size()); }
-size_t SDLCALL memoryRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
-size_t SDLCALL memoryWrite(SDL_RWops* stream, const void* data, size_t size, size_t count) {
-  const auto* from = static_cast<const unsigned char*>(data);
-  bytesOf(stream).insert(bytesOf(stream).end(), from, from + size * count);
-  return count;
-}
-int SDLCALL memoryClose(SDL_RWops* stream) {
-  SDL_FreeRW(stream);
-  return 0;
-}
 
 bool writeWholeFile(const std::string& path, const Bytes& bytes, std::string* error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
@@ -52,28 +42,222 @@ bool writeWholeFile(const std::string& path, const Bytes& bytes, std::string* er
   return failure == 0;
 }
 
+bool readWholeFile(const std::string& path, Bytes& bytes, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (error) *error = fd < 0 ? std::strerror(errno) : "not a regular file";
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  bytes.resize(size_t(info.st_size));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return true;
+}
+
+uint32_t bigEndian32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Undoes one row's PNG filter in place; `above` is the row before it, already undone (null for the
+// first row). False for a filter type that does not exist.
+bool unfilterRow(int filter, unsigned char* row, const unsigned char* above, size_t length, size_t pixelBytes) {
+  switch (filter) {
+    case 0:
+      return true;
+    case 1:
+      for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + row[i - pixelBytes]);
+      return true;
+    case 2:
+      if (above)
+        for (size_t i = 0; i < length; ++i) row[i] = uint8_t(row[i] + above[i]);
+      return true;
+    case 3:
+      for (size_t i = 0; i < length; ++i) {
+        const int left = i >= pixelBytes ? row[i - pixelBytes] : 0, up = above ? above[i] : 0;
+        row[i] = uint8_t(row[i] + (left + up) / 2);
+      }
+      return true;
+    case 4:
+      for (size_t i = 0; i < length; ++i) {
+        const int a = i >= pixelBytes ? row[i - pixelBytes] : 0, b = above ? above[i] : 0;
+        const int c = above && i >= pixelBytes ? above[i - pixelBytes] : 0;
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        row[i] = uint8_t(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The PNGs the asset generator writes (8-bit RGB or RGBA, not interlaced, no colour space or
+// transparency chunks) decoded in one pass with libdeflate, several times faster than libpng's
+// zlib for a large picture. False for anything else, or anything damaged: libpng then reads it
+// (and says what is wrong with it), so a picture always comes out the same either way.
+bool decodePlainPng(const Bytes& file, PngPixels& out) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (file.size() < 8 + 25 || std::memcmp(file.data(), kSignature, 8) != 0) return false;
+  uint32_t width = 0, height = 0;
+  size_t channels = 0;
+  Bytes compressed;
+  bool ended = false;
+  for (size_t at = 8; !ended;) {
+    if (file.size() - at < 12) return false;
+    const uint32_t length = bigEndian32(&file[at]);
+    if (length > file.size() - at - 12) return false;
+    const unsigned char* type = &file[at + 4];
+    const unsigned char* data = type + 4;
+    if (libdeflate_crc32(0, type, length + 4) != bigEndian32(data + length)) return false;
+    const std::string name(reinterpret_cast<const char*>(type), 4);
+    if (at == 8) {
+      if (name != "IHDR" || length != 13) return false;
+      width = bigEndian32(data);
+      height = bigEndian32(data + 4);
+      const int depth = data[8], colour = data[9];
+      if (width == 0 || height == 0 || width > 16384 || height > 16384 || depth != 8 || (colour != 2 && colour != 6) ||
+          data[10] != 0 || data[11] != 0 || data[12] != 0)
+        return false;
+      channels = colour == 6 ? 4 : 3;
+    } else if (name == "IDAT") {
+      compressed.insert(compressed.end(), data, data + length);
+    } else if (name == "IEND") {
+      ended = true;
+    } else if (name != "tEXt" && name != "zTXt" && name != "iTXt" && name != "tIME" && name != "pHYs") {
+      return false;  // anything that could change the colours is left to libpng
+    }
+    at += size_t(length) + 12;
+  }
+  // Inflated, each row is a filter byte and the row's bytes. The rows are undone in place, each
+  // moved down onto the row before it by its filter byte and more, so that the same buffer ends as
+  // the picture's rows one after the other: one large buffer, written once.
+  const size_t rowBytes = size_t(width) * channels, filteredBytes = size_t(height) * (rowBytes + 1);
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[filteredBytes]);
+  libdeflate_decompressor* inflater = buffer ? libdeflate_alloc_decompressor() : nullptr;
+  if (!inflater) return false;
+  size_t produced = 0;
+  const libdeflate_result result = libdeflate_zlib_decompress(inflater, compressed.data(), compressed.size(),
+                                                              buffer.get(), filteredBytes, &produced);
+  libdeflate_free_decompressor(inflater);
+  if (result != LIBDEFLATE_SUCCESS || produced != filteredBytes) return false;
+  unsigned char* pixels = buffer.get();
+  for (size_t y = 0; y < height; ++y) {
+    unsigned char* row = pixels + y * rowBytes;
+    const int filter = pixels[y * (rowBytes + 1)];
+    std::memmove(row, pixels + y * (rowBytes + 1) + 1, rowBytes);
+    if (!unfilterRow(filter, row, y > 0 ? row - rowBytes : nullptr, rowBytes, channels)) return false;
+  }
+  out.width = int(width);
+  out.height = int(height);
+  if (channels == 4) {
+    out.rgba = std::move(buffer);
+    return true;
+  }
+  out.rgba.reset(new (std::nothrow) unsigned char[size_t(width) * height * 4]);
+  if (!out.rgba) return false;
+  for (size_t i = 0, n = size_t(width) * height; i < n; ++i) {
+    std::memcpy(&out.rgba[4 * i], pixels + 3 * i, 3);
+    out.rgba[4 * i + 3] = 255;
+  }
+  return true;
+}
+
+// libpng's simplified interface: the message of a failed image, and its memory freed.
+std::string failureOf(png_image& image) {
+  std::string message = image.message[0] ? image.message : "not a readable PNG";
+  png_image_free(&image);
+  return message;
+}
+
 }  // namespace
 
+bool readPngFile(const std::string& path, PngPixels& out, std::string* error) {
+  Bytes file;
+  if (!readWholeFile(path, file, error)) return false;
+  if (decodePlainPng(file, out)) return true;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+    if (error) *error = failureOf(image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  std::unique_ptr<unsigned char[]> rgba(new (std::nothrow) unsigned char[PNG_IMAGE_SIZE(image)]);
+  if (!rgba) {
+    if (error) *error = "no memory for its pixels";
+    png_image_free(&image);
+    return false;
+  }
+  if (!png_image_finish_read(&image, nullptr, rgba.get(), 0, nullptr)) {
+    if (error) *error = failureOf(image);
+    return false;
+  }
+  out.width = int(image.width);
+  out.height = int(image.height);
+  out.rgba = std::move(rgba);
+  return true;
+}
+
+SDL_Surface* loadPngFile(const std::string& path, std::string* error) {
+  PngPixels image;
+  if (!readPngFile(path, image, error)) return nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    if (error) *error = std::string("no memory for its pixels: ") + SDL_GetError();
+    return nullptr;
+  }
+  for (int y = 0; y < image.height; ++y)
+    std::memcpy(static_cast<unsigned char*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+                image.rgba.get() + size_t(y) * size_t(image.pitch()), size_t(image.pitch()));
+  return surface;
+}
+
 bool savePngFile(SDL_Surface* image, const std::string& path, std::string* error) {
-  Bytes png;
-  SDL_RWops* stream = SDL_AllocRW();
-  if (!stream) {
+  if (!image) {
+    if (error) *error = "there is no picture";
+    return false;
+  }
+  // libpng takes packed RGB or RGBA bytes: anything else is converted first.
+  const bool alpha = SDL_ISPIXELFORMAT_ALPHA(image->format->format) || image->format->palette;
+  const Uint32 layout = alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24;
+  SDL_Surface* packed = image->format->format == layout ? image : SDL_ConvertSurfaceFormat(image, layout, 0);
+  if (!packed) {
     if (error) *error = SDL_GetError();
     return false;
   }
-  stream->type = SDL_RWOPS_UNKNOWN;
-  stream->size = memorySize;
-  stream->seek = memorySeek;
-  stream->read = memoryRead;
-  stream->write = memoryWrite;
-  stream->close = memoryClose;
-  stream->hidden.unknown.data1 = &png;
-  const bool encoded = IMG_SavePNG_RW(image, stream, 1) == 0;
-  if (!encoded || png.empty()) {
-    if (error) *error = encoded ? "the PNG came out empty" : SDL_GetError();
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = png_uint_32(packed->w);
+  png.height = png_uint_32(packed->h);
+  png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  Bytes bytes;
+  png_alloc_size_t size = 0;
+  bool encoded = false;
+  if (SDL_LockSurface(packed) == 0) {
+    // Room for the worst case (stored, not deflated), so that it is compressed once.
+    bytes.resize(PNG_IMAGE_PNG_SIZE_MAX(png));
+    size = bytes.size();
+    encoded = png_image_write_to_memory(&png, bytes.data(), &size, 0, packed->pixels, packed->pitch, nullptr) != 0;
+    bytes.resize(encoded ? size : 0);
+    SDL_UnlockSurface(packed);
+  }
+  if (packed != image) SDL_FreeSurface(packed);
+  if (!encoded || bytes.empty()) {
+    if (error) *error = png.message[0] ? png.message : "the PNG came out empty";
+    png_image_free(&png);
     return false;
   }
-  return writeWholeFile(path, png, error);
+  return writeWholeFile(path, bytes, error);
 }
 
 }  // namespace eng

@@ -1,14 +1,29 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 struct SDL_Surface;
 
 namespace eng {
 
-// Writes `image` to `path` as a PNG, or says why not. The PNG is made in memory first and then
-// written with every write checked, so that a full disk or /dev/full is a failure, never a file
-// cut short reported as written.
+// A picture's pixels as 8-bit RGBA, rows one after the other from the top.
+struct PngPixels {
+  std::unique_ptr<unsigned char[]> rgba;
+  int width = 0, height = 0;
+  int pitch() const { return width * 4; }
+};
+
+// Reads the PNG at `path`, whatever its own colour type, or says why not.
+bool readPngFile(const std::string& path, PngPixels& out, std::string* error);
+
+// The same into a new surface of SDL_PIXELFORMAT_RGBA32; null with the reason in `error` when the
+// file cannot be read or decoded. The caller frees the surface.
+SDL_Surface* loadPngFile(const std::string& path, std::string* error);
+
+// Writes `image` to `path` as a PNG, or says why not: RGB when the surface has no alpha channel,
+// RGBA otherwise. The PNG is made in memory first and then written with every write checked, so
+// that a full disk or /dev/full is a failure, never a file cut short reported as written.
 bool savePngFile(SDL_Surface* image, const std::string& path, std::string* error);
 
 }  // namespace eng

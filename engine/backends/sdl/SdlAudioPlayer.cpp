@@ -7,14 +7,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 
 namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChannels = 2;
-constexpr int kChunkBytes = 1024;
-constexpr int kMixingChannels = 16;  // effects that may sound at once
+constexpr Uint16 kFramesPerBuffer = 1024;
+
+int mixVolume(float volume) { return static_cast<int>(std::lround(musicGain(volume) * AudioMixer::kFullVolume)); }
+
+// The device held locked for the length of a scope: the mixer is never changed while it mixes.
+class DeviceLock {
+ public:
+  explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+  ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID device_;
+};
+
 }  // namespace
 
 SdlAudioPlayer::SdlAudioPlayer(std::string assetRoot, DebugLog& log) : assetRoot_(std::move(assetRoot)), log_(log) {}
@@ -30,28 +45,33 @@ void SdlAudioPlayer::openDevice() {
     log_.write(std::string("No audio device (") + SDL_GetError() + "): the game runs silent");
     return;
   }
-  Mix_Init(MIX_INIT_MP3);
-  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, kChannels, kChunkBytes) != 0) {
-    log_.write(std::string("No audio device (") + Mix_GetError() + "): the game runs silent");
-    Mix_Quit();
+  SDL_AudioSpec wanted{};
+  wanted.freq = kFrequency;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = kChannels;
+  wanted.samples = kFramesPerBuffer;
+  wanted.callback = &SdlAudioPlayer::fill;
+  wanted.userdata = this;
+  // SDL converts for a device that wants another format, so the mixer always works in this one.
+  mixer_ = std::make_unique<AudioMixer>(kChannels, kFramesPerBuffer);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec_, 0);
+  if (device_ == 0) {
+    log_.write(std::string("No audio device (") + SDL_GetError() + "): the game runs silent");
+    mixer_.reset();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  Mix_AllocateChannels(kMixingChannels);
-  deviceOpen_ = true;
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 SdlAudioPlayer::~SdlAudioPlayer() {
-  if (!deviceOpen_) return;
-  Mix_HaltMusic();
-  Mix_HaltChannel(-1);
-  for (auto& [name, music] : music_)
-    if (music) Mix_FreeMusic(music);
-  for (auto& [name, chunk] : effects_)
-    if (chunk) Mix_FreeChunk(chunk);
-  Mix_CloseAudio();
-  Mix_Quit();
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // the callback has stopped once this returns
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SDLCALL SdlAudioPlayer::fill(void* player, Uint8* stream, int bytes) {
+  static_cast<SdlAudioPlayer*>(player)->mixer_->mix(stream, size_t(std::max(bytes, 0)));
 }
 
 std::string SdlAudioPlayer::path(const std::string& name) const {
@@ -63,7 +83,7 @@ void SdlAudioPlayer::noteMissing(const std::string& name, const char* what) {
   log_.write(std::string("Missing ") + what + " \"" + name + "\" (looked in " + path(name) + ")");
 }
 
-void SdlAudioPlayer::noteUnloadable(const std::string& name, const char* what, const char* reason) {
+void SdlAudioPlayer::noteUnloadable(const std::string& name, const char* what, const std::string& reason) {
   struct stat info {};
   if (name.empty() || ::stat(path(name).c_str(), &info) != 0) noteMissing(name, what);
   else log_.write(std::string("Cannot play ") + what + " \"" + name + "\": " + reason);
@@ -79,44 +99,94 @@ bool SdlAudioPlayer::checkPresent(const std::string& name, const char* what) {
   return present;
 }
 
+std::unique_ptr<std::vector<int16_t>> SdlAudioPlayer::loadEffect(const std::string& name) {
+  // SDL reads the RIFF header, not the extension: "Telekinesis.wavf" plays as the WAV it is.
+  SDL_AudioSpec fileSpec{};
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV(path(name).c_str(), &fileSpec, &data, &length)) {
+    noteUnloadable(name, "sound", SDL_GetError());
+    return nullptr;
+  }
+  SDL_AudioCVT convert{};
+  if (SDL_BuildAudioCVT(&convert, fileSpec.format, fileSpec.channels, fileSpec.freq, spec_.format, spec_.channels,
+                        spec_.freq) < 0) {
+    noteUnloadable(name, "sound", SDL_GetError());
+    SDL_FreeWAV(data);
+    return nullptr;
+  }
+  // SDL converts in place in a buffer large enough for the longest stage.
+  std::vector<Uint8> bytes(size_t(length) * size_t(std::max(convert.len_mult, 1)));
+  if (length > 0) std::memcpy(bytes.data(), data, length);
+  SDL_FreeWAV(data);
+  size_t converted = length;
+  if (convert.needed) {
+    convert.buf = bytes.data();
+    convert.len = int(length);
+    if (SDL_ConvertAudio(&convert) != 0) {
+      noteUnloadable(name, "sound", SDL_GetError());
+      return nullptr;
+    }
+    converted = size_t(convert.len_cvt);
+  }
+  auto samples = std::make_unique<std::vector<int16_t>>(converted / sizeof(int16_t));
+  if (!samples->empty()) std::memcpy(samples->data(), bytes.data(), samples->size() * sizeof(int16_t));
+  return samples;
+}
+
 void SdlAudioPlayer::playEffect(const std::string& file) {
-  if (!deviceOpen_) {
+  if (device_ == 0) {
     checkPresent(file, "sound");
     return;
   }
   auto it = effects_.find(file);
-  if (it == effects_.end()) {
-    // Mix_LoadWAV looks at the content, not the extension: "Telekinesis.wavf" plays as the WAV it is.
-    Mix_Chunk* chunk = Mix_LoadWAV(path(file).c_str());
-    if (!chunk) noteUnloadable(file, "sound", Mix_GetError());
-    it = effects_.emplace(file, chunk).first;
-  }
-  if (it->second) Mix_PlayChannel(-1, it->second, 0);
+  if (it == effects_.end()) it = effects_.emplace(file, loadEffect(file)).first;
+  if (!it->second) return;
+  DeviceLock lock(device_);
+  mixer_->playEffect(it->second.get());  // all voices busy: this one is not heard
 }
 
 void SdlAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
-  if (!deviceOpen_) {
+  if (device_ == 0) {
     if (checkPresent(file, "music")) currentMusic_ = file;
     return;
   }
   // The same tune asked for again while it plays keeps playing rather than starting over.
-  if (file == currentMusic_ && Mix_PlayingMusic()) return;
+  if (file == currentMusic_ && musicPlaying()) return;
   auto it = music_.find(file);
   if (it == music_.end()) {
-    // Mix_LoadMUS picks the decoder by the extension: "Music.mp3" is a real MP3.
-    Mix_Music* music = Mix_LoadMUS(path(file).c_str());
-    if (!music) noteUnloadable(file, "music", Mix_GetError());
-    it = music_.emplace(file, music).first;
+    std::string reason;
+    std::unique_ptr<Mp3Stream> stream = Mp3Stream::open(path(file), spec_.freq, spec_.channels, &reason);
+    if (!stream) noteUnloadable(file, "music", reason);
+    it = music_.emplace(file, std::move(stream)).first;
   }
   if (!it->second) return;
-  if (Mix_PlayMusic(it->second, loop ? -1 : 1) == 0) currentMusic_ = file;
-  Mix_VolumeMusic(static_cast<int>(std::lround(musicGain(musicVolume_) * MIX_MAX_VOLUME)));
+  DeviceLock lock(device_);
+  if (it->second->rewind()) {
+    mixer_->playMusic(it->second.get(), loop);
+    currentMusic_ = file;
+  }
+  mixer_->setMusicVolume(mixVolume(musicVolume_));
 }
 
 void SdlAudioPlayer::setBackgroundMusicVolume(float volume) {
   if (std::isnan(volume)) return;
   musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
-  if (deviceOpen_) Mix_VolumeMusic(static_cast<int>(std::lround(musicGain(musicVolume_) * MIX_MAX_VOLUME)));
+  if (device_ == 0) return;
+  DeviceLock lock(device_);
+  mixer_->setMusicVolume(mixVolume(musicVolume_));
+}
+
+bool SdlAudioPlayer::musicPlaying() const {
+  if (device_ == 0) return false;
+  DeviceLock lock(device_);
+  return mixer_->musicPlaying();
+}
+
+int SdlAudioPlayer::musicMixVolume() const {
+  if (device_ == 0) return 0;
+  DeviceLock lock(device_);
+  return mixer_->musicVolume();
 }
 
 }  // namespace eng

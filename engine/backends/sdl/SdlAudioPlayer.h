@@ -1,18 +1,22 @@
 #pragma once
 
+#include <SDL_audio.h>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
-
-#include <SDL_mixer.h>
+#include <vector>
 
 #include "engine/Services.h"
+#include "engine/backends/sdl/AudioMixer.h"
+#include "engine/backends/sdl/Mp3Stream.h"
 
 namespace eng {
 
-// Effects and looping music through SDL_mixer. Names are relative to the asset folder. Each effect
-// file is decoded once and kept; the music is streamed. Without an audio device the player says so
-// once in the log and stays silent; the game goes on either way.
+// Effects and looping music on SDL's audio device, mixed by our own AudioMixer. Names are relative
+// to the asset folder. Each effect (a WAV file, whatever its extension) is decoded once, turned into
+// the device's format and kept; the music (MP3) is decoded as it plays. Without an audio device the
+// player says so once in the log and stays silent; the game goes on either way.
 class SdlAudioPlayer : public AudioPlayer {
  public:
   enum class Output {
@@ -31,27 +35,35 @@ class SdlAudioPlayer : public AudioPlayer {
   // 0..1, values outside are clamped.
   void setBackgroundMusicVolume(float volume) override;
 
-  bool hasDevice() const { return deviceOpen_; }
+  bool hasDevice() const { return device_ != 0; }
   float musicVolume() const { return musicVolume_; }
   const std::string& currentMusic() const { return currentMusic_; }
+  // What the device hears, for tests: whether a tune is playing and its mixing volume (0..128).
+  bool musicPlaying() const;
+  int musicMixVolume() const;
 
  private:
   SdlAudioPlayer(std::string assetRoot, DebugLog& log);
   void openDevice();
   std::string path(const std::string& name) const;
+  // The effect's samples in the device's format, or null (and a log line) when it cannot be read.
+  std::unique_ptr<std::vector<int16_t>> loadEffect(const std::string& name);
   // True when the file is there; logs a missing name once.
   bool checkPresent(const std::string& name, const char* what);
   void noteMissing(const std::string& name, const char* what);
-  void noteUnloadable(const std::string& name, const char* what, const char* reason);
+  void noteUnloadable(const std::string& name, const char* what, const std::string& reason);
+  static void SDLCALL fill(void* player, Uint8* stream, int bytes);
 
   std::string assetRoot_;
   DebugLog& log_;
-  bool deviceOpen_ = false;
+  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioSpec spec_{};
+  std::unique_ptr<AudioMixer> mixer_;
   float musicVolume_ = 1;
   std::string currentMusic_;
-  std::unordered_map<std::string, Mix_Chunk*> effects_;  // null: could not be loaded
-  std::unordered_map<std::string, Mix_Music*> music_;
-  std::unordered_map<std::string, bool> present_;        // what the silent player has checked
+  std::unordered_map<std::string, std::unique_ptr<std::vector<int16_t>>> effects_;  // null: could not be loaded
+  std::unordered_map<std::string, std::unique_ptr<Mp3Stream>> music_;             // null: could not be loaded
+  std::unordered_map<std::string, bool> present_;  // what the silent player has checked
 };
 
 }  // namespace eng

@@ -1,7 +1,5 @@
 #include "engine/backends/sdl/SdlRenderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -34,24 +32,6 @@ Rect intersection(const Rect& a, const Rect& b) {
 
 // Fonts are opened at whole pixel sizes.
 int pixelSize(float fontSize) { return std::max(1, static_cast<int>(std::lround(fontSize))); }
-
-// The image's fully opaque part: all of it without an alpha channel or colour key, otherwise read
-// from its pixels as RGBA.
-Rect opaqueAreaOf(SDL_Surface* surface) {
-  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format) && !SDL_HasColorKey(surface) && !surface->format->palette)
-    return Rect(0, 0, float(surface->w), float(surface->h));
-  SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32
-                          ? surface
-                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-  if (!rgba) return Rect();
-  Rect core;
-  if (SDL_LockSurface(rgba) == 0) {
-    core = opaqueCore(static_cast<const uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch);
-    SDL_UnlockSurface(rgba);
-  }
-  if (rgba != surface) SDL_FreeSurface(rgba);
-  return core;
-}
 
 }  // namespace
 
@@ -129,12 +109,16 @@ const SdlRenderer::TextureEntry* SdlRenderer::findTexture(uint32_t id) const {
 }
 
 bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
-  SDL_Surface* surface = IMG_Load(path.c_str());
-  if (!surface) return false;  // the texture cache logs the name
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  int w = surface->w, h = surface->h;
-  Rect opaque = opaqueAreaOf(surface);
-  SDL_FreeSurface(surface);
+  PngPixels image;
+  if (!readPngFile(path, image, nullptr)) return false;  // the texture cache logs the name
+  // A texture in the decoder's own layout, filled straight from its pixels (no surface between).
+  const int w = image.width, h = image.height;
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (texture && SDL_UpdateTexture(texture, nullptr, image.rgba.get(), image.pitch()) != 0) {
+    SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
+  const Rect opaque = opaqueCore(image.rgba.get(), w, h, image.pitch());
   if (!texture) {
     logOnce("Cannot make a texture of " + path + ": " + SDL_GetError());
     return false;

@@ -1,10 +1,9 @@
 #include "engine/backends/sdl/SdlWindow.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 
 #include "engine/Services.h"
+#include "engine/backends/sdl/PngFile.h"
 
 namespace eng {
 
@@ -91,11 +90,12 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, DebugLog* l
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window->window_) return fail("cannot open a window");
   if (!options.iconFile.empty()) {
-    if (SDL_Surface* icon = IMG_Load(options.iconFile.c_str())) {
+    std::string reason;
+    if (SDL_Surface* icon = loadPngFile(options.iconFile, &reason)) {
       SDL_SetWindowIcon(window->window_, icon);
       SDL_FreeSurface(icon);
     } else if (log) {
-      log->write("The window has no icon: cannot read " + options.iconFile + ": " + IMG_GetError());
+      log->write("The window has no icon: cannot read " + options.iconFile + ": " + reason);
     }
   }
   window->sdlRenderer_ =
