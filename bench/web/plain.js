@@ -434,6 +434,10 @@ window.plain = (function () {
       triangle(br, tr, tl);
     };
     let clear = [0, 0, 0, 1];
+    // An opaque upright colour over the whole screen, with no clip but the screen's.
+    const coversScreen = (c, colour) => colour[3] === 255 && clips.length === 1 && c[1] === c[3] && c[5] === c[7] &&
+      c[0] === c[4] && c[2] === c[6] && Math.min(c[0], c[2]) <= 0 && Math.min(c[1], c[5]) <= 0 &&
+      Math.max(c[0], c[2]) >= W && Math.max(c[1], c[5]) >= H;
     for (const op of frame.ops) {
       if (op.op === 'clear') {
         clear = op.color.map((c) => c / 255);
@@ -444,11 +448,16 @@ window.plain = (function () {
       } else if (op.op === 'text') {
         const p = op.picture;
         quad(op.corners, [p.u, p.v, p.u + p.width, p.v + p.height], op.tint);
-      } else if (op.op === 'fill') {
-        const [x, y, w, h] = op.rect;
-        quad([x, y, x + w, y, x, y + h, x + w, y + h], [...whiteUv, ...whiteUv], op.color);
-      } else if (op.op === 'fillQuad') {
-        quad(op.corners, [...whiteUv, ...whiteUv], op.color);
+      } else if (op.op === 'fill' || op.op === 'fillQuad') {
+        const [x, y, w, h] = op.rect || [];
+        const corners = op.rect ? [x, y, x + w, y, x, y + h, x + w, y + h] : op.corners;
+        if (coversScreen(corners, op.color)) {
+          // Hides all before it: the frame starts with a clear in its colour instead.
+          vertices.length = 0;
+          clear = op.color.map((c) => c / 255);
+        } else {
+          quad(corners, [...whiteUv, ...whiteUv], op.color);
+        }
       } else if (op.op === 'triangles') {
         const p = op.image ? images.get(op.image) : null;
         const v = op.vertices;

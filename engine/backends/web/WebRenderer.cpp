@@ -69,6 +69,9 @@ constexpr int kAtlasLargestImage = 512;
 constexpr int kAtlasWidestText = 1024;
 constexpr int kAtlasTallestText = 256;
 constexpr int kWhitePatch = 4;
+// Every image of the game fits on two pages; past them, pictures get textures of their own rather
+// than 16 MB more for a few of them.
+constexpr int kMostAtlasPages = 2;
 
 // The picture with a one-pixel border copied from its own edge pixels, so that sampling just past
 // its edge (nearest, at a scaled quad's border) finds the same texel a texture of its own would
@@ -186,6 +189,7 @@ bool WebRenderer::fitsTextRegion(int width, int height) {
 // --- images --------------------------------------------------------------------------------------
 
 WebRenderer::AtlasPage* WebRenderer::openAtlasPage() {
+  if (atlasPages_.size() >= size_t(kMostAtlasPages)) return nullptr;
   AtlasPage page{0, AtlasPacker(atlasPageSize_, atlasPageSize_)};
   std::optional<AtlasPacker::Slot> white = page.packer.place(kWhitePatch, kWhitePatch);
   if (!white) return nullptr;
@@ -383,7 +387,10 @@ void WebRenderer::beginFrame(Color4B clearColor) {
 }
 
 void WebRenderer::useBatch(uint32_t glTexture) {
-  const ScissorBox& scissor = clipStack_.empty() ? ScissorBox{0, 0, outputWidth_, outputHeight_} : clipStack_.back();
+  // Clips are cut on the CPU when pictures share pages (finishShape), so runs keep the screen's box.
+  const ScissorBox& scissor = clipStack_.empty() ? ScissorBox{0, 0, outputWidth_, outputHeight_}
+                              : atlasPageSize_ > 0 ? clipStack_.front()
+                                                   : clipStack_.back();
   if (!batches_.empty()) {
     Batch& last = batches_.back();
     if (last.texture == glTexture && last.scissor == scissor) return;
@@ -394,6 +401,74 @@ void WebRenderer::useBatch(uint32_t glTexture) {
     }
   }
   batches_.push_back(Batch{glTexture, scissor, int(vertices_.size()), 0});
+}
+
+void WebRenderer::finishShape(size_t first) {
+  if (atlasPageSize_ > 0 && clipStack_.size() > 1) cutToClip(first);
+  batches_.back().count += int(vertices_.size() - first);
+}
+
+namespace {
+
+// Where the segment a-b crosses the line at `at` along axis 0 (x) or 1 (y): every attribute
+// interpolated.
+template <class V>
+V crossing(const V& a, const V& b, int axis, float at) {
+  const float from = axis ? a.y : a.x, to = axis ? b.y : b.x;
+  const float t = (at - from) / (to - from);
+  auto mix = [t](float p, float q) { return p + (q - p) * t; };
+  auto mixByte = [t](uint8_t p, uint8_t q) {
+    return static_cast<uint8_t>(std::lround(float(p) + (float(q) - float(p)) * t));
+  };
+  V out{mix(a.x, b.x), mix(a.y, b.y), mix(a.u, b.u), mix(a.v, b.v), mixByte(a.r, b.r), mixByte(a.g, b.g),
+        mixByte(a.b, b.b), mixByte(a.a, b.a)};
+  (axis ? out.y : out.x) = at;
+  return out;
+}
+
+}  // namespace
+
+void WebRenderer::cutToClip(size_t first) {
+  const ScissorBox& box = clipStack_.back();
+  const float left = float(box.x), right = float(box.x + box.width);
+  const float top = float(box.y), bottom = float(box.y + box.height);
+  clipScratch_.assign(vertices_.begin() + long(first), vertices_.end());
+  vertices_.resize(first);
+  // A triangle cut by the four edges has at most seven corners.
+  constexpr int kMost = 9;
+  GpuVertex polygon[kMost], cut[kMost];
+  for (size_t t = 0; t + 2 < clipScratch_.size(); t += 3) {
+    const GpuVertex* tri = &clipScratch_[t];
+    bool inside = true;
+    for (int i = 0; i < 3; ++i)
+      inside = inside && tri[i].x >= left && tri[i].x <= right && tri[i].y >= top && tri[i].y <= bottom;
+    if (inside) {
+      vertices_.insert(vertices_.end(), tri, tri + 3);
+      continue;
+    }
+    int n = 3;
+    std::copy(tri, tri + 3, polygon);
+    const struct { int axis; float at; float side; } edges[4] = {{0, left, 1}, {0, right, -1}, {1, top, 1}, {1, bottom, -1}};
+    for (const auto& edge : edges) {
+      int m = 0;
+      for (int i = 0; i < n && m + 2 <= kMost; ++i) {
+        const GpuVertex& p = polygon[i];
+        const GpuVertex& q = polygon[(i + 1) % n];
+        const bool pIn = ((edge.axis ? p.y : p.x) - edge.at) * edge.side >= 0;
+        const bool qIn = ((edge.axis ? q.y : q.x) - edge.at) * edge.side >= 0;
+        if (pIn) cut[m++] = p;
+        if (pIn != qIn) cut[m++] = crossing(p, q, edge.axis, edge.at);
+      }
+      n = m;
+      std::copy(cut, cut + n, polygon);
+      if (n < 3) break;
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+      vertices_.push_back(polygon[0]);
+      vertices_.push_back(polygon[i]);
+      vertices_.push_back(polygon[i + 1]);
+    }
+  }
 }
 
 void WebRenderer::addVertex(Vec2 p, float u, float v, Color4B c) {
@@ -418,6 +493,7 @@ void WebRenderer::addQuad(uint32_t glTexture, float u0, float v0, float u1, floa
                           Color4B tint) {
   if (clippedAway_) return;
   useBatch(glTexture);
+  const size_t first = vertices_.size();
   // Corners: bottom-left, bottom-right, top-left, top-right; v0 is the image's top row.
   addVertex(corners[0], u0, v1, tint);
   addVertex(corners[1], u1, v1, tint);
@@ -425,7 +501,7 @@ void WebRenderer::addQuad(uint32_t glTexture, float u0, float v0, float u1, floa
   addVertex(corners[1], u1, v1, tint);
   addVertex(corners[3], u1, v0, tint);
   addVertex(corners[2], u0, v0, tint);
-  batches_.back().count += 6;
+  finishShape(first);
 }
 
 void WebRenderer::drawImage(uint32_t imageId, const Rect& src, const Vec2 corners[4], Color4B tint) {
@@ -450,13 +526,15 @@ void WebRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int co
     float u = 0, v = 0;
     whiteTexel(glTexture, u, v);
     useBatch(glTexture);
+    const size_t first = vertices_.size();
     for (int i = 0; i < count; ++i) addVertex(vertices[i].position, u, v, vertices[i].color);
-    batches_.back().count += count;
+    finishShape(first);
     return;
   }
   const TextureEntry* entry = findTexture(imageId);
   if (!entry) return;
   useBatch(entry->glName);
+  const size_t first = vertices_.size();
   // Texture coordinates across the image, moved to where the image is on its atlas page.
   const float w = float(entry->width), h = float(entry->height);
   for (int i = 0; i < count; ++i) {
@@ -464,12 +542,36 @@ void WebRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int co
     if (entry->page < 0) addVertex(vertices[i].position, t.x, t.y, vertices[i].color);
     else addVertex(vertices[i].position, entry->u(t.x * w), entry->v(t.y * h), vertices[i].color);
   }
-  batches_.back().count += count;
+  finishShape(first);
+}
+
+bool WebRenderer::clearInstead(const Vec2 corners[4], Color4B color) {
+  if (atlasPageSize_ <= 0 || color.a != 255 || clipStack_.size() != 1) return false;
+  // Upright: bottom-left, bottom-right, top-left, top-right on the rectangle's own edges.
+  if (corners[0].y != corners[1].y || corners[2].y != corners[3].y || corners[0].x != corners[2].x ||
+      corners[1].x != corners[3].x)
+    return false;
+  const float left = std::min(corners[0].x, corners[1].x), right = std::max(corners[0].x, corners[1].x);
+  const float bottom = std::min(corners[0].y, corners[2].y), top = std::max(corners[0].y, corners[2].y);
+  if (left > 0 || bottom > 0 || right < letterbox_.screen.width || top < letterbox_.screen.height) return false;
+  vertices_.clear();
+  batches_.clear();
+  const ScissorBox& screen = clipStack_.front();
+  glScissor(screen.x, outputHeight_ - screen.y - screen.height, screen.width, screen.height);
+  glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  return true;
+}
+
+void WebRenderer::fillQuad(const Vec2 corners[4], Color4B color) {
+  if (clippedAway_ || clearInstead(corners, color)) return;
+  Renderer::fillQuad(corners, color);
 }
 
 void WebRenderer::fillRect(const Rect& r, Color4B color) {
   if (clippedAway_ || color.a == 0) return;
   Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}};
+  if (clearInstead(corners, color)) return;
   uint32_t glTexture = 0;
   float u = 0, v = 0;
   whiteTexel(glTexture, u, v);

@@ -23,15 +23,17 @@ class DebugLog;
 // share atlas pages (made as they fill, each with a white patch for flat colours), each picture
 // with a one-pixel border of its own edge pixels so that nothing of a neighbour is ever sampled; what
 // is too large for a page gets a texture of its own. A frame's quads and triangles are gathered into
-// one vertex array, uploaded once at the end of the frame and drawn in runs that share a texture and
-// a clip: one draw call a frame, or a few where clips or large pictures split it, and no allocation
-// once warmed up. Needs a current WebGL context; the canvas's pixel size is the output size.
+// one vertex array (cut to their clip rectangles on the way, so a clip does not split it), uploaded
+// once at the end of the frame and drawn in runs that share a texture: one draw call a frame, or a
+// few where a picture with a texture of its own splits it, and no allocation once warmed up. Needs a current WebGL context; the canvas's pixel size is the output size.
 class WebRenderer : public Renderer {
  public:
   static constexpr int kAtlasPageSize = 2048;  // 16 MB a page; a second comes only when one is full
 
   // Null (with a log line) when the GL objects cannot be made. atlasPageSize 0: every picture in a
-  // texture of its own (the way it was drawn before the atlas, which the benchmark compares with).
+  // texture of its own, every clip a scissor box starting runs of its own and a colour over the
+  // whole screen drawn as a quad (the way it was drawn before the atlas, which the benchmark
+  // compares with).
   static std::unique_ptr<WebRenderer> create(Size screen, int outputWidth, int outputHeight, DebugLog* log,
                                              int atlasPageSize = kAtlasPageSize);
   ~WebRenderer() override;
@@ -50,6 +52,7 @@ class WebRenderer : public Renderer {
   void drawText(uint32_t textId, const Vec2 corners[4], Color4B tint) override;
   void drawTriangles(uint32_t imageId, const Vertex* vertices, int count) override;
   void fillRect(const Rect& screenRect, Color4B color) override;
+  void fillQuad(const Vec2 corners[4], Color4B color) override;
   void pushClip(const Rect& screenRect) override;
   void popClip() override;
   void endFrame() override;
@@ -113,10 +116,18 @@ class WebRenderer : public Renderer {
   AtlasPage* openAtlasPage();
   // Flat colours sample a white texel of the texture the current run uses, so they do not split it.
   void whiteTexel(uint32_t& glTexture, float& u, float& v) const;
+  // An opaque upright colour over the whole screen hides everything drawn before it: what was
+  // gathered is dropped and the screen cleared in its colour instead (no pixel shaded). False when
+  // the colour is not such a fill.
+  bool clearInstead(const Vec2 corners[4], Color4B color);
   // Starts a new run unless the last one has the same texture and clip.
   void useBatch(uint32_t glTexture);
   void addQuad(uint32_t glTexture, float u0, float v0, float u1, float v1, const Vec2 corners[4], Color4B tint);
   void addVertex(Vec2 screenPoint, float u, float v, Color4B c);
+  // The triangles added from `first` on join the current run: cut to the clip first when runs
+  // keep the screen's box.
+  void finishShape(size_t first);
+  void cutToClip(size_t first);
   PixelFont* font(const std::string& file);
   Size measureUncached(const TextRequest& request);
   void logOnce(const std::string& line);
@@ -133,6 +144,7 @@ class WebRenderer : public Renderer {
   int atlasPageSize_ = 0;
   std::vector<AtlasPage> atlasPages_;
   std::vector<uint8_t> uploadScratch_;  // a picture with its border, for the atlas
+  std::vector<GpuVertex> clipScratch_;  // a shape's triangles before they are cut to the clip
   uint32_t nextId_ = 1;
   std::unordered_map<uint32_t, TextureEntry> textures_;
   std::map<std::string, std::unique_ptr<PixelFont>> fonts_;  // null: the file could not be read
