@@ -165,7 +165,8 @@ async function timeScreens(browser, server) {
   return screens;
 }
 
-const samePixels = (c) => (c.differing === 0 ? 'same pixels' : `${c.differing} of ${c.pixels} pixels differ (by up to ${c.largest})`);
+// "same pixels", or how many of the picture's pixels differ and by how much at most (0-255).
+const samePixels = (c) => (c.differing === 0 ? 'same pixels' : `${c.differing} px differ (<= ${c.largest})`);
 
 const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB`;
 
@@ -198,21 +199,26 @@ async function main() {
     if (frames) {
       for (const f of frames) {
         if (f.missing) {
-          rows.push([`${f.name}, 786x1704`, 'not staged', 'the game did not reach the screen', '-', '<= 1.10']);
+          rows.push([f.name, 'not staged', 'the game did not reach the screen', '-', '<= 1.10']);
           continue;
         }
-        rows.push([`${f.name}, 786x1704, engine before its atlas (${f.drawCallsBefore} draws)`, `${f.beforeMs.toFixed(3)} ms`,
-          `minimal page ${f.plainMs.toFixed(3)} ms (${f.plainDrawCalls} draw)`, f.ratioBefore.toFixed(3), '<= 1.10']);
-        rows.push([`${f.name}, 786x1704, engine (${f.quads} quads, ${f.drawCalls} draws)`, `${f.engineMs.toFixed(3)} ms`,
-          `minimal page ${f.plainMs.toFixed(3)} ms (${f.plainDrawCalls} draw)`, f.ratio.toFixed(3),
-          `<= 1.10, ${samePixels(f.pixels.plain)}; as before the atlas: ${samePixels(f.pixels.before)}`]);
+        rows.push([`${f.name}: engine as before (${f.drawCallsBefore} draws)`, `${f.beforeMs.toFixed(3)} ms`,
+          `minimal page ${f.plainMs.toFixed(3)} ms`, f.ratioBefore.toFixed(3), '<= 1.10']);
+        rows.push([`${f.name}: engine (${f.quads} quads, ${f.drawCalls} draw${f.drawCalls === 1 ? '' : 's'})`,
+          `${f.engineMs.toFixed(3)} ms`, `minimal page ${f.plainMs.toFixed(3)} ms`, f.ratio.toFixed(3),
+          `<= 1.10; ${samePixels(f.pixels.plain)}; as before: ${samePixels(f.pixels.before)}`]);
       }
     } else {
       rows.push(['every screen\'s busiest frame', 'not measured', 'build it: cmake --build build/web --target framebench', '-', '<= 1.10']);
     }
     const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => r[i].length)));
-    for (const r of rows) console.log(r.map((c, i) => (i === 0 || i === 2 ? c.padEnd(widths[i]) : c.padStart(widths[i]))).join('  '));
+    // Names, references and goals to the left, figures to the right.
+    const left = (i) => i === 0 || i === 2 || i === 4;
+    for (const r of rows) console.log(r.map((c, i) => (left(i) ? c.padEnd(widths[i]) : c.padStart(widths[i]))).join('  ').trimEnd());
     console.log(`(Chromium ${browser.version()}, headless, SwiftShader WebGL; phone context 393x852 at 2x; served by web/serve.py)`);
+    const measured = frames && frames.find((f) => !f.missing);
+    if (measured) console.log(`(frames: a phone's canvas, 786x1704 = ${measured.pixels.plain.pixels} px; the minimal page draws each ` +
+      'in one draw; "as before": the engine with every picture in a texture of its own and clips as scissor boxes)');
   } finally {
     await browser.close();
     await server.close();
