@@ -35,10 +35,16 @@ void main() {
 }
 )";
 
+// Texture coordinates in full precision where the device has it: a 2048-pixel atlas needs more
+// than half floats' eleven bits to tell its neighbouring texels apart.
 constexpr const char* kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D image;
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+varying highp vec2 vTexCoord;
+#else
 varying vec2 vTexCoord;
+#endif
 varying vec4 vColor;
 void main() { gl_FragColor = texture2D(image, vTexCoord) * vColor; }
 )";
@@ -58,6 +64,31 @@ GLuint compile(GLenum kind, const char* source) {
   return shader;
 }
 
+// Pictures are placed on atlas pages up to these sizes (output pixels); larger ones get their own.
+constexpr int kAtlasLargestImage = 512;
+constexpr int kAtlasWidestText = 1024;
+constexpr int kAtlasTallestText = 256;
+constexpr int kWhitePatch = 4;
+// Every image of the game fits on two pages; past them, pictures get textures of their own rather
+// than 16 MB more for a few of them.
+constexpr int kMostAtlasPages = 2;
+
+// The picture with a one-pixel border copied from its own edge pixels, so that sampling just past
+// its edge (nearest, at a scaled quad's border) finds the same texel a texture of its own would
+// clamp to, never a neighbour's.
+void withBorder(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out) {
+  const int w = width + 2, h = height + 2;
+  out.resize(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; ++y) {
+    const int sy = std::clamp(y - 1, 0, height - 1);
+    const uint8_t* row = rgba + size_t(sy) * size_t(width) * 4;
+    uint8_t* to = out.data() + size_t(y) * size_t(w) * 4;
+    std::copy(row, row + 4, to);
+    std::copy(row, row + size_t(width) * 4, to + 4);
+    std::copy(row + size_t(width - 1) * 4, row + size_t(width) * 4, to + size_t(w - 1) * 4);
+  }
+}
+
 GLuint makeTexture(const uint8_t* rgba, int width, int height) {
   GLuint name = 0;
   glGenTextures(1, &name);
@@ -73,9 +104,10 @@ GLuint makeTexture(const uint8_t* rgba, int width, int height) {
 
 }  // namespace
 
-std::unique_ptr<WebRenderer> WebRenderer::create(Size screen, int outputWidth, int outputHeight, DebugLog* log) {
+std::unique_ptr<WebRenderer> WebRenderer::create(Size screen, int outputWidth, int outputHeight, DebugLog* log,
+                                                 int atlasPageSize) {
   std::unique_ptr<WebRenderer> renderer(new WebRenderer(screen, log));
-  if (!renderer->initialiseGl()) {
+  if (!renderer->initialiseGl(atlasPageSize)) {
     if (log) log->write("WebGL: cannot make the shaders");
     return nullptr;
   }
@@ -91,13 +123,15 @@ WebRenderer::WebRenderer(Size screen, DebugLog* log) : log_(log) {
 }
 
 WebRenderer::~WebRenderer() {
-  for (auto& [id, entry] : textures_) glDeleteTextures(1, &entry.glName);
+  for (auto& [id, entry] : textures_)
+    if (entry.page < 0) glDeleteTextures(1, &entry.glName);
+  for (AtlasPage& page : atlasPages_) glDeleteTextures(1, &page.glName);
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
   if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
   if (program_) glDeleteProgram(program_);
 }
 
-bool WebRenderer::initialiseGl() {
+bool WebRenderer::initialiseGl(int atlasPageSize) {
   GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
   if (!vs || !fs) return false;
   program_ = glCreateProgram();
@@ -128,6 +162,10 @@ bool WebRenderer::initialiseGl() {
   // Straight alpha, as the desktop's SDL blending.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  atlasPageSize_ = std::min(atlasPageSize, int(largest));
+  if (atlasPageSize_ < 2 * kAtlasLargestImage) atlasPageSize_ = 0;  // too small to be worth it
   return true;
 }
 
@@ -144,11 +182,75 @@ void WebRenderer::logOnce(const std::string& line) {
   if (log_) log_->write(line);
 }
 
+bool WebRenderer::fitsTextRegion(int width, int height) {
+  return width <= kAtlasWidestText && height <= kAtlasTallestText;
+}
+
 // --- images --------------------------------------------------------------------------------------
 
+WebRenderer::AtlasPage* WebRenderer::openAtlasPage() {
+  if (atlasPages_.size() >= size_t(kMostAtlasPages)) return nullptr;
+  AtlasPage page{0, AtlasPacker(atlasPageSize_, atlasPageSize_)};
+  std::optional<AtlasPacker::Slot> white = page.packer.place(kWhitePatch, kWhitePatch);
+  if (!white) return nullptr;
+  glGenTextures(1, &page.glName);
+  glBindTexture(GL_TEXTURE_2D, page.glName);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlasPageSize_, atlasPageSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  const std::vector<uint8_t> whitePixels(kWhitePatch * kWhitePatch * 4, 255);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, white->x, white->y, kWhitePatch, kWhitePatch, GL_RGBA, GL_UNSIGNED_BYTE,
+                  whitePixels.data());
+  page.whiteU = (float(white->x) + kWhitePatch / 2.0f) / float(atlasPageSize_);
+  page.whiteV = (float(white->y) + kWhitePatch / 2.0f) / float(atlasPageSize_);
+  atlasPages_.push_back(std::move(page));
+  return &atlasPages_.back();
+}
+
+bool WebRenderer::placeInAtlas(const uint8_t* rgba, int width, int height, TextureEntry& entry) {
+  if (atlasPageSize_ <= 0 || width <= 0 || height <= 0) return false;
+  std::optional<AtlasPacker::Slot> slot;
+  size_t page = 0;
+  for (; page < atlasPages_.size() && !slot; ++page) slot = atlasPages_[page].packer.place(width + 2, height + 2);
+  if (!slot) {
+    if (!openAtlasPage()) return false;
+    page = atlasPages_.size();
+    slot = atlasPages_.back().packer.place(width + 2, height + 2);
+    if (!slot) return false;
+  }
+  --page;
+  withBorder(rgba, width, height, uploadScratch_);
+  glBindTexture(GL_TEXTURE_2D, atlasPages_[page].glName);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, slot->x, slot->y, width + 2, height + 2, GL_RGBA, GL_UNSIGNED_BYTE,
+                  uploadScratch_.data());
+  entry.glName = atlasPages_[page].glName;
+  entry.page = int(page);
+  entry.slot = *slot;
+  entry.originX = float(slot->x + 1);
+  entry.originY = float(slot->y + 1);
+  entry.textureWidth = entry.textureHeight = float(atlasPageSize_);
+  return true;
+}
+
 uint32_t WebRenderer::addRgbaTexture(const uint8_t* rgba, int width, int height) {
+  return addPicture(rgba, width, height, std::max(width, height) <= kAtlasLargestImage);
+}
+
+uint32_t WebRenderer::addPicture(const uint8_t* rgba, int width, int height, bool mayShare) {
   uint32_t id = nextId_++;
-  textures_.emplace(id, TextureEntry{makeTexture(rgba, width, height), width, height, {}});
+  TextureEntry entry;
+  entry.width = width;
+  entry.height = height;
+  if (!mayShare || !placeInAtlas(rgba, width, height, entry)) {
+    entry.glName = makeTexture(rgba, width, height);
+    entry.textureWidth = float(std::max(1, width));
+    entry.textureHeight = float(std::max(1, height));
+  }
+  textures_.emplace(id, entry);
   return id;
 }
 
@@ -167,7 +269,8 @@ bool WebRenderer::loadImage(const std::string& path, ImageInfo& out) {
 void WebRenderer::releaseImage(uint32_t id) {
   auto it = textures_.find(id);
   if (it == textures_.end()) return;
-  glDeleteTextures(1, &it->second.glName);
+  if (it->second.page >= 0) atlasPages_[size_t(it->second.page)].packer.release(it->second.slot);
+  else glDeleteTextures(1, &it->second.glName);
   textures_.erase(it);
 }
 
@@ -244,7 +347,8 @@ TextBlock WebRenderer::renderText(const TextRequest& request) {
     int rim = std::max(1, static_cast<int>(std::lround(request.outlineWidth * outputScale)));
     block.margin = float(rim) / outputScale;
     bakeOutline(textScratch_.data(), width, height, rim, request.inkColor, request.outlineColor, outlineScratch_);
-    block.id = addRgbaTexture(outlineScratch_.rgba.data(), outlineScratch_.width, outlineScratch_.height);
+    block.id = addPicture(outlineScratch_.rgba.data(), outlineScratch_.width, outlineScratch_.height,
+                          fitsTextRegion(outlineScratch_.width, outlineScratch_.height));
     return block;
   }
   rgbaScratch_.resize(textScratch_.size() * 4);
@@ -252,7 +356,7 @@ TextBlock WebRenderer::renderText(const TextRequest& request) {
     rgbaScratch_[4 * i] = rgbaScratch_[4 * i + 1] = rgbaScratch_[4 * i + 2] = 255;
     rgbaScratch_[4 * i + 3] = textScratch_[i];
   }
-  block.id = addRgbaTexture(rgbaScratch_.data(), width, height);
+  block.id = addPicture(rgbaScratch_.data(), width, height, fitsTextRegion(width, height));
   return block;
 }
 
@@ -283,7 +387,10 @@ void WebRenderer::beginFrame(Color4B clearColor) {
 }
 
 void WebRenderer::useBatch(uint32_t glTexture) {
-  const ScissorBox& scissor = clipStack_.empty() ? ScissorBox{0, 0, outputWidth_, outputHeight_} : clipStack_.back();
+  // Clips are cut on the CPU when pictures share pages (finishShape), so runs keep the screen's box.
+  const ScissorBox& scissor = clipStack_.empty() ? ScissorBox{0, 0, outputWidth_, outputHeight_}
+                              : atlasPageSize_ > 0 ? clipStack_.front()
+                                                   : clipStack_.back();
   if (!batches_.empty()) {
     Batch& last = batches_.back();
     if (last.texture == glTexture && last.scissor == scissor) return;
@@ -296,15 +403,97 @@ void WebRenderer::useBatch(uint32_t glTexture) {
   batches_.push_back(Batch{glTexture, scissor, int(vertices_.size()), 0});
 }
 
+void WebRenderer::finishShape(size_t first) {
+  if (atlasPageSize_ > 0 && clipStack_.size() > 1) cutToClip(first);
+  batches_.back().count += int(vertices_.size() - first);
+}
+
+namespace {
+
+// Where the segment a-b crosses the line at `at` along axis 0 (x) or 1 (y): every attribute
+// interpolated.
+template <class V>
+V crossing(const V& a, const V& b, int axis, float at) {
+  const float from = axis ? a.y : a.x, to = axis ? b.y : b.x;
+  const float t = (at - from) / (to - from);
+  auto mix = [t](float p, float q) { return p + (q - p) * t; };
+  auto mixByte = [t](uint8_t p, uint8_t q) {
+    return static_cast<uint8_t>(std::lround(float(p) + (float(q) - float(p)) * t));
+  };
+  V out{mix(a.x, b.x), mix(a.y, b.y), mix(a.u, b.u), mix(a.v, b.v), mixByte(a.r, b.r), mixByte(a.g, b.g),
+        mixByte(a.b, b.b), mixByte(a.a, b.a)};
+  (axis ? out.y : out.x) = at;
+  return out;
+}
+
+}  // namespace
+
+void WebRenderer::cutToClip(size_t first) {
+  const ScissorBox& box = clipStack_.back();
+  const float left = float(box.x), right = float(box.x + box.width);
+  const float top = float(box.y), bottom = float(box.y + box.height);
+  clipScratch_.assign(vertices_.begin() + long(first), vertices_.end());
+  vertices_.resize(first);
+  // A triangle cut by the four edges has at most seven corners.
+  constexpr int kMost = 9;
+  GpuVertex polygon[kMost], cut[kMost];
+  for (size_t t = 0; t + 2 < clipScratch_.size(); t += 3) {
+    const GpuVertex* tri = &clipScratch_[t];
+    bool inside = true;
+    for (int i = 0; i < 3; ++i)
+      inside = inside && tri[i].x >= left && tri[i].x <= right && tri[i].y >= top && tri[i].y <= bottom;
+    if (inside) {
+      vertices_.insert(vertices_.end(), tri, tri + 3);
+      continue;
+    }
+    int n = 3;
+    std::copy(tri, tri + 3, polygon);
+    const struct { int axis; float at; float side; } edges[4] = {{0, left, 1}, {0, right, -1}, {1, top, 1}, {1, bottom, -1}};
+    for (const auto& edge : edges) {
+      int m = 0;
+      for (int i = 0; i < n && m + 2 <= kMost; ++i) {
+        const GpuVertex& p = polygon[i];
+        const GpuVertex& q = polygon[(i + 1) % n];
+        const bool pIn = ((edge.axis ? p.y : p.x) - edge.at) * edge.side >= 0;
+        const bool qIn = ((edge.axis ? q.y : q.x) - edge.at) * edge.side >= 0;
+        if (pIn) cut[m++] = p;
+        if (pIn != qIn) cut[m++] = crossing(p, q, edge.axis, edge.at);
+      }
+      n = m;
+      std::copy(cut, cut + n, polygon);
+      if (n < 3) break;
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+      vertices_.push_back(polygon[0]);
+      vertices_.push_back(polygon[i]);
+      vertices_.push_back(polygon[i + 1]);
+    }
+  }
+}
+
 void WebRenderer::addVertex(Vec2 p, float u, float v, Color4B c) {
   Vec2 o = letterbox_.toOutput(p);
   vertices_.push_back(GpuVertex{o.x, o.y, u, v, c.r, c.g, c.b, c.a});
+}
+
+void WebRenderer::whiteTexel(uint32_t& glTexture, float& u, float& v) const {
+  glTexture = whiteTexture_;
+  u = v = 0.5f;
+  if (atlasPages_.empty()) return;
+  const AtlasPage* page = &atlasPages_.front();
+  if (!batches_.empty())
+    for (const AtlasPage& p : atlasPages_)
+      if (p.glName == batches_.back().texture) page = &p;
+  glTexture = page->glName;
+  u = page->whiteU;
+  v = page->whiteV;
 }
 
 void WebRenderer::addQuad(uint32_t glTexture, float u0, float v0, float u1, float v1, const Vec2 corners[4],
                           Color4B tint) {
   if (clippedAway_) return;
   useBatch(glTexture);
+  const size_t first = vertices_.size();
   // Corners: bottom-left, bottom-right, top-left, top-right; v0 is the image's top row.
   addVertex(corners[0], u0, v1, tint);
   addVertex(corners[1], u1, v1, tint);
@@ -312,41 +501,81 @@ void WebRenderer::addQuad(uint32_t glTexture, float u0, float v0, float u1, floa
   addVertex(corners[1], u1, v1, tint);
   addVertex(corners[3], u1, v0, tint);
   addVertex(corners[2], u0, v0, tint);
-  batches_.back().count += 6;
+  finishShape(first);
 }
 
 void WebRenderer::drawImage(uint32_t imageId, const Rect& src, const Vec2 corners[4], Color4B tint) {
   const TextureEntry* entry = findTexture(imageId);
   if (!entry || entry->width <= 0 || entry->height <= 0) return;
-  float w = float(entry->width), h = float(entry->height);
-  addQuad(entry->glName, src.minX() / w, src.minY() / h, src.maxX() / w, src.maxY() / h, corners, tint);
+  addQuad(entry->glName, entry->u(src.minX()), entry->v(src.minY()), entry->u(src.maxX()), entry->v(src.maxY()), corners,
+          tint);
 }
 
 void WebRenderer::drawText(uint32_t textId, const Vec2 corners[4], Color4B tint) {
   const TextureEntry* entry = findTexture(textId);
   if (!entry) return;
-  addQuad(entry->glName, 0, 0, 1, 1, corners, tint);
+  addQuad(entry->glName, entry->u(0), entry->v(0), entry->u(float(entry->width)), entry->v(float(entry->height)), corners,
+          tint);
 }
 
 void WebRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int count) {
   if (count < 3 || clippedAway_) return;
-  uint32_t glTexture = whiteTexture_;
-  if (imageId) {
-    const TextureEntry* entry = findTexture(imageId);
-    if (!entry) return;
-    glTexture = entry->glName;
-  }
   count -= count % 3;
-  useBatch(glTexture);
-  for (int i = 0; i < count; ++i)
-    addVertex(vertices[i].position, vertices[i].texCoord.x, vertices[i].texCoord.y, vertices[i].color);
-  batches_.back().count += count;
+  if (!imageId) {
+    uint32_t glTexture = 0;
+    float u = 0, v = 0;
+    whiteTexel(glTexture, u, v);
+    useBatch(glTexture);
+    const size_t first = vertices_.size();
+    for (int i = 0; i < count; ++i) addVertex(vertices[i].position, u, v, vertices[i].color);
+    finishShape(first);
+    return;
+  }
+  const TextureEntry* entry = findTexture(imageId);
+  if (!entry) return;
+  useBatch(entry->glName);
+  const size_t first = vertices_.size();
+  // Texture coordinates across the image, moved to where the image is on its atlas page.
+  const float w = float(entry->width), h = float(entry->height);
+  for (int i = 0; i < count; ++i) {
+    const Vec2 t = vertices[i].texCoord;
+    if (entry->page < 0) addVertex(vertices[i].position, t.x, t.y, vertices[i].color);
+    else addVertex(vertices[i].position, entry->u(t.x * w), entry->v(t.y * h), vertices[i].color);
+  }
+  finishShape(first);
+}
+
+bool WebRenderer::clearInstead(const Vec2 corners[4], Color4B color) {
+  if (atlasPageSize_ <= 0 || color.a != 255 || clipStack_.size() != 1) return false;
+  // Upright: bottom-left, bottom-right, top-left, top-right on the rectangle's own edges.
+  if (corners[0].y != corners[1].y || corners[2].y != corners[3].y || corners[0].x != corners[2].x ||
+      corners[1].x != corners[3].x)
+    return false;
+  const float left = std::min(corners[0].x, corners[1].x), right = std::max(corners[0].x, corners[1].x);
+  const float bottom = std::min(corners[0].y, corners[2].y), top = std::max(corners[0].y, corners[2].y);
+  if (left > 0 || bottom > 0 || right < letterbox_.screen.width || top < letterbox_.screen.height) return false;
+  vertices_.clear();
+  batches_.clear();
+  const ScissorBox& screen = clipStack_.front();
+  glScissor(screen.x, outputHeight_ - screen.y - screen.height, screen.width, screen.height);
+  glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  return true;
+}
+
+void WebRenderer::fillQuad(const Vec2 corners[4], Color4B color) {
+  if (clippedAway_ || clearInstead(corners, color)) return;
+  Renderer::fillQuad(corners, color);
 }
 
 void WebRenderer::fillRect(const Rect& r, Color4B color) {
   if (clippedAway_ || color.a == 0) return;
   Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}};
-  addQuad(whiteTexture_, 0, 0, 1, 1, corners, color);
+  if (clearInstead(corners, color)) return;
+  uint32_t glTexture = 0;
+  float u = 0, v = 0;
+  whiteTexel(glTexture, u, v);
+  addQuad(glTexture, u, v, u, v, corners, color);
 }
 
 void WebRenderer::pushClip(const Rect& r) {

@@ -11,6 +11,7 @@
 #include "engine/Renderer.h"
 #include "engine/TextMeasureCache.h"
 #include "engine/TextOutline.h"
+#include "engine/backends/web/AtlasPacker.h"
 #include "engine/backends/web/PixelFont.h"
 
 namespace eng {
@@ -18,14 +19,23 @@ namespace eng {
 class DebugLog;
 
 // The engine's renderer on WebGL 1 (GLES 2): images decoded by stb_image, text drawn from the
-// game's TrueType font by PixelFont, pixel art sampled nearest-neighbour. A frame's quads and
-// triangles are gathered into one vertex array, uploaded once at the end of the frame and drawn in
-// runs that share a texture and a clip: a few draw calls a frame, no allocation once warmed up.
-// Needs a current WebGL context; the canvas's pixel size is the output size.
+// game's TrueType font by PixelFont, pixel art sampled nearest-neighbour. Images and text rasters
+// share atlas pages (made as they fill, each with a white patch for flat colours), each picture
+// with a one-pixel border of its own edge pixels so that nothing of a neighbour is ever sampled; what
+// is too large for a page gets a texture of its own. A frame's quads and triangles are gathered into
+// one vertex array (cut to their clip rectangles on the way, so a clip does not split it), uploaded
+// once at the end of the frame and drawn in runs that share a texture: one draw call a frame, or a
+// few where a picture with a texture of its own splits it, and no allocation once warmed up. Needs a current WebGL context; the canvas's pixel size is the output size.
 class WebRenderer : public Renderer {
  public:
-  // Null (with a log line) when the GL objects cannot be made.
-  static std::unique_ptr<WebRenderer> create(Size screen, int outputWidth, int outputHeight, DebugLog* log);
+  static constexpr int kAtlasPageSize = 2048;  // 16 MB a page; a second comes only when one is full
+
+  // Null (with a log line) when the GL objects cannot be made. atlasPageSize 0: every picture in a
+  // texture of its own, every clip a scissor box starting runs of its own and a colour over the
+  // whole screen drawn as a quad (the way it was drawn before the atlas, which the benchmark
+  // compares with).
+  static std::unique_ptr<WebRenderer> create(Size screen, int outputWidth, int outputHeight, DebugLog* log,
+                                             int atlasPageSize = kAtlasPageSize);
   ~WebRenderer() override;
   WebRenderer(const WebRenderer&) = delete;
   WebRenderer& operator=(const WebRenderer&) = delete;
@@ -42,6 +52,7 @@ class WebRenderer : public Renderer {
   void drawText(uint32_t textId, const Vec2 corners[4], Color4B tint) override;
   void drawTriangles(uint32_t imageId, const Vertex* vertices, int count) override;
   void fillRect(const Rect& screenRect, Color4B color) override;
+  void fillQuad(const Vec2 corners[4], Color4B color) override;
   void pushClip(const Rect& screenRect) override;
   void popClip() override;
   void endFrame() override;
@@ -59,7 +70,7 @@ class WebRenderer : public Renderer {
 
  private:
   WebRenderer(Size screen, DebugLog* log);
-  bool initialiseGl();
+  bool initialiseGl(int atlasPageSize);
 
   struct GpuVertex {
     float x, y;     // output pixels
@@ -78,17 +89,45 @@ class WebRenderer : public Renderer {
     int count = 0;
   };
   struct TextureEntry {
-    uint32_t glName = 0;
+    uint32_t glName = 0;  // an atlas page's texture, or the picture's own
     int width = 0;
     int height = 0;
-    Rect opaque;  // an image's fully opaque part, in its pixels
+    Rect opaque;     // an image's fully opaque part, in its pixels
+    int page = -1;   // the atlas page it is on; -1: a texture of its own
+    AtlasPacker::Slot slot;  // its place on the page, border included
+    // The picture's top-left pixel corner in its texture, and the texture's size, in pixels.
+    float originX = 0, originY = 0, textureWidth = 1, textureHeight = 1;
+    float u(float x) const { return (originX + x) / textureWidth; }  // x: pixels across the picture
+    float v(float y) const { return (originY + y) / textureHeight; }
+  };
+  struct AtlasPage {
+    uint32_t glName = 0;
+    AtlasPacker packer;
+    float whiteU = 0, whiteV = 0;  // the middle of its white patch
   };
 
   const TextureEntry* findTexture(uint32_t id) const;
+  // Puts the picture on an atlas page (opening one when all are full); false when it is too large
+  // for a page or there is no atlas.
+  bool placeInAtlas(const uint8_t* rgba, int width, int height, TextureEntry& entry);
+  // A new picture's id: on an atlas page when mayShare and there is room, else a texture of its own.
+  uint32_t addPicture(const uint8_t* rgba, int width, int height, bool mayShare);
+  static bool fitsTextRegion(int width, int height);
+  AtlasPage* openAtlasPage();
+  // Flat colours sample a white texel of the texture the current run uses, so they do not split it.
+  void whiteTexel(uint32_t& glTexture, float& u, float& v) const;
+  // An opaque upright colour over the whole screen hides everything drawn before it: what was
+  // gathered is dropped and the screen cleared in its colour instead (no pixel shaded). False when
+  // the colour is not such a fill.
+  bool clearInstead(const Vec2 corners[4], Color4B color);
   // Starts a new run unless the last one has the same texture and clip.
   void useBatch(uint32_t glTexture);
   void addQuad(uint32_t glTexture, float u0, float v0, float u1, float v1, const Vec2 corners[4], Color4B tint);
   void addVertex(Vec2 screenPoint, float u, float v, Color4B c);
+  // The triangles added from `first` on join the current run: cut to the clip first when runs
+  // keep the screen's box.
+  void finishShape(size_t first);
+  void cutToClip(size_t first);
   PixelFont* font(const std::string& file);
   Size measureUncached(const TextRequest& request);
   void logOnce(const std::string& line);
@@ -102,6 +141,10 @@ class WebRenderer : public Renderer {
   size_t vertexBufferCapacity_ = 0;  // vertices the GL buffer holds
   int projectionUniform_ = -1;
   uint32_t whiteTexture_ = 0;
+  int atlasPageSize_ = 0;
+  std::vector<AtlasPage> atlasPages_;
+  std::vector<uint8_t> uploadScratch_;  // a picture with its border, for the atlas
+  std::vector<GpuVertex> clipScratch_;  // a shape's triangles before they are cut to the clip
   uint32_t nextId_ = 1;
   std::unordered_map<uint32_t, TextureEntry> textures_;
   std::map<std::string, std::unique_ptr<PixelFont>> fonts_;  // null: the file could not be read
