@@ -10,6 +10,9 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
+  // The game's window hands the software renderer's picture to the window system directly; so does
+  // this one, or the floor would pay for an OpenGL texture the game no longer draws through.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Window* window = SDL_CreateWindow("Tarnwold", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 540, 960, 0);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
