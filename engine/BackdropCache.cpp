@@ -78,6 +78,13 @@ void BackdropCache::endFrame() {
   }
   expectBackdrop_ = marksSeen_ > 0;
   output_.endFrame();
+  if (!expectBackdrop_ && canvas_) {
+    // No panel up: a picture the size of the output is not held for the next one.
+    output_.releaseCanvas(canvas_);
+    canvas_ = 0;
+    canvasesAvailable_.reset();
+    canvasHolds_.reset();
+  }
 }
 
 void BackdropCache::drawImage(uint32_t id, const Rect& src, const Vec2 corners[4], Color4B tint) {

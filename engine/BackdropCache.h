@@ -16,7 +16,8 @@ namespace eng {
 // the same every frame copies that canvas unblended and draws only what follows the mark. Blending onto
 // the canvas's opaque pixels gives what blending onto the screen gives, so the pictures are the same
 // pixel for pixel. The frame that fills the canvas costs one copy of the output more than drawing
-// it directly; a backend without canvases draws every frame whole, with no walk before it.
+// it directly; a backend without canvases draws every frame whole, with no walk before it. The
+// canvas is let go on the first frame without a mark.
 class BackdropCache : public Renderer {
  public:
   explicit BackdropCache(Renderer& output) : output_(output), signature_(output) {

@@ -159,8 +159,11 @@ TEST(BackdropCacheTest, FollowsChangesUnderTheVeilAndIgnoresThoseAboveIt) {
       {"the bars change colour", [](Stage& s) { s.renderer->setBarColor(Color4B{0, 90, 0, 255}); }, Mode::Whole},
       {"all holds still", [](Stage&) {}, Mode::FillingCanvas},
       {"the veil is gone", [](Stage& s) { s.veil->setVisible(false); }, Mode::Whole},
+      // The canvas went with it: the backdrop is kept afresh.
       {"the veil is back", [](Stage& s) { s.veil->setVisible(true); }, Mode::Whole},
-      {"the backdrop as before", [](Stage&) {}, Mode::FromCanvas},
+      {"the backdrop as before", [](Stage&) {}, Mode::Whole},
+      {"still as before", [](Stage&) {}, Mode::FillingCanvas},
+      {"and from then on", [](Stage&) {}, Mode::FromCanvas},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.change);
