@@ -198,16 +198,45 @@ SDL_Surface* textSurface(TTF_Font* font, const eng::TextRequest& request) {
   return canvas;
 }
 
+// The whole pixels a source rectangle covers, cut to nothing if it is not whole.
+SDL_Rect wholePixelsOf(const eng::Rect& r) {
+  return SDL_Rect{int(std::floor(r.minX())), int(std::floor(r.minY())), int(std::ceil(r.maxX())) - int(std::floor(r.minX())),
+                  int(std::ceil(r.maxY())) - int(std::floor(r.minY()))};
+}
+
+// Whether every pixel of `area` in a decoded picture (4 bytes a pixel, alpha last) is opaque.
+bool opaqueIn(const SDL_Surface* picture, const SDL_Rect& area) {
+  if (!picture || picture->format->BytesPerPixel != 4 || area.w <= 0 || area.h <= 0 || area.x < 0 || area.y < 0 ||
+      area.x + area.w > picture->w || area.y + area.h > picture->h)
+    return false;
+  const Uint32 alphaMask = picture->format->Amask;
+  if (alphaMask == 0) return true;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch);
+    for (int x = area.x; x < area.x + area.w; ++x)
+      if ((row[x] & alphaMask) != alphaMask) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-SDL_Texture* MinimalSdlFrame::imageTexture(const std::string& path, int& width, int& height) {
+SDL_Texture* MinimalSdlFrame::imageTexture(const std::string& path, Uint32 screenFormat, SDL_Surface*& pixels) {
   SDL_Surface* surface = eng::loadPngFile(path, nullptr);
   if (!surface) return nullptr;
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  width = surface->w;
-  height = surface->h;
-  SDL_FreeSurface(surface);
-  if (!texture) return nullptr;
+  // A picture without a see-through pixel goes up in the screen's own format: its unblended draws
+  // are then plain row copies.
+  SDL_Surface* converted = nullptr;
+  if (opaqueIn(surface, SDL_Rect{0, 0, surface->w, surface->h}) &&
+      (screenFormat == SDL_PIXELFORMAT_ARGB8888 || screenFormat == SDL_PIXELFORMAT_RGB888))
+    converted = SDL_ConvertSurfaceFormat(surface, screenFormat, 0);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, converted ? converted : surface);
+  if (converted) SDL_FreeSurface(converted);
+  if (!texture) {
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  pixels = surface;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   owned_.push_back(texture);
@@ -220,6 +249,7 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
   // The same images, loaded again by their file names; the same texts, rendered again.
   struct Loaded {
     SDL_Texture* texture = nullptr;
+    SDL_Surface* pixels = nullptr;  // the decoded picture, until every step is worked out
     int width = 0, height = 0;
   };
   std::map<uint32_t, Loaded> images;
@@ -227,8 +257,11 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
     eng::Texture* texture = textures.get(name);
     if (!texture || !texture->getId()) continue;
     Loaded loaded;
-    loaded.texture = imageTexture(textures.resolve(name), loaded.width, loaded.height);
-    if (loaded.texture) images[texture->getId()] = loaded;
+    loaded.texture = imageTexture(textures.resolve(name), screenFormat, loaded.pixels);
+    if (!loaded.texture) continue;
+    loaded.width = loaded.pixels->w;
+    loaded.height = loaded.pixels->h;
+    images[texture->getId()] = loaded;
   }
   std::map<uint32_t, SDL_Texture*> texts;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts;
@@ -273,6 +306,8 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
           step.texture = it->second.texture;
           float w = float(it->second.width), th = float(it->second.height);
           u0 = op.rect.minX() / w, v0 = op.rect.minY() / th, u1 = op.rect.maxX() / w, v1 = op.rect.maxY() / th;
+          // Every pixel it shows opaque and drawn at full strength: it hides what is under it.
+          step.unblended = op.color.a == 255 && opaqueIn(it->second.pixels, wholePixelsOf(op.rect));
         } else {
           auto it = texts.find(op.id);
           if (it == texts.end()) continue;
@@ -353,6 +388,7 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
     }
     steps_.push_back(std::move(step));
   }
+  for (auto& [id, loaded] : images) SDL_FreeSurface(loaded.pixels);
 
   // What lies under the veil is drawn once; the frames copy it.
   if (firstLiveStep_ > 0 && SDL_RenderTargetSupported(renderer_)) {
@@ -396,7 +432,9 @@ void MinimalSdlFrame::drawSteps(size_t from, size_t to) {
     const Step& step = steps_[i];
     switch (step.kind) {
       case StepKind::Quad:
+        if (step.unblended) SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_NONE);
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), 4, kQuadIndices, 6);
+        if (step.unblended) SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
         break;
       case StepKind::Triangles:
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), int(step.vertices.size()), nullptr, 0);

@@ -90,8 +90,9 @@ class MinimalSdlFrame {
     SDL_Rect rect{};
     SDL_Color color{};
     SDL_Rect clip{};
+    bool unblended = false;  // an opaque picture at full strength, copied without blending
   };
-  SDL_Texture* imageTexture(const std::string& path, int& width, int& height);
+  SDL_Texture* imageTexture(const std::string& path, Uint32 screenFormat, SDL_Surface*& pixels);
   void drawSteps(size_t from, size_t to);
 
   SDL_Renderer* renderer_;

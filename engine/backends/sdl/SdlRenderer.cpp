@@ -87,6 +87,19 @@ void SdlRenderer::logOnce(const std::string& line) {
   if (log_) log_->write(line);
 }
 
+Uint32 SdlRenderer::outputFormat() const {
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  Uint32 format = ownedSurface_ ? ownedSurface_->format->format
+                  : window      ? SDL_GetWindowPixelFormat(window)
+                                : Uint32(SDL_PIXELFORMAT_UNKNOWN);
+  return format == SDL_PIXELFORMAT_UNKNOWN ? Uint32(SDL_PIXELFORMAT_ARGB8888) : format;
+}
+
+bool SdlRenderer::bgrxOutput() const {
+  const Uint32 format = outputFormat();
+  return SDL_BYTEORDER == SDL_LIL_ENDIAN && (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
+}
+
 void SdlRenderer::updateOutputSize() {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
@@ -113,12 +126,23 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   if (!readPngFile(path, image, nullptr)) return false;  // the texture cache logs the name
   // A texture in the decoder's own layout, filled straight from its pixels (no surface between).
   const int w = image.width, h = image.height;
-  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  const Rect opaque = opaqueCore(image.rgba.get(), w, h, image.pitch());
+  // A wholly opaque image is kept in the output's own layout when that is blue, green, red and a
+  // fourth byte in memory: drawn at full strength it is then copied row by row, not blended pixel
+  // by pixel with its channels swapped (the same pixels, several times cheaper in software).
+  const bool whollyOpaque = opaque.size.width >= float(w) && opaque.size.height >= float(h);
+  const Uint32 format = whollyOpaque && bgrxOutput() ? outputFormat() : Uint32(SDL_PIXELFORMAT_RGBA32);
+  if (format != SDL_PIXELFORMAT_RGBA32) {
+    for (int y = 0; y < h; ++y) {
+      uint8_t* row = image.rgba.get() + size_t(y) * size_t(image.pitch());
+      for (int x = 0; x < w; ++x) std::swap(row[4 * x], row[4 * x + 2]);
+    }
+  }
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
   if (texture && SDL_UpdateTexture(texture, nullptr, image.rgba.get(), image.pitch()) != 0) {
     SDL_DestroyTexture(texture);
     texture = nullptr;
   }
-  const Rect opaque = opaqueCore(image.rgba.get(), w, h, image.pitch());
   if (!texture) {
     logOnce("Cannot make a texture of " + path + ": " + SDL_GetError());
     return false;
@@ -310,7 +334,15 @@ void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, 
                      {{tl.x, tl.y}, color, {u0, v0}},
                      {{tr.x, tr.y}, color, {u1, v0}}};
   static const int kIndices[6] = {0, 1, 2, 1, 3, 2};
+  // An opaque part of an image at full strength hides what is under it: copied unblended it gives
+  // the same pixels (a blend at full alpha is the source itself), and software copies it far faster.
+  const Rect& o = entry->opaque;
+  const bool covers = tint.a == 255 && o.size.width > 0 && u0 * float(entry->width) >= o.minX() &&
+                      u1 * float(entry->width) <= o.maxX() && v0 * float(entry->height) >= o.minY() &&
+                      v1 * float(entry->height) <= o.maxY();
+  if (covers) SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_NONE);
   SDL_RenderGeometry(renderer_, entry->texture, v, 4, kIndices, 6);
+  if (covers) SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
   ++drawCallsThisFrame;
 }
 
@@ -454,12 +486,7 @@ bool SdlRenderer::drawIntoCanvas(uint32_t id) {
     if (canvas.texture) SDL_DestroyTexture(canvas.texture);
     // The output's own pixel format: the software renderer then blends onto the canvas with the
     // very code (and rounding) it blends onto the output with.
-    SDL_Window* window = SDL_RenderGetWindow(renderer_);
-    Uint32 format = ownedSurface_ ? ownedSurface_->format->format
-                    : window      ? SDL_GetWindowPixelFormat(window)
-                                  : Uint32(SDL_PIXELFORMAT_ARGB8888);
-    if (format == SDL_PIXELFORMAT_UNKNOWN) format = SDL_PIXELFORMAT_ARGB8888;
-    canvas = Canvas{SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h), w, h, false};
+    canvas = Canvas{SDL_CreateTexture(renderer_, outputFormat(), SDL_TEXTUREACCESS_TARGET, w, h), w, h, false};
     if (!canvas.texture) {
       logOnce(std::string("No canvas for the output (every frame is drawn whole): ") + SDL_GetError());
       return false;

@@ -96,6 +96,11 @@ class SdlRenderer : public Renderer {
   // Clears the output as beginFrame asked, unless the fill about to be drawn covers the screen.
   void clearIfPending(bool screenCovered);
   void logOnce(const std::string& line);
+  // The pixel format of what is drawn into (the window's or the off-screen surface's).
+  Uint32 outputFormat() const;
+  // Whether that format keeps blue, green, red and one more byte in memory, as decoded images can
+  // be turned into by swapping two bytes.
+  bool bgrxOutput() const;
 
   SDL_Renderer* renderer_;
   SDL_Surface* ownedSurface_;  // the off-screen target, when there is one
