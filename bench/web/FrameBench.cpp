@@ -53,7 +53,8 @@ std::string number(float x) {
 }
 
 std::string color(eng::Color4B c) {
-  return "[" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a) + "]";
+  return "[" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a) +
+         "]";
 }
 
 std::string points(const eng::Vec2* p, int n) {
@@ -63,7 +64,8 @@ std::string points(const eng::Vec2* p, int n) {
 }
 
 std::string rect(const eng::Rect& r) {
-  return "[" + number(r.origin.x) + "," + number(r.origin.y) + "," + number(r.size.width) + "," + number(r.size.height) + "]";
+  return "[" + number(r.origin.x) + "," + number(r.origin.y) + "," + number(r.size.width) + "," +
+         number(r.size.height) + "]";
 }
 
 std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -200,12 +202,15 @@ struct Screen {
   int index;  // into bench::kBenchScreens
 };
 
-bool stageNative(bench::BenchStage& stage, int index) { return bench::stageScreen(stage, bench::kBenchScreens[index].screen); }
+bool stageNative(bench::BenchStage& stage, int index) {
+  return bench::stageScreen(stage, bench::kBenchScreens[index].screen);
+}
 bool stageSettingsScreen(bench::BenchStage& stage, int) { return stageSettings(stage); }
 
 std::vector<Screen> screens() {
   std::vector<Screen> all;
-  for (int i = 0; i < int(std::size(bench::kBenchScreens)); ++i) all.push_back({bench::kBenchScreens[i].name, stageNative, i});
+  for (int i = 0; i < int(std::size(bench::kBenchScreens)); ++i)
+    all.push_back({bench::kBenchScreens[i].name, stageNative, i});
   all.push_back({"settings", stageSettingsScreen, 0});
   return all;
 }
@@ -226,7 +231,8 @@ struct Engine {
     attributes.majorVersion = 1;
     context = emscripten_webgl_create_context(canvas, &attributes);
     if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) return false;
-    web = eng::WebRenderer::create(eng::Size(kCanvasWidth, kCanvasHeight), kCanvasWidth, kCanvasHeight, &log, atlasPageSize);
+    const eng::Size canvasSize(kCanvasWidth, kCanvasHeight);
+    web = eng::WebRenderer::create(canvasSize, kCanvasWidth, kCanvasHeight, &log, atlasPageSize);
     if (!web) return false;
     describer = std::make_unique<DescribingRenderer>(*web);
     return true;

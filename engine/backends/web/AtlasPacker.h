@@ -7,9 +7,9 @@ namespace eng {
 
 // Places rectangles in one atlas page and takes them back: rows ("shelves") of a few set heights,
 // each row a list of free spans. A rectangle goes into the shortest row with room that is tall
-// enough and wastes little of it, else a new row is opened below the others; a row whose last rectangle is released becomes
-// free for any height again. Images that stay and texts that come and go share the page this way
-// without the page filling up with the holes of released texts.
+// enough and wastes little of it, else a new row is opened below the others; a row whose last
+// rectangle is released becomes free for any height again. Images that stay and texts that come
+// and go share the page this way without the page filling up with the holes of released texts.
 class AtlasPacker {
  public:
   struct Slot {

@@ -182,7 +182,7 @@ void WebRenderer::logOnce(const std::string& line) {
   if (log_) log_->write(line);
 }
 
-bool WebRenderer::fitsTextRegion(int width, int height) {
+bool WebRenderer::textMayShare(int width, int height) {
   return width <= kAtlasWidestText && height <= kAtlasTallestText;
 }
 
@@ -348,7 +348,7 @@ TextBlock WebRenderer::renderText(const TextRequest& request) {
     block.margin = float(rim) / outputScale;
     bakeOutline(textScratch_.data(), width, height, rim, request.inkColor, request.outlineColor, outlineScratch_);
     block.id = addPicture(outlineScratch_.rgba.data(), outlineScratch_.width, outlineScratch_.height,
-                          fitsTextRegion(outlineScratch_.width, outlineScratch_.height));
+                          textMayShare(outlineScratch_.width, outlineScratch_.height));
     return block;
   }
   rgbaScratch_.resize(textScratch_.size() * 4);
@@ -356,7 +356,7 @@ TextBlock WebRenderer::renderText(const TextRequest& request) {
     rgbaScratch_[4 * i] = rgbaScratch_[4 * i + 1] = rgbaScratch_[4 * i + 2] = 255;
     rgbaScratch_[4 * i + 3] = textScratch_[i];
   }
-  block.id = addPicture(rgbaScratch_.data(), width, height, fitsTextRegion(width, height));
+  block.id = addPicture(rgbaScratch_.data(), width, height, textMayShare(width, height));
   return block;
 }
 
@@ -448,7 +448,10 @@ void WebRenderer::cutToClip(size_t first) {
     }
     int n = 3;
     std::copy(tri, tri + 3, polygon);
-    const struct { int axis; float at; float side; } edges[4] = {{0, left, 1}, {0, right, -1}, {1, top, 1}, {1, bottom, -1}};
+    const struct {
+      int axis;
+      float at, side;  // inside where (coordinate - at) * side >= 0
+    } edges[4] = {{0, left, 1}, {0, right, -1}, {1, top, 1}, {1, bottom, -1}};
     for (const auto& edge : edges) {
       int m = 0;
       for (int i = 0; i < n && m + 2 <= kMost; ++i) {
@@ -507,15 +510,15 @@ void WebRenderer::addQuad(uint32_t glTexture, float u0, float v0, float u1, floa
 void WebRenderer::drawImage(uint32_t imageId, const Rect& src, const Vec2 corners[4], Color4B tint) {
   const TextureEntry* entry = findTexture(imageId);
   if (!entry || entry->width <= 0 || entry->height <= 0) return;
-  addQuad(entry->glName, entry->u(src.minX()), entry->v(src.minY()), entry->u(src.maxX()), entry->v(src.maxY()), corners,
-          tint);
+  addQuad(entry->glName, entry->u(src.minX()), entry->v(src.minY()), entry->u(src.maxX()), entry->v(src.maxY()),
+          corners, tint);
 }
 
 void WebRenderer::drawText(uint32_t textId, const Vec2 corners[4], Color4B tint) {
   const TextureEntry* entry = findTexture(textId);
   if (!entry) return;
-  addQuad(entry->glName, entry->u(0), entry->v(0), entry->u(float(entry->width)), entry->v(float(entry->height)), corners,
-          tint);
+  addQuad(entry->glName, entry->u(0), entry->v(0), entry->u(float(entry->width)), entry->v(float(entry->height)),
+          corners, tint);
 }
 
 void WebRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int count) {

@@ -21,11 +21,12 @@ class DebugLog;
 // The engine's renderer on WebGL 1 (GLES 2): images decoded by stb_image, text drawn from the
 // game's TrueType font by PixelFont, pixel art sampled nearest-neighbour. Images and text rasters
 // share atlas pages (made as they fill, each with a white patch for flat colours), each picture
-// with a one-pixel border of its own edge pixels so that nothing of a neighbour is ever sampled; what
-// is too large for a page gets a texture of its own. A frame's quads and triangles are gathered into
-// one vertex array (cut to their clip rectangles on the way, so a clip does not split it), uploaded
-// once at the end of the frame and drawn in runs that share a texture: one draw call a frame, or a
-// few where a picture with a texture of its own splits it, and no allocation once warmed up. Needs a current WebGL context; the canvas's pixel size is the output size.
+// with a one-pixel border of its own edge pixels so that nothing of a neighbour is ever sampled;
+// what is too large for a page gets a texture of its own. A frame's quads and triangles are
+// gathered into one vertex array (cut to their clip rectangles on the way, so a clip does not split
+// it), uploaded once at the end of the frame and drawn in runs that share a texture: one draw call
+// a frame, or a few where a picture with a texture of its own splits it, and no allocation once
+// warmed up. Needs a current WebGL context; the canvas's pixel size is the output size.
 class WebRenderer : public Renderer {
  public:
   static constexpr int kAtlasPageSize = 2048;  // 16 MB a page; a second comes only when one is full
@@ -112,7 +113,8 @@ class WebRenderer : public Renderer {
   bool placeInAtlas(const uint8_t* rgba, int width, int height, TextureEntry& entry);
   // A new picture's id: on an atlas page when mayShare and there is room, else a texture of its own.
   uint32_t addPicture(const uint8_t* rgba, int width, int height, bool mayShare);
-  static bool fitsTextRegion(int width, int height);
+  // Text rasters up to a size share pages; a wrapped text box larger than that gets its own.
+  static bool textMayShare(int width, int height);
   AtlasPage* openAtlasPage();
   // Flat colours sample a white texel of the texture the current run uses, so they do not split it.
   void whiteTexel(uint32_t& glTexture, float& u, float& v) const;
