@@ -412,9 +412,11 @@ bool playRuns(const SimulationSettings& settings, const std::string& assetDir, c
   // Each run's outcome is taken in as soon as every run before it has been: the totals grow, the
   // run's save and log lines go (its lines to onLogLine when the caller streams them).
   std::function<void(const std::string&)> onLogLine = std::move(result.onLogLine);
+  std::function<void(size_t, const SimulatedRun&)> onRun = std::move(result.onRun);
   result = BatchResult();
   result.onLogLine = onLogLine;
-  result.runs.reserve(size_t(std::max(0, settings.runs)));  // one block, never copied as it grows
+  result.onRun = onRun;
+  size_t taken = 0;
   SaveFold saves(save);
   std::map<int, RunOutcome> early;  // finished while a run before them was still being played
   int next = 0;
@@ -425,7 +427,9 @@ bool playRuns(const SimulationSettings& settings, const std::string& assetDir, c
       failure = o.error;
       return;
     }
-    result.runs.push_back(o.run);
+    result.tally.add(o.run);
+    if (onRun) onRun(taken, o.run);
+    ++taken;
     saves.add(o.save);
     for (std::string& line : o.logLines) {
       if (onLogLine)

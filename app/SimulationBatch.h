@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "app/SimulationTally.h"
 #include "app/Simulator.h"
 
 namespace app {
 
 // What a batch of simulated runs left behind.
 struct BatchResult {
-  std::vector<SimulatedRun> runs;  // in run order
+  SimulationTally tally;  // what the table needs of every run
+  // Set by the caller: each run's whole record as soon as it is taken in (in run order, counted
+  // from 0), for a caller that writes it out; no run's record is kept.
+  std::function<void(size_t, const SimulatedRun&)> onRun;
   SaveValues save;                 // the save with every run's changes (see combineSaves)
   std::vector<std::string> logLines;  // the runs' debug log lines, run after run (unless streamed)
   // Set by the caller: each log line as soon as its run is taken in, instead of kept in logLines,

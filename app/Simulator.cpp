@@ -15,6 +15,7 @@
 #include "app/RegularFileReader.h"
 #include "app/SaveFileGuard.h"
 #include "app/SimulationBatch.h"
+#include "app/SimulationTally.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
@@ -85,41 +86,6 @@ std::array<int, 10> killCounters(const game::GameScene& run) {
 }
 
 using eng::formatString;
-
-struct Spread {
-  double mean = 0, median = 0, p90 = 0, min = 0, max = 0;
-};
-
-Spread spreadOf(std::vector<double> values) {
-  Spread s;
-  if (values.empty()) return s;
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
-  double sum = 0;
-  for (double v : values) sum += v;
-  s.mean = sum / double(n);
-  s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  // Nearest rank: the smallest value that at least 90 % of the runs do not exceed.
-  size_t rank = static_cast<size_t>(std::ceil(0.9 * double(n)));
-  s.p90 = values[std::max<size_t>(rank, 1) - 1];
-  s.min = values.front();
-  s.max = values.back();
-  return s;
-}
-
-template <class F>
-std::vector<double> column(const std::vector<SimulatedRun>& runs, F f) {
-  std::vector<double> values;
-  values.reserve(runs.size());
-  for (const SimulatedRun& run : runs) values.push_back(static_cast<double>(f(run)));
-  return values;
-}
-
-std::string heroName(int heroType) {
-  if (heroType == 0) return "the save's hero";
-  const std::string& name = game::heroName(heroType);
-  return name.empty() ? "hero " + std::to_string(heroType) : name;
-}
 
 }  // namespace
 
@@ -308,55 +274,14 @@ std::string deathCauseName(const SimulatedRun& run) {
 }
 
 std::string formatSimulationTable(const SimulationSettings& settings, const std::vector<SimulatedRun>& runs) {
-  std::string text;
-  int hero = runs.empty() ? settings.heroType : runs.front().heroType;
-  int curse = runs.empty() ? settings.curseId.value_or(0) : runs.front().curseId;
-  text += formatString("%d runs of %s, policy %s, modifier %d%s, seed %ld\n", int(runs.size()), heroName(hero).c_str(),
-                 simulationPolicyName(settings.policy), curse, curse == 0 ? " (none)" : "", settings.seed);
-  if (runs.empty()) return text;
-
-  text += formatString("%-22s %9s %9s %9s %9s %9s\n", "", "mean", "median", "p90", "min", "max");
-  auto row = [&text](const char* name, const Spread& s) {
-    text += formatString("%-22s %9.1f %9.1f %9.1f %9.1f %9.1f\n", name, s.mean, s.median, s.p90, s.min, s.max);
-  };
-  row("level reached", spreadOf(column(runs, [](const SimulatedRun& r) { return r.level; })));
-  row("coins per run", spreadOf(column(runs, [](const SimulatedRun& r) { return r.coins; })));
-  row("gems per run", spreadOf(column(runs, [](const SimulatedRun& r) { return r.gems; })));
-  row("run length (minutes)", spreadOf(column(runs, [](const SimulatedRun& r) { return r.seconds / 60; })));
-
-  text += formatString("%-22s %9s %9s\n", "kills", "per run", "total");
-  for (size_t kind = 0; kind < 10; ++kind) {
-    long total = 0;
-    for (const SimulatedRun& r : runs) total += r.kills[kind];
-    const double perRun = double(total) / double(runs.size());
-    text += formatString("  %-20s %9.2f %9ld\n", game::Monster::kindName(int(kind)), perRun, total);
-  }
-
-  // Causes in a fixed order: the monster kinds, then the traps, poison and anything else.
-  std::vector<std::pair<std::string, int>> causes;
-  for (int kind = 0; kind < game::Monster::kKindCount; ++kind) causes.emplace_back(game::Monster::kindName(kind), 0);
-  for (const char* other : {"spikes", "lava", "poison", "other"}) causes.emplace_back(other, 0);
-  for (const SimulatedRun& r : runs)
-    for (auto& [name, count] : causes)
-      if (name == deathCauseName(r)) ++count;
-  text += formatString("%-22s %9s %9s\n", "cause of death", "runs", "share");
-  for (const auto& [name, count] : causes)
-    if (count > 0)
-      text += formatString("  %-20s %9d %8.1f%%\n", name.c_str(), count, 100.0 * count / double(runs.size()));
-  return text;
+  SimulationTally tally;
+  for (const SimulatedRun& run : runs) tally.add(run);
+  return tally.table(settings);
 }
 
 std::string simulationCsv(const std::vector<SimulatedRun>& runs) {
-  std::string text = "run,hero,modifier,level,coins,gems";
-  for (int kind = 0; kind < game::Monster::kKindCount; ++kind)
-    text += std::string(",kills_") + game::Monster::kindName(kind);
-  text += ",cause,minutes\n";
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const SimulatedRun& r = runs[i];
-    text += formatString("%zu,%d,%d,%d,%d,%d", i + 1, r.heroType, r.curseId, r.level, r.coins, r.gems);
-    for (int k : r.kills) text += formatString(",%d", k);
-    text += formatString(",%s,%.4f\n", deathCauseName(r).c_str(), r.seconds / 60);
-  }
+  std::string text = simulationCsvHeader();
+  for (size_t i = 0; i < runs.size(); ++i) text += simulationCsvRow(i, runs[i]);
   return text;
 }
 
@@ -425,18 +350,23 @@ int runSimulationCommand(const AppOptions& options, const AppEnvironment& enviro
 
   BatchResult batch;
   batch.onLogLine = [&log](const std::string& line) { log.write(line); };
+  // The CSV is written a run at a time as the runs are taken in, so no run's whole record is kept.
+  bool csvWritten = true;
+  auto writeCsv = [&csv, &csvWritten](const std::string& text) {
+    if (csvWritten && std::fwrite(text.data(), 1, text.size(), csv.get()) != text.size()) csvWritten = false;
+  };
+  if (csv) {
+    writeCsv(simulationCsvHeader());
+    batch.onRun = [&writeCsv](size_t index, const SimulatedRun& run) { writeCsv(simulationCsvRow(index, run)); };
+  }
   bool played = playRuns(settings, environment.assetDir, save, options.jobs.value_or(1), batch, error);
   if (!played) return fail(kExitFailed, error);
 
-  out << formatSimulationTable(settings, batch.runs);
+  out << batch.tally.table(settings);
   if (batch.missedHops)
     err << "tarnwold: " << batch.missedHops << " of the bot's taps on an island hit something else\n";
-  if (csv) {
-    const std::string table = simulationCsv(batch.runs);
-    const bool written = std::fwrite(table.data(), 1, table.size(), csv.get()) == table.size();
-    if (std::fflush(csv.get()) != 0 || !written)
-      return fail(kExitFailed, "cannot write the table " + *options.csvFile + ": " + std::strerror(errno));
-  }
+  if (csv && (std::fflush(csv.get()) != 0 || !csvWritten))
+    return fail(kExitFailed, "cannot write the table " + *options.csvFile + ": " + std::strerror(errno));
   if (options.keep) {
     std::unique_ptr<eng::FileProgressStore> store = eng::FileProgressStore::open(dataDir, log);
     store->holdLock(std::move(lock));
