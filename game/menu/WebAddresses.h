@@ -30,9 +30,9 @@ inline constexpr int kCreditLineCount = 8;
 inline constexpr CreditLine kCreditLines[kCreditLineCount] = {
     {"Misaki font, free: Num Kadoma", "https://littlelimit.net/misaki.htm"},
     {"SDL2: the SDL project", "https://www.libsdl.org/"},
-    {"SDL_image: the SDL project", "https://github.com/libsdl-org/SDL_image"},
+    {"libdeflate: Eric Biggers", "https://github.com/ebiggers/libdeflate"},
     {"SDL_ttf: the SDL project", "https://github.com/libsdl-org/SDL_ttf"},
-    {"SDL_mixer: the SDL project", "https://github.com/libsdl-org/SDL_mixer"},
+    {"mpg123: the mpg123 project", "https://www.mpg123.de/"},
     {"LAME MP3 encoder", "https://lame.sourceforge.io/"},
     {"libpng", "http://www.libpng.org/pub/png/libpng.html"},
     {"GoogleTest: Google", "https://github.com/google/googletest"},
