@@ -10,13 +10,24 @@
 window.plain = (function () {
   const canvas = document.getElementById('plain');
   const gl = canvas.getContext('webgl', { alpha: false, antialias: false, preserveDrawingBuffer: false });
-  const VERTEX = `attribute vec2 position; attribute vec2 texCoord; attribute vec4 color;
-    uniform vec2 toClip; varying highp vec2 uv; varying vec4 tint;
+  // Nearest sampling by hand: the floor of the picture's own texel coordinate, looked up where the
+  // picture sits in the atlas, so that a pixel centre on the line between two texels takes the one
+  // it would take wherever the picture was packed.
+  const VERTEX = `attribute vec2 position; attribute vec2 texel; attribute vec2 origin; attribute vec4 color;
+    uniform vec2 toClip; varying vec2 vTexel; varying vec2 vOrigin; varying vec4 tint;
     void main() { gl_Position = vec4(position.x * toClip.x - 1.0, 1.0 - position.y * toClip.y, 0.0, 1.0);
-      uv = texCoord; tint = color; }`;
-  const FRAGMENT = `precision mediump float; uniform sampler2D image; varying highp vec2 uv; varying vec4 tint;
-    void main() { gl_FragColor = texture2D(image, uv) * tint; }`;
-  const STRIDE = 20;  // x, y, u, v as floats, then r, g, b, a as bytes
+      vTexel = texel; vOrigin = origin; tint = color; }`;
+  const FRAGMENT = `#ifdef GL_FRAGMENT_PRECISION_HIGH
+    precision highp float;
+    #else
+    precision mediump float;
+    #endif
+    uniform sampler2D image; uniform vec2 atlasSize; varying vec2 vTexel; varying vec2 vOrigin; varying vec4 tint;
+    void main() { gl_FragColor = texture2D(image, (vOrigin + floor(vTexel) + 0.5) / atlasSize) * tint; }`;
+  const STRIDE = 24;  // x, y, u, v as floats, the picture's origin as two shorts, then r, g, b, a as bytes
+  // Single-precision arithmetic, so that vertices made or cut here are the very floats a program
+  // working in floats (the engine) makes from the same description.
+  const f32 = Math.fround;
   const ATLAS_WIDTH = 2048;
 
   let state = null;  // { clear, count, atlas, buffer }
@@ -289,9 +300,7 @@ window.plain = (function () {
     let x = 0, y = 0, shelf = 0;
     for (const p of order) {
       if (x + p.width + 2 > ATLAS_WIDTH) { y += shelf; x = 0; shelf = 0; }
-      p.u = x + 1;  // texture coordinates of its top-left corner
-      p.v = y + 1;
-      p.x = x + 1;
+      p.x = x + 1;  // its top-left texel
       p.y = y + 1;
       x += p.width + 2;
       shelf = Math.max(shelf, p.height + 2);
@@ -340,7 +349,16 @@ window.plain = (function () {
   }
 
   // --- the frame's geometry: triangles in canvas pixels (y down), clipped to their clip ---------
-  // A vertex: [x, y, u, v, r, g, b, a], u and v in atlas pixels until the end.
+  // A vertex: [x, y, u, v, originX, originY, r, g, b, a], u and v in texels across the picture.
+  function crossing(p, q, axis, at) {
+    const t = f32(f32(at - p[axis]) / f32(q[axis] - p[axis]));
+    const mix = (a, b) => f32(a + f32(f32(b - a) * t));
+    const out = [mix(p[0], q[0]), mix(p[1], q[1]), mix(p[2], q[2]), mix(p[3], q[3]), p[4], p[5]];
+    for (let k = 6; k < 10; ++k) out.push(Math.round(mix(p[k], q[k])));
+    out[axis] = at;
+    return out;
+  }
+
   function clipPolygon(polygon, clip) {
     const [cx0, cy0, cx1, cy1] = clip;
     const planes = [[0, cx0, 1], [0, cx1, -1], [1, cy0, 1], [1, cy1, -1]];
@@ -350,10 +368,7 @@ window.plain = (function () {
         const p = polygon[i], q = polygon[(i + 1) % polygon.length];
         const pin = (p[axis] - at) * side >= 0, qin = (q[axis] - at) * side >= 0;
         if (pin) out.push(p);
-        if (pin !== qin) {
-          const t = (at - p[axis]) / (q[axis] - p[axis]);
-          out.push(p.map((value, k) => value + (q[k] - value) * t));
-        }
+        if (pin !== qin) out.push(crossing(p, q, axis, at));
       }
       polygon = out;
       if (!polygon.length) break;
@@ -371,16 +386,18 @@ window.plain = (function () {
       gl.attachShader(program, s);
     }
     gl.bindAttribLocation(program, 0, 'position');
-    gl.bindAttribLocation(program, 1, 'texCoord');
-    gl.bindAttribLocation(program, 2, 'color');
+    gl.bindAttribLocation(program, 1, 'texel');
+    gl.bindAttribLocation(program, 2, 'origin');
+    gl.bindAttribLocation(program, 3, 'color');
     gl.linkProgram(program);
     return program;
   }
 
   let program = null;
 
-  // Prepares a frame from its description; what a frame draws is then only draw().
-  async function setup(frame, assetBase) {
+  // Prepares a frame from its description; what a frame draws is then only draw(). originShift
+  // moves where every picture is looked up by that many texels (to see a comparison catch it).
+  async function setup(frame, assetBase, originShift = 0) {
     const [W, H] = frame.screen;
     canvas.width = W;
     canvas.height = H;
@@ -417,18 +434,20 @@ window.plain = (function () {
     const vertices = [];
     const screenClip = [0, 0, W, H];
     const clips = [screenClip];
-    const toCanvas = (x, y) => [x, H - y];
-    const whiteUv = [white.x + 2, white.y + 2];
+    const toCanvas = (x, y) => [f32(x), f32(H - y)];
+    const origin = (p) => [p.x + originShift, p.y];
     const triangle = (a, b, c) => {
       const clip = clips[clips.length - 1];
       if (clip[2] <= clip[0] || clip[3] <= clip[1]) return;
-      const polygon = clipPolygon([a, b, c], clip);
+      // The screen's own edges are the canvas's: only a clip inside it needs cutting.
+      const polygon = clips.length > 1 ? clipPolygon([a, b, c], clip) : [a, b, c];
       for (let i = 1; i + 1 < polygon.length; ++i) vertices.push(polygon[0], polygon[i], polygon[i + 1]);
     };
-    // corners: bottom-left, bottom-right, top-left, top-right; uv: left, top, right, bottom
-    const quad = (corners, uv, colour) => {
+    // corners: bottom-left, bottom-right, top-left, top-right; uv: left, top, right, bottom in texels
+    // across picture p
+    const quad = (corners, p, uv, colour) => {
       const [u0, v0, u1, v1] = uv;
-      const at = (i, u, v) => [...toCanvas(corners[2 * i], corners[2 * i + 1]), u, v, ...colour];
+      const at = (i, u, v) => [...toCanvas(corners[2 * i], corners[2 * i + 1]), u, v, ...origin(p), ...colour];
       const bl = at(0, u0, v1), br = at(1, u1, v1), tl = at(2, u0, v0), tr = at(3, u1, v0);
       triangle(bl, br, tl);
       triangle(br, tr, tl);
@@ -444,10 +463,10 @@ window.plain = (function () {
       } else if (op.op === 'image') {
         const p = images.get(op.image);
         const [sx, sy, sw, sh] = op.src;
-        quad(op.corners, [p.u + sx, p.v + sy, p.u + sx + sw, p.v + sy + sh], op.tint);
+        quad(op.corners, p, [sx, sy, f32(sx + sw), f32(sy + sh)], op.tint);
       } else if (op.op === 'text') {
         const p = op.picture;
-        quad(op.corners, [p.u, p.v, p.u + p.width, p.v + p.height], op.tint);
+        quad(op.corners, p, [0, 0, p.width, p.height], op.tint);
       } else if (op.op === 'fill' || op.op === 'fillQuad') {
         const [x, y, w, h] = op.rect || [];
         const corners = op.rect ? [x, y, x + w, y, x, y + h, x + w, y + h] : op.corners;
@@ -456,21 +475,21 @@ window.plain = (function () {
           vertices.length = 0;
           clear = op.color.map((c) => c / 255);
         } else {
-          quad(corners, [...whiteUv, ...whiteUv], op.color);
+          quad(corners, white, [2, 2, 2, 2], op.color);
         }
       } else if (op.op === 'triangles') {
         const p = op.image ? images.get(op.image) : null;
         const v = op.vertices;
-        const vertex = (i) => [...toCanvas(v[i], v[i + 1]), p ? p.u + v[i + 2] * p.width : whiteUv[0],
-          p ? p.v + v[i + 3] * p.height : whiteUv[1], v[i + 4], v[i + 5], v[i + 6], v[i + 7]];
+        const vertex = (i) => [...toCanvas(v[i], v[i + 1]), p ? f32(v[i + 2] * p.width) : 2, p ? f32(v[i + 3] * p.height) : 2,
+          ...origin(p || white), v[i + 4], v[i + 5], v[i + 6], v[i + 7]];
         for (let i = 0; i + 23 < v.length; i += 24) triangle(vertex(i), vertex(i + 8), vertex(i + 16));
       } else if (op.op === 'pushClip') {
         // To whole canvas pixels, inside the clip below.
         const [x, y, w, h] = op.rect;
-        const [left, top] = toCanvas(x, y + h);
+        const [left, top] = toCanvas(x, f32(y + h));
         const below = clips[clips.length - 1];
         clips.push([Math.max(below[0], roundHalfAway(left)), Math.max(below[1], roundHalfAway(top)),
-          Math.min(below[2], roundHalfAway(left + w)), Math.min(below[3], roundHalfAway(top + h))]);
+          Math.min(below[2], roundHalfAway(f32(left + w))), Math.min(below[3], roundHalfAway(f32(top + h)))]);
       } else if (op.op === 'popClip') {
         if (clips.length > 1) clips.pop();
       }
@@ -478,10 +497,12 @@ window.plain = (function () {
 
     const data = new ArrayBuffer(vertices.length * STRIDE);
     const f = new Float32Array(data);
+    const s = new Uint16Array(data);
     const b = new Uint8Array(data);
     vertices.forEach((v, i) => {
-      f.set([v[0], v[1], v[2] / ATLAS_WIDTH, v[3] / atlasHeight], 5 * i);
-      b.set(v.slice(4, 8).map((c) => Math.round(c)), STRIDE * i + 16);
+      f.set(v.slice(0, 4), 6 * i);
+      s.set(v.slice(4, 6), 12 * i + 8);
+      b.set(v.slice(6, 10).map((c) => Math.round(c)), STRIDE * i + 20);
     });
     const buffer = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
@@ -492,7 +513,9 @@ window.plain = (function () {
     };
     attribute(0, 2, gl.FLOAT, false, 0);
     attribute(1, 2, gl.FLOAT, false, 8);
-    attribute(2, 4, gl.UNSIGNED_BYTE, true, 16);
+    attribute(2, 2, gl.UNSIGNED_SHORT, false, 16);
+    attribute(3, 4, gl.UNSIGNED_BYTE, true, 20);
+    gl.uniform2f(gl.getUniformLocation(program, 'atlasSize'), ATLAS_WIDTH, atlasHeight);
     gl.enable(gl.BLEND);
     gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
     gl.disable(gl.SCISSOR_TEST);

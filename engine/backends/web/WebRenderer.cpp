@@ -23,33 +23,40 @@ namespace {
 
 constexpr const char* kVertexShader = R"(
 attribute vec2 position;
-attribute vec2 texCoord;
+attribute vec2 texel;
+attribute vec2 origin;
 attribute vec4 color;
 uniform vec2 toClip;
-varying vec2 vTexCoord;
+varying vec2 vTexel;
+varying vec2 vOrigin;
 varying vec4 vColor;
 void main() {
-  vTexCoord = texCoord;
+  vTexel = texel;
+  vOrigin = origin;
   vColor = color;
   gl_Position = vec4(position.x * toClip.x - 1.0, 1.0 - position.y * toClip.y, 0.0, 1.0);
 }
 )";
 
-// Texture coordinates in full precision where the device has it: a 2048-pixel atlas needs more
-// than half floats' eleven bits to tell its neighbouring texels apart.
+// Nearest sampling by hand: the texel is the floor of the picture's own texel coordinate, then its
+// centre is looked up where the picture sits. A pixel centre that falls on the line between two
+// texels so takes the same one wherever the picture was packed. Full precision where the device has
+// it: a 2048-pixel atlas needs more than half floats' eleven bits to tell its texels apart.
 constexpr const char* kFragmentShader = R"(
-precision mediump float;
-uniform sampler2D image;
 #ifdef GL_FRAGMENT_PRECISION_HIGH
-varying highp vec2 vTexCoord;
+precision highp float;
 #else
-varying vec2 vTexCoord;
+precision mediump float;
 #endif
+uniform sampler2D image;
+uniform vec2 textureSize;
+varying vec2 vTexel;
+varying vec2 vOrigin;
 varying vec4 vColor;
-void main() { gl_FragColor = texture2D(image, vTexCoord) * vColor; }
+void main() { gl_FragColor = texture2D(image, (vOrigin + floor(vTexel) + 0.5) / textureSize) * vColor; }
 )";
 
-enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+enum Attribute : GLuint { kPosition = 0, kTexel = 1, kOrigin = 2, kColor = 3 };
 
 GLuint compile(GLenum kind, const char* source) {
   GLuint shader = glCreateShader(kind);
@@ -138,7 +145,8 @@ bool WebRenderer::initialiseGl(int atlasPageSize) {
   glAttachShader(program_, vs);
   glAttachShader(program_, fs);
   glBindAttribLocation(program_, kPosition, "position");
-  glBindAttribLocation(program_, kTexCoord, "texCoord");
+  glBindAttribLocation(program_, kTexel, "texel");
+  glBindAttribLocation(program_, kOrigin, "origin");
   glBindAttribLocation(program_, kColor, "color");
   glLinkProgram(program_);
   glDeleteShader(vs);
@@ -148,11 +156,13 @@ bool WebRenderer::initialiseGl(int atlasPageSize) {
   if (!ok) return false;
   glUseProgram(program_);
   projectionUniform_ = glGetUniformLocation(program_, "toClip");
+  textureSizeUniform_ = glGetUniformLocation(program_, "textureSize");
   glUniform1i(glGetUniformLocation(program_, "image"), 0);
   glGenBuffers(1, &vertexBuffer_);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
   glEnableVertexAttribArray(kPosition);
-  glEnableVertexAttribArray(kTexCoord);
+  glEnableVertexAttribArray(kTexel);
+  glEnableVertexAttribArray(kOrigin);
   glEnableVertexAttribArray(kColor);
   const uint8_t white[4] = {255, 255, 255, 255};
   whiteTexture_ = makeTexture(white, 1, 1);
@@ -204,8 +214,8 @@ WebRenderer::AtlasPage* WebRenderer::openAtlasPage() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, white->x, white->y, kWhitePatch, kWhitePatch, GL_RGBA, GL_UNSIGNED_BYTE,
                   whitePixels.data());
-  page.whiteU = (float(white->x) + kWhitePatch / 2.0f) / float(atlasPageSize_);
-  page.whiteV = (float(white->y) + kWhitePatch / 2.0f) / float(atlasPageSize_);
+  page.whiteX = uint16_t(white->x);
+  page.whiteY = uint16_t(white->y);
   atlasPages_.push_back(std::move(page));
   return &atlasPages_.back();
 }
@@ -230,8 +240,8 @@ bool WebRenderer::placeInAtlas(const uint8_t* rgba, int width, int height, Textu
   entry.glName = atlasPages_[page].glName;
   entry.page = int(page);
   entry.slot = *slot;
-  entry.originX = float(slot->x + 1);
-  entry.originY = float(slot->y + 1);
+  entry.originX = uint16_t(slot->x + 1);
+  entry.originY = uint16_t(slot->y + 1);
   entry.textureWidth = entry.textureHeight = float(atlasPageSize_);
   return true;
 }
@@ -386,21 +396,20 @@ void WebRenderer::beginFrame(Color4B clearColor) {
   clipStack_.push_back(box);
 }
 
-void WebRenderer::useBatch(uint32_t glTexture) {
+void WebRenderer::useBatch(const Sampling& sampling) {
   // Clips are cut on the CPU when pictures share pages (finishShape), so runs keep the screen's box.
   const ScissorBox& scissor = clipStack_.empty() ? ScissorBox{0, 0, outputWidth_, outputHeight_}
                               : atlasPageSize_ > 0 ? clipStack_.front()
                                                    : clipStack_.back();
   if (!batches_.empty()) {
     Batch& last = batches_.back();
-    if (last.texture == glTexture && last.scissor == scissor) return;
+    if (last.texture == sampling.texture && last.scissor == scissor) return;
     if (last.count == 0) {
-      last.texture = glTexture;
-      last.scissor = scissor;
+      last = Batch{sampling.texture, sampling.width, sampling.height, scissor, last.first, 0};
       return;
     }
   }
-  batches_.push_back(Batch{glTexture, scissor, int(vertices_.size()), 0});
+  batches_.push_back(Batch{sampling.texture, sampling.width, sampling.height, scissor, int(vertices_.size()), 0});
 }
 
 void WebRenderer::finishShape(size_t first) {
@@ -420,8 +429,15 @@ V crossing(const V& a, const V& b, int axis, float at) {
   auto mixByte = [t](uint8_t p, uint8_t q) {
     return static_cast<uint8_t>(std::lround(float(p) + (float(q) - float(p)) * t));
   };
-  V out{mix(a.x, b.x), mix(a.y, b.y), mix(a.u, b.u), mix(a.v, b.v), mixByte(a.r, b.r), mixByte(a.g, b.g),
-        mixByte(a.b, b.b), mixByte(a.a, b.a)};
+  V out = a;  // the picture's origin is the same at every corner
+  out.x = mix(a.x, b.x);
+  out.y = mix(a.y, b.y);
+  out.u = mix(a.u, b.u);
+  out.v = mix(a.v, b.v);
+  out.r = mixByte(a.r, b.r);
+  out.g = mixByte(a.g, b.g);
+  out.b = mixByte(a.b, b.b);
+  out.a = mixByte(a.a, b.a);
   (axis ? out.y : out.x) = at;
   return out;
 }
@@ -474,76 +490,72 @@ void WebRenderer::cutToClip(size_t first) {
   }
 }
 
-void WebRenderer::addVertex(Vec2 p, float u, float v, Color4B c) {
+void WebRenderer::addVertex(Vec2 p, float u, float v, const Sampling& sampling, Color4B c) {
   Vec2 o = letterbox_.toOutput(p);
-  vertices_.push_back(GpuVertex{o.x, o.y, u, v, c.r, c.g, c.b, c.a});
+  vertices_.push_back(GpuVertex{o.x, o.y, u, v, sampling.originX, sampling.originY, c.r, c.g, c.b, c.a});
 }
 
-void WebRenderer::whiteTexel(uint32_t& glTexture, float& u, float& v) const {
-  glTexture = whiteTexture_;
-  u = v = 0.5f;
-  if (atlasPages_.empty()) return;
+WebRenderer::Sampling WebRenderer::whiteTexel(float& texel) const {
+  texel = 0.5f;
+  if (atlasPages_.empty()) return Sampling{whiteTexture_, 1, 1, 0, 0};
   const AtlasPage* page = &atlasPages_.front();
   if (!batches_.empty())
     for (const AtlasPage& p : atlasPages_)
       if (p.glName == batches_.back().texture) page = &p;
-  glTexture = page->glName;
-  u = page->whiteU;
-  v = page->whiteV;
+  texel = kWhitePatch / 2.0f;
+  const float size = float(atlasPageSize_);
+  return Sampling{page->glName, size, size, page->whiteX, page->whiteY};
 }
 
-void WebRenderer::addQuad(uint32_t glTexture, float u0, float v0, float u1, float v1, const Vec2 corners[4],
+void WebRenderer::addQuad(const Sampling& sampling, float u0, float v0, float u1, float v1, const Vec2 corners[4],
                           Color4B tint) {
   if (clippedAway_) return;
-  useBatch(glTexture);
+  useBatch(sampling);
   const size_t first = vertices_.size();
   // Corners: bottom-left, bottom-right, top-left, top-right; v0 is the image's top row.
-  addVertex(corners[0], u0, v1, tint);
-  addVertex(corners[1], u1, v1, tint);
-  addVertex(corners[2], u0, v0, tint);
-  addVertex(corners[1], u1, v1, tint);
-  addVertex(corners[3], u1, v0, tint);
-  addVertex(corners[2], u0, v0, tint);
+  addVertex(corners[0], u0, v1, sampling, tint);
+  addVertex(corners[1], u1, v1, sampling, tint);
+  addVertex(corners[2], u0, v0, sampling, tint);
+  addVertex(corners[1], u1, v1, sampling, tint);
+  addVertex(corners[3], u1, v0, sampling, tint);
+  addVertex(corners[2], u0, v0, sampling, tint);
   finishShape(first);
 }
 
 void WebRenderer::drawImage(uint32_t imageId, const Rect& src, const Vec2 corners[4], Color4B tint) {
   const TextureEntry* entry = findTexture(imageId);
   if (!entry || entry->width <= 0 || entry->height <= 0) return;
-  addQuad(entry->glName, entry->u(src.minX()), entry->v(src.minY()), entry->u(src.maxX()), entry->v(src.maxY()),
-          corners, tint);
+  addQuad(entry->sampling(), src.minX(), src.minY(), src.maxX(), src.maxY(), corners, tint);
 }
 
 void WebRenderer::drawText(uint32_t textId, const Vec2 corners[4], Color4B tint) {
   const TextureEntry* entry = findTexture(textId);
   if (!entry) return;
-  addQuad(entry->glName, entry->u(0), entry->v(0), entry->u(float(entry->width)), entry->v(float(entry->height)),
-          corners, tint);
+  addQuad(entry->sampling(), 0, 0, float(entry->width), float(entry->height), corners, tint);
 }
 
 void WebRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int count) {
   if (count < 3 || clippedAway_) return;
   count -= count % 3;
   if (!imageId) {
-    uint32_t glTexture = 0;
-    float u = 0, v = 0;
-    whiteTexel(glTexture, u, v);
-    useBatch(glTexture);
+    float texel = 0;
+    const Sampling white = whiteTexel(texel);
+    useBatch(white);
     const size_t first = vertices_.size();
-    for (int i = 0; i < count; ++i) addVertex(vertices[i].position, u, v, vertices[i].color);
+    for (int i = 0; i < count; ++i) addVertex(vertices[i].position, texel, texel, white, vertices[i].color);
     finishShape(first);
     return;
   }
   const TextureEntry* entry = findTexture(imageId);
   if (!entry) return;
-  useBatch(entry->glName);
+  const Sampling sampling = entry->sampling();
+  useBatch(sampling);
   const size_t first = vertices_.size();
-  // Texture coordinates across the image, moved to where the image is on its atlas page.
+  // Texture coordinates across the image (0 to 1) to its texels.
   const float w = float(entry->width), h = float(entry->height);
   for (int i = 0; i < count; ++i) {
     const Vec2 t = vertices[i].texCoord;
-    if (entry->page < 0) addVertex(vertices[i].position, t.x, t.y, vertices[i].color);
-    else addVertex(vertices[i].position, entry->u(t.x * w), entry->v(t.y * h), vertices[i].color);
+    addVertex(vertices[i].position, t.x * w, t.y * h, sampling, vertices[i].color);
   }
   finishShape(first);
 }
@@ -575,10 +587,9 @@ void WebRenderer::fillRect(const Rect& r, Color4B color) {
   if (clippedAway_ || color.a == 0) return;
   Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}};
   if (clearInstead(corners, color)) return;
-  uint32_t glTexture = 0;
-  float u = 0, v = 0;
-  whiteTexel(glTexture, u, v);
-  addQuad(glTexture, u, v, u, v, corners, color);
+  float texel = 0;
+  const Sampling white = whiteTexel(texel);
+  addQuad(white, texel, texel, texel, texel, corners, color);
 }
 
 void WebRenderer::pushClip(const Rect& r) {
@@ -617,9 +628,11 @@ void WebRenderer::flush() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBufferCapacity_ * sizeof(GpuVertex)), nullptr, GL_DYNAMIC_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
+  static_assert(sizeof(GpuVertex) == 24, "the attribute offsets below");
   glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(0));
-  glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(8));
-  glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(16));
+  glVertexAttribPointer(kTexel, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(8));
+  glVertexAttribPointer(kOrigin, 2, GL_UNSIGNED_SHORT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(16));
+  glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(20));
   glUniform2f(projectionUniform_, 2.0f / float(outputWidth_), 2.0f / float(outputHeight_));
   uint32_t boundTexture = 0;
   ScissorBox scissor{-1, -1, -1, -1};
@@ -627,6 +640,7 @@ void WebRenderer::flush() {
     if (batch.count == 0) continue;
     if (batch.texture != boundTexture) {
       glBindTexture(GL_TEXTURE_2D, batch.texture);
+      glUniform2f(textureSizeUniform_, batch.textureWidth, batch.textureHeight);
       boundTexture = batch.texture;
     }
     if (!(batch.scissor == scissor)) {

@@ -73,10 +73,20 @@ class WebRenderer : public Renderer {
   WebRenderer(Size screen, DebugLog* log);
   bool initialiseGl(int atlasPageSize);
 
+  // Texture coordinates go to the shader as the picture's own texel coordinates plus where the
+  // picture sits in its texture: the shader floors the former, so which texel a pixel centre takes
+  // does not depend on where the picture was packed.
   struct GpuVertex {
-    float x, y;     // output pixels
-    float u, v;
+    float x, y;                 // output pixels
+    float u, v;                 // texels across the picture
+    uint16_t originX, originY;  // the picture's top-left texel in its texture
     uint8_t r, g, b, a;
+  };
+  // Where a quad or shape samples: the texture, its size and the picture's top-left texel in it.
+  struct Sampling {
+    uint32_t texture = 0;  // GL name
+    float width = 1, height = 1;
+    uint16_t originX = 0, originY = 0;
   };
   struct ScissorBox {
     int x = 0, y = 0, width = 0, height = 0;  // output pixels, top-left origin
@@ -85,6 +95,7 @@ class WebRenderer : public Renderer {
   // A run of triangles with one texture and one clip.
   struct Batch {
     uint32_t texture = 0;  // GL name
+    float textureWidth = 1, textureHeight = 1;
     ScissorBox scissor;
     int first = 0;
     int count = 0;
@@ -97,14 +108,14 @@ class WebRenderer : public Renderer {
     int page = -1;   // the atlas page it is on; -1: a texture of its own
     AtlasPacker::Slot slot;  // its place on the page, border included
     // The picture's top-left pixel corner in its texture, and the texture's size, in pixels.
-    float originX = 0, originY = 0, textureWidth = 1, textureHeight = 1;
-    float u(float x) const { return (originX + x) / textureWidth; }  // x: pixels across the picture
-    float v(float y) const { return (originY + y) / textureHeight; }
+    uint16_t originX = 0, originY = 0;
+    float textureWidth = 1, textureHeight = 1;
+    Sampling sampling() const { return Sampling{glName, textureWidth, textureHeight, originX, originY}; }
   };
   struct AtlasPage {
     uint32_t glName = 0;
     AtlasPacker packer;
-    float whiteU = 0, whiteV = 0;  // the middle of its white patch
+    uint16_t whiteX = 0, whiteY = 0;  // its white patch's top-left texel
   };
 
   const TextureEntry* findTexture(uint32_t id) const;
@@ -116,16 +127,18 @@ class WebRenderer : public Renderer {
   // Text rasters up to a size share pages; a wrapped text box larger than that gets its own.
   static bool textMayShare(int width, int height);
   AtlasPage* openAtlasPage();
-  // Flat colours sample a white texel of the texture the current run uses, so they do not split it.
-  void whiteTexel(uint32_t& glTexture, float& u, float& v) const;
+  // Flat colours sample a white texel of the texture the current run uses, so they do not split it:
+  // that texture, and in `texel` a texel coordinate inside its white patch.
+  Sampling whiteTexel(float& texel) const;
   // An opaque upright colour over the whole screen hides everything drawn before it: what was
   // gathered is dropped and the screen cleared in its colour instead (no pixel shaded). False when
   // the colour is not such a fill.
   bool clearInstead(const Vec2 corners[4], Color4B color);
   // Starts a new run unless the last one has the same texture and clip.
-  void useBatch(uint32_t glTexture);
-  void addQuad(uint32_t glTexture, float u0, float v0, float u1, float v1, const Vec2 corners[4], Color4B tint);
-  void addVertex(Vec2 screenPoint, float u, float v, Color4B c);
+  void useBatch(const Sampling& sampling);
+  void addQuad(const Sampling& sampling, float u0, float v0, float u1, float v1, const Vec2 corners[4],
+               Color4B tint);
+  void addVertex(Vec2 screenPoint, float u, float v, const Sampling& sampling, Color4B c);
   // The triangles added from `first` on join the current run: cut to the clip first when runs
   // keep the screen's box.
   void finishShape(size_t first);
@@ -142,6 +155,7 @@ class WebRenderer : public Renderer {
   uint32_t vertexBuffer_ = 0;
   size_t vertexBufferCapacity_ = 0;  // vertices the GL buffer holds
   int projectionUniform_ = -1;
+  int textureSizeUniform_ = -1;
   uint32_t whiteTexture_ = 0;
   int atlasPageSize_ = 0;
   std::vector<AtlasPage> atlasPages_;
