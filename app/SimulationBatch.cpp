@@ -416,6 +416,7 @@ bool playRuns(const SimulationSettings& settings, const std::string& assetDir, c
   result = BatchResult();
   result.onLogLine = onLogLine;
   result.onRun = onRun;
+  result.tally.reserve(settings.runs);
   size_t taken = 0;
   SaveFold saves(save);
   std::map<int, RunOutcome> early;  // finished while a run before them was still being played

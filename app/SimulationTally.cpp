@@ -53,6 +53,14 @@ SimulationTally::SimulationTally() {
   for (const char* other : {"spikes", "lava", "poison", "other"}) causes_.emplace_back(other, 0);
 }
 
+void SimulationTally::reserve(int runs) {
+  const size_t n = size_t(std::max(0, runs));
+  levels_.reserve(n);
+  coins_.reserve(n);
+  gems_.reserve(n);
+  seconds_.reserve(n);
+}
+
 void SimulationTally::add(const SimulatedRun& run) {
   if (levels_.empty()) {
     heroType_ = run.heroType;

@@ -17,6 +17,8 @@ class SimulationTally {
  public:
   SimulationTally();
 
+  // Room for `runs` runs in one block each, so that the columns never hold a grown copy's slack.
+  void reserve(int runs);
   void add(const SimulatedRun& run);
   int runs() const { return static_cast<int>(levels_.size()); }
   // The table: levels, coins, gems, run lengths, kills by kind, causes of death.
