@@ -75,6 +75,7 @@ RunOutcome playOne(const SimulationSettings& settings, int index, long seed, con
   RunOutcome outcome;
   {
     Simulator simulator(one, assetDir, save, log, &renderer);
+    simulator.director().setFramesDrawn(false);  // the renderer only reads pictures' sizes: nothing is drawn
     std::string error;
     if (!simulator.start()) {
       outcome.error = "the game could not start";
@@ -101,6 +102,7 @@ std::optional<int> settleModifier(const SimulationSettings& settings, const std:
   first.runs = 1;
   eng::RecordingLog log;
   Simulator simulator(first, assetDir, save, log, &renderer);
+  simulator.director().setFramesDrawn(false);
   if (!simulator.start()) {
     error = "the game could not start";
     return std::nullopt;
