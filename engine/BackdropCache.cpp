@@ -3,12 +3,12 @@
 namespace eng {
 
 BackdropCache::~BackdropCache() {
-  if (canvas_) output_.releaseCanvas(canvas_);
+  if (canvas_) inner_.releaseCanvas(canvas_);
 }
 
 bool BackdropCache::canvasesAvailable() {
   if (!canvasesAvailable_) {
-    canvas_ = output_.createCanvas();
+    canvas_ = inner_.createCanvas();
     canvasesAvailable_ = canvas_ != 0;
   }
   return *canvasesAvailable_;
@@ -20,7 +20,7 @@ void BackdropCache::choose(const std::vector<std::optional<uint64_t>>& backdrops
   marksToBackdrop_ = 0;
   pending_.reset();
   // The bars around a letterboxed screen are in the canvas too.
-  const Color4B bars = output_.barColor();
+  const Color4B bars = inner_.barColor();
   const uint64_t barBits = uint64_t(bars.r) | uint64_t(bars.g) << 8 | uint64_t(bars.b) << 16;
   keys_.clear();
   for (const std::optional<uint64_t>& backdrop : backdrops)
@@ -32,7 +32,7 @@ void BackdropCache::choose(const std::vector<std::optional<uint64_t>>& backdrops
     if (size_t(i) < lastKeys_.size() && lastKeys_[size_t(i)] == keys_[size_t(i)]) still = i;
     if (canvasHolds_ == keys_[size_t(i)]) held = i;
   }
-  if (held >= 0 && !output_.canvasFits(canvas_)) held = -1;
+  if (held >= 0 && !inner_.canvasFits(canvas_)) held = -1;
   if (held >= 0 && held >= still) {
     mode_ = Mode::FromCanvas;
     marksToBackdrop_ = held + 1;
@@ -49,18 +49,18 @@ void BackdropCache::choose(const std::vector<std::optional<uint64_t>>& backdrops
 void BackdropCache::beginFrame(Color4B clearColor) {
   if (mode_ == Mode::FillingCanvas) {
     canvasHolds_.reset();
-    if (!output_.drawIntoCanvas(canvas_)) mode_ = Mode::Whole;
+    if (!inner_.drawIntoCanvas(canvas_)) mode_ = Mode::Whole;
   }
   lastMode_ = mode_;
-  output_.beginFrame(clearColor);
+  inner_.beginFrame(clearColor);
 }
 
 void BackdropCache::finishBackdrop() {
   if (mode_ == Mode::FillingCanvas) {
-    output_.drawIntoOutput();
+    inner_.drawIntoOutput();
     canvasHolds_ = pending_;
   }
-  output_.copyCanvas(canvas_);
+  inner_.copyCanvas(canvas_);
   mode_ = Mode::Whole;
 }
 
@@ -77,10 +77,10 @@ void BackdropCache::endFrame() {
     canvasHolds_.reset();
   }
   expectBackdrop_ = marksSeen_ > 0;
-  output_.endFrame();
+  inner_.endFrame();
   if (!expectBackdrop_ && canvas_) {
     // No panel up: a picture the size of the output is not held for the next one.
-    output_.releaseCanvas(canvas_);
+    inner_.releaseCanvas(canvas_);
     canvas_ = 0;
     canvasesAvailable_.reset();
     canvasHolds_.reset();
@@ -88,27 +88,27 @@ void BackdropCache::endFrame() {
 }
 
 void BackdropCache::drawImage(uint32_t id, const Rect& src, const Vec2 corners[4], Color4B tint) {
-  if (passes()) output_.drawImage(id, src, corners, tint);
+  if (passes()) inner_.drawImage(id, src, corners, tint);
 }
 
 void BackdropCache::drawText(uint32_t id, const Vec2 corners[4], Color4B tint) {
-  if (passes()) output_.drawText(id, corners, tint);
+  if (passes()) inner_.drawText(id, corners, tint);
 }
 
 void BackdropCache::drawTriangles(uint32_t id, const Vertex* vertices, int count) {
-  if (passes()) output_.drawTriangles(id, vertices, count);
+  if (passes()) inner_.drawTriangles(id, vertices, count);
 }
 
 void BackdropCache::fillRect(const Rect& rect, Color4B color) {
-  if (passes()) output_.fillRect(rect, color);
+  if (passes()) inner_.fillRect(rect, color);
 }
 
 void BackdropCache::fillQuad(const Vec2 corners[4], Color4B color) {
-  if (passes()) output_.fillQuad(corners, color);
+  if (passes()) inner_.fillQuad(corners, color);
 }
 
 // Clips go on even under the canvas, so that the output's stack stays as the tree pushes it.
-void BackdropCache::pushClip(const Rect& rect) { output_.pushClip(rect); }
-void BackdropCache::popClip() { output_.popClip(); }
+void BackdropCache::pushClip(const Rect& rect) { inner_.pushClip(rect); }
+void BackdropCache::popClip() { inner_.popClip(); }
 
 }  // namespace eng

@@ -18,9 +18,9 @@ namespace eng {
 // pixel for pixel. The frame that fills the canvas costs one copy of the output more than drawing
 // it directly; a backend without canvases draws every frame whole, with no walk before it. The
 // canvas is let go on the first frame without a mark.
-class BackdropCache : public Renderer {
+class BackdropCache : public ForwardingRenderer {
  public:
-  explicit BackdropCache(Renderer& output) : output_(output), signature_(output) {
+  explicit BackdropCache(Renderer& output) : ForwardingRenderer(output), signature_(output) {
     keys_.reserve(4);
     lastKeys_.reserve(4);
   }
@@ -44,13 +44,6 @@ class BackdropCache : public Renderer {
   enum class Mode { Whole, FillingCanvas, FromCanvas };
   Mode lastMode() const { return lastMode_; }
 
-  bool loadImage(const std::string& path, ImageInfo& out) override { return output_.loadImage(path, out); }
-  void releaseImage(uint32_t id) override { output_.releaseImage(id); }
-  Rect opaqueArea(uint32_t id) const override { return output_.opaqueArea(id); }
-  Size measureText(const TextRequest& request) override { return output_.measureText(request); }
-  TextBlock renderText(const TextRequest& request) override { return output_.renderText(request); }
-  void releaseText(uint32_t id) override { output_.releaseText(id); }
-  float outputScale() const override { return output_.outputScale(); }
 
   void beginFrame(Color4B clearColor) override;
   void drawImage(uint32_t id, const Rect& src, const Vec2 corners[4], Color4B tint) override;
@@ -72,7 +65,6 @@ class BackdropCache : public Renderer {
   // The backdrop is over: it goes from the canvas onto the output.
   void finishBackdrop();
 
-  Renderer& output_;
   FrameSignature signature_;
   std::optional<bool> canvasesAvailable_;
   uint32_t canvas_ = 0;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/ForwardingRenderer.h"
 #include "engine/Renderer.h"
 
 namespace eng {
@@ -16,9 +17,9 @@ namespace eng {
 // loaded, rendered and released by the real renderer behind it, so a label rasterised here is ready
 // for the real frame. A window whose game stands still (an idle menu) then needs neither drawing nor
 // presenting. One signature can serve frame after frame: its list of draws is kept between them.
-class FrameSignature : public Renderer {
+class FrameSignature : public ForwardingRenderer {
  public:
-  explicit FrameSignature(Renderer& inner) : inner_(inner) {
+  explicit FrameSignature(Renderer& inner) : ForwardingRenderer(inner) {
     draws_.reserve(128);
     backdrops_.reserve(4);
   }
@@ -31,14 +32,6 @@ class FrameSignature : public Renderer {
   // backdrop ending there shows. None for a mark said inside a clip.
   const std::vector<std::optional<uint64_t>>& backdropValues() const { return backdrops_; }
 
-  bool loadImage(const std::string& path, ImageInfo& out) override { return inner_.loadImage(path, out); }
-  void releaseImage(uint32_t id) override { inner_.releaseImage(id); }
-  Rect opaqueArea(uint32_t id) const override { return inner_.opaqueArea(id); }
-  Size measureText(const TextRequest& request) override { return inner_.measureText(request); }
-  TextBlock renderText(const TextRequest& request) override { return inner_.renderText(request); }
-  void releaseText(uint32_t id) override { inner_.releaseText(id); }
-  // Labels rasterise at the output's scale: asked here too, they keep the raster the real frame uses.
-  float outputScale() const override { return inner_.outputScale(); }
 
   void beginFrame(Color4B clear) override;
   void drawImage(uint32_t id, const Rect& src, const Vec2 corners[4], Color4B tint) override;
@@ -71,7 +64,6 @@ class FrameSignature : public Renderer {
   void record(uint64_t hash, Rect bounds, const Rect* cover);
   void hideUnder(Rect cover);
 
-  Renderer& inner_;
   Color4B clear_;
   std::vector<Draw> draws_;
   std::vector<Rect> clips_;  // each inside the one below
