@@ -273,18 +273,6 @@ std::string deathCauseName(const SimulatedRun& run) {
   return "other";
 }
 
-std::string formatSimulationTable(const SimulationSettings& settings, const std::vector<SimulatedRun>& runs) {
-  SimulationTally tally;
-  for (const SimulatedRun& run : runs) tally.add(run);
-  return tally.table(settings);
-}
-
-std::string simulationCsv(const std::vector<SimulatedRun>& runs) {
-  std::string text = simulationCsvHeader();
-  for (size_t i = 0; i < runs.size(); ++i) text += simulationCsvRow(i, runs[i]);
-  return text;
-}
-
 // --- the command ---------------------------------------------------------------------------------
 
 int runSimulationCommand(const AppOptions& options, const AppEnvironment& environment) {

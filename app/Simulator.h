@@ -102,10 +102,6 @@ class Simulator {
   double lastProgress_ = 0;  // simulated time when a run last started or ended
 };
 
-// The table of a batch of runs: levels, coins, gems, kills by kind, causes of death, run lengths.
-std::string formatSimulationTable(const SimulationSettings& settings, const std::vector<SimulatedRun>& runs);
-// One header line, then one line per run.
-std::string simulationCsv(const std::vector<SimulatedRun>& runs);
 // The name of a death cause in the table and the CSV ("Bat", "spikes", "lava", "poison", "other").
 std::string deathCauseName(const SimulatedRun& run);
 

@@ -124,7 +124,8 @@ const SdlRenderer::TextureEntry* SdlRenderer::findTexture(uint32_t id) const {
 bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   PngPixels image;
   if (!readPngFile(path, image, nullptr)) return false;  // the texture cache logs the name
-  // A texture in the decoder's own layout, filled straight from its pixels (no surface between).
+  // A texture filled straight from the decoded pixels (no surface between), in their own layout or,
+  // for a wholly opaque image, the output's.
   const int w = image.width, h = image.height;
   const Rect opaque = opaqueCore(image.rgba.get(), w, h, image.pitch());
   // A wholly opaque image is kept in the output's own layout when that is blue, green, red and a

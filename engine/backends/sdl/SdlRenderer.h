@@ -20,7 +20,7 @@ namespace eng {
 
 class DebugLog;
 
-// The engine's renderer on an SDL_Renderer: PNG images through libpng, text through SDL_ttf,
+// The engine's renderer on an SDL_Renderer: PNG images through readPngFile, text through SDL_ttf,
 // everything drawn as triangles with SDL_RenderGeometry, pixel art sampled nearest-neighbour.
 // It draws either into a window or, with the software renderer, into a surface of its own
 // (headless screenshots, byte-identical from run to run).
