@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -433,7 +434,49 @@ struct JobsFigure {
   int jobs = 1;
   std::optional<double> seconds;
   bool sameTable = false;
+  // The machine's own ceiling for this many processes: one copy of a register-only loop ÷ this many
+  // copies side by side, each doing the same work (1.0 N when cores share nothing at all).
+  std::optional<double> ceiling;
 };
+
+// Integer arithmetic in registers: no memory, no shared state, no system calls. What it loses with
+// N copies running is what the machine itself takes away (cores that share a host's execution units,
+// a clock that drops with load), not anything a program could avoid.
+[[gnu::noinline]] unsigned long spinRegisters(unsigned long iterations) {
+  unsigned long a = 1, b = 2, c = 3, d = 4, e = 5, f = 6;
+  for (unsigned long i = 0; i < iterations; ++i) {
+    a += i;
+    b ^= a;
+    c += b >> 1;
+    d ^= c;
+    e += d << 1;
+    f ^= e;
+    __asm__ volatile("" : "+r"(a), "+r"(b), "+r"(c), "+r"(d), "+r"(e), "+r"(f));
+  }
+  return a + b + c + d + e + f;
+}
+
+// Seconds for `copies` forked processes, each spinning the same count, to all finish.
+std::optional<double> spinSideBySide(int copies, unsigned long iterations) {
+  std::fflush(nullptr);
+  long long t0 = monotonicNanoseconds();
+  std::vector<pid_t> children;
+  for (int i = 0; i < copies; ++i) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(spinRegisters(iterations) == 42 ? 3 : 0);
+    if (pid < 0) break;
+    children.push_back(pid);
+  }
+  bool ok = int(children.size()) == copies;
+  for (pid_t pid : children) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  if (!ok) return std::nullopt;
+  return double(monotonicNanoseconds() - t0) / 1e9;
+}
 
 // The game's own --simulate with --jobs N, timed from outside, in three rounds that each run every
 // N in turn (so that a machine's drift falls on all of them); the medians. Each table is compared
@@ -443,8 +486,9 @@ std::vector<JobsFigure> measureJobs(const fs::path& work, int runs) {
   std::vector<int> counts;
   for (int jobs : {1, 2, 4, 8})
     if (jobs <= cores) counts.push_back(jobs);
-  std::vector<std::vector<double>> times(counts.size());
+  std::vector<std::vector<double>> times(counts.size()), spins(counts.size());
   std::vector<JobsFigure> figures(counts.size());
+  constexpr unsigned long kSpinIterations = 300'000'000;  // about a quarter of a second
   std::string reference;
   for (int round = 0; round < 3; ++round) {
     for (size_t c = 0; c < counts.size(); ++c) {
@@ -466,9 +510,13 @@ std::vector<JobsFigure> measureJobs(const fs::path& work, int runs) {
       if (jobs == 1 && round == 0) reference = text;
       figures[c].jobs = jobs;
       figures[c].sameTable = (round == 0 || figures[c].sameTable) && !text.empty() && text == reference;
+      if (std::optional<double> spin = spinSideBySide(jobs, kSpinIterations)) spins[c].push_back(*spin);
     }
   }
-  for (size_t c = 0; c < counts.size(); ++c) figures[c].seconds = median(times[c]);
+  for (size_t c = 0; c < counts.size(); ++c) {
+    figures[c].seconds = median(times[c]);
+    if (spins[0].size() == 3 && spins[c].size() == 3) figures[c].ceiling = median(spins[0]) / median(spins[c]);
+  }
   return figures;
 }
 
@@ -759,6 +807,16 @@ int main(int argc, char** argv) {
       r.measured = cell("%.2fx", *alone / *j.seconds);
       r.reference = "--jobs 1 " + cell("%.2f s", *alone);
       r.ratio = cell("%.2f N", *alone / *j.seconds / j.jobs);
+    }
+    rows.push_back(r);
+  }
+  for (const JobsFigure& j : jobs) {
+    if (j.jobs == 1) continue;
+    Row r{"the machine's ceiling: " + std::to_string(j.jobs) + " copies of a register-only loop ÷ 1 copy", na,
+          "1 copy, same rounds", na, "- (a control)"};
+    if (j.ceiling) {
+      r.measured = cell("%.2fx", *j.ceiling * j.jobs);
+      r.ratio = cell("%.2f N", *j.ceiling);
     }
     rows.push_back(r);
   }
