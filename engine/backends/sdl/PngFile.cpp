@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -67,13 +68,29 @@ uint32_t bigEndian32(const unsigned char* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
+// Adds, byte by byte without carries between them, the four bytes of `b` to those of `a`.
+uint32_t addBytes(uint32_t a, uint32_t b) { return ((a & 0x7f7f7f7fu) + (b & 0x7f7f7f7fu)) ^ ((a ^ b) & 0x80808080u); }
+
 // Undoes one row's PNG filter in place; `above` is the row before it, already undone (null for the
-// first row). False for a filter type that does not exist.
+// first row). False for a filter type that does not exist. The first pixel, which has nothing to
+// its left, is done apart, so that the loops over the rest have no tests inside them.
 bool unfilterRow(int filter, unsigned char* row, const unsigned char* above, size_t length, size_t pixelBytes) {
+  const size_t first = std::min(pixelBytes, length);
   switch (filter) {
     case 0:
       return true;
     case 1:
+      if (pixelBytes == 4) {
+        // Four bytes a step: each pixel adds the one to its left.
+        uint32_t left = 0;
+        for (size_t i = 0; i + 4 <= length; i += 4) {
+          uint32_t p;
+          std::memcpy(&p, row + i, 4);
+          left = addBytes(p, left);
+          std::memcpy(row + i, &left, 4);
+        }
+        return true;
+      }
       for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + row[i - pixelBytes]);
       return true;
     case 2:
@@ -81,15 +98,22 @@ bool unfilterRow(int filter, unsigned char* row, const unsigned char* above, siz
         for (size_t i = 0; i < length; ++i) row[i] = uint8_t(row[i] + above[i]);
       return true;
     case 3:
-      for (size_t i = 0; i < length; ++i) {
-        const int left = i >= pixelBytes ? row[i - pixelBytes] : 0, up = above ? above[i] : 0;
-        row[i] = uint8_t(row[i] + (left + up) / 2);
+      if (!above) {
+        for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + row[i - pixelBytes] / 2);
+        return true;
       }
+      for (size_t i = 0; i < first; ++i) row[i] = uint8_t(row[i] + above[i] / 2);
+      for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + (row[i - pixelBytes] + above[i]) / 2);
       return true;
     case 4:
-      for (size_t i = 0; i < length; ++i) {
-        const int a = i >= pixelBytes ? row[i - pixelBytes] : 0, b = above ? above[i] : 0;
-        const int c = above && i >= pixelBytes ? above[i - pixelBytes] : 0;
+      // With no row above, the predictor is the left byte; with nothing to the left, the one above.
+      if (!above) {
+        for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + row[i - pixelBytes]);
+        return true;
+      }
+      for (size_t i = 0; i < first; ++i) row[i] = uint8_t(row[i] + above[i]);
+      for (size_t i = pixelBytes; i < length; ++i) {
+        const int a = row[i - pixelBytes], b = above[i], c = above[i - pixelBytes];
         const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
         row[i] = uint8_t(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
       }
