@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +74,63 @@ uint32_t bigEndian32(const unsigned char* p) {
 // Adds, byte by byte without carries between them, the four bytes of `b` to those of `a`.
 uint32_t addBytes(uint32_t a, uint32_t b) { return ((a & 0x7f7f7f7fu) + (b & 0x7f7f7f7fu)) ^ ((a ^ b) & 0x80808080u); }
 
+// The "sub" filter of a row of four-byte pixels: each pixel adds the one to its left.
+void unfilterSub4(unsigned char* row, size_t length) {
+  size_t i = 0;
+  uint32_t left = 0;
+#if defined(__SSE2__)
+  // Four pixels a step: each adds those before it in the step (two shifted adds), then the last
+  // pixel of the step before.
+  __m128i before = _mm_setzero_si128();
+  for (; i + 16 <= length; i += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+    x = _mm_add_epi8(x, before);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), x);
+    before = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
+  }
+  left = uint32_t(_mm_cvtsi128_si32(before));
+#endif
+  for (; i + 4 <= length; i += 4) {
+    uint32_t p;
+    std::memcpy(&p, row + i, 4);
+    left = addBytes(p, left);
+    std::memcpy(row + i, &left, 4);
+  }
+}
+
+#if defined(__SSE2__)
+// The "Paeth" filter of a row of four-byte pixels with a row above, a pixel at a time, its four
+// bytes side by side in 16-bit lanes: the byte left (a), above (b) or above-left (c) that is closest
+// to a + b - c, in that order of preference when two are as close.
+void unfilterPaeth4(unsigned char* row, const unsigned char* above, size_t length) {
+  const __m128i zero = _mm_setzero_si128();
+  auto load = [&](const unsigned char* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+  };
+  auto magnitude = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+  __m128i a = zero, c = zero;
+  for (size_t i = 0; i + 4 <= length; i += 4) {
+    const __m128i b = load(above + i), x = load(row + i);
+    const __m128i towardsB = _mm_sub_epi16(b, c), towardsA = _mm_sub_epi16(a, c);
+    const __m128i pa = magnitude(towardsB), pb = magnitude(towardsA), pc = magnitude(_mm_add_epi16(towardsB, towardsA));
+    const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
+    const __m128i takeA = _mm_cmpeq_epi16(pa, least);
+    const __m128i takeB = _mm_andnot_si128(takeA, _mm_cmpeq_epi16(pb, least));
+    const __m128i takeC = _mm_andnot_si128(_mm_or_si128(takeA, takeB), _mm_set1_epi16(-1));
+    const __m128i predictor = _mm_or_si128(_mm_or_si128(_mm_and_si128(takeA, a), _mm_and_si128(takeB, b)),
+                                           _mm_and_si128(takeC, c));
+    a = _mm_and_si128(_mm_add_epi16(x, predictor), _mm_set1_epi16(0xff));
+    const int32_t out = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+    std::memcpy(row + i, &out, 4);
+    c = b;
+  }
+}
+#endif
+
 // Undoes one row's PNG filter in place; `above` is the row before it, already undone (null for the
 // first row). False for a filter type that does not exist. The first pixel, which has nothing to
 // its left, is done apart, so that the loops over the rest have no tests inside them.
@@ -81,14 +141,7 @@ bool unfilterRow(int filter, unsigned char* row, const unsigned char* above, siz
       return true;
     case 1:
       if (pixelBytes == 4) {
-        // Four bytes a step: each pixel adds the one to its left.
-        uint32_t left = 0;
-        for (size_t i = 0; i + 4 <= length; i += 4) {
-          uint32_t p;
-          std::memcpy(&p, row + i, 4);
-          left = addBytes(p, left);
-          std::memcpy(row + i, &left, 4);
-        }
+        unfilterSub4(row, length);
         return true;
       }
       for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + row[i - pixelBytes]);
@@ -111,6 +164,12 @@ bool unfilterRow(int filter, unsigned char* row, const unsigned char* above, siz
         for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + row[i - pixelBytes]);
         return true;
       }
+#if defined(__SSE2__)
+      if (pixelBytes == 4) {
+        unfilterPaeth4(row, above, length);
+        return true;
+      }
+#endif
       for (size_t i = 0; i < first; ++i) row[i] = uint8_t(row[i] + above[i]);
       for (size_t i = pixelBytes; i < length; ++i) {
         const int a = row[i - pixelBytes], b = above[i], c = above[i - pixelBytes];
