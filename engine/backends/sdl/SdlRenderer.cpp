@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine/OpaqueCore.h"
 #include "engine/Services.h"
 #include "engine/TextOutline.h"
@@ -102,6 +107,10 @@ SdlRenderer::~SdlRenderer() {
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
   fonts_.clear();
+  // Only once no font reads them any more.
+  for (auto& [file, bytes] : fontFiles_)
+    if (bytes.first) ::munmap(const_cast<void*>(bytes.first), bytes.second);
+  fontFiles_.clear();
   if (ttfStarted_) TTF_Quit();
   if (ownsRenderer_) SDL_DestroyRenderer(renderer_);
   if (ownedSurface_) SDL_FreeSurface(ownedSurface_);
@@ -200,10 +209,31 @@ TTF_Font* SdlRenderer::font(const std::string& file, float fontSize) {
   auto key = std::make_pair(file, pixelSize(fontSize));
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  // The pixel font's own hinting is kept: changing it turns its edges grey.
-  TTF_Font* opened = TTF_OpenFont(file.c_str(), key.second);
+  // The pixel font's own hinting is kept: changing it turns its edges grey. Every size reads the
+  // same mapped bytes: opened through a file each size sought and read the font's tables again
+  // with a thousand system calls (about 0.2 ms a size at start).
+  TTF_Font* opened = nullptr;
+  if (const auto* bytes = fontFile(file))
+    if (SDL_RWops* source = SDL_RWFromConstMem(bytes->first, int(bytes->second)))
+      opened = TTF_OpenFontRW(source, 1, key.second);
   fonts_.emplace(key, opened);
   return opened;
+}
+
+const std::pair<const void*, size_t>* SdlRenderer::fontFile(const std::string& file) {
+  auto it = fontFiles_.find(file);
+  if (it == fontFiles_.end()) {
+    std::pair<const void*, size_t> bytes{nullptr, 0};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size < INT32_MAX) {
+      void* mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (mapped != MAP_FAILED) bytes = {mapped, size_t(info.st_size)};
+    }
+    if (fd >= 0) ::close(fd);
+    it = fontFiles_.emplace(file, bytes).first;
+  }
+  return it->second.first ? &it->second : nullptr;
 }
 
 SdlRenderer::TextLayout SdlRenderer::layout(TTF_Font* f, const std::string& text, float boxWidth) const {

@@ -89,6 +89,9 @@ class SdlRenderer : public Renderer {
   };
 
   TTF_Font* font(const std::string& file, float fontSize);
+  // A font file's bytes, mapped into memory once for every size opened from it (as FreeType maps a
+  // font it opens by name): null when the file cannot be read.
+  const std::pair<const void*, size_t>* fontFile(const std::string& file);
   TextLayout layout(TTF_Font* font, const std::string& text, float boxWidth) const;
   uint32_t addTexture(SDL_Texture* texture, int width, int height);
   const TextureEntry* findTexture(uint32_t id) const;
@@ -124,6 +127,7 @@ class SdlRenderer : public Renderer {
   std::unordered_map<uint32_t, Canvas> canvases_;
   bool drawingIntoCanvas_ = false;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // null: the file could not be opened
+  std::map<std::string, std::pair<const void*, size_t>> fontFiles_;  // mapped; {null, 0}: unreadable
   TextMeasureCache measured_;
   std::vector<Rect> clipStack_;  // output pixels, each inside the one below
   bool clippedAway_ = false;     // the current clip is empty: nothing is drawn
