@@ -219,9 +219,9 @@ bool decodePlainPng(const Bytes& file, PngPixels& out) {
     }
     at += size_t(length) + 12;
   }
-  // Inflated, each row is a filter byte and the row's bytes. The rows are undone in place, each
-  // moved down onto the row before it by its filter byte and more, so that the same buffer ends as
-  // the picture's rows one after the other: one large buffer, written once.
+  // Inflated, each row is a filter byte and the row's bytes. The rows are undone where they lie and
+  // handed on there, a byte of filter type between each and the next: one large buffer, written
+  // once and never moved.
   const size_t rowBytes = size_t(width) * channels, filteredBytes = size_t(height) * (rowBytes + 1);
   std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[filteredBytes]);
   libdeflate_decompressor* inflater = buffer ? libdeflate_alloc_decompressor() : nullptr;
@@ -231,24 +231,30 @@ bool decodePlainPng(const Bytes& file, PngPixels& out) {
                                                               buffer.get(), filteredBytes, &produced);
   libdeflate_free_decompressor(inflater);
   if (result != LIBDEFLATE_SUCCESS || produced != filteredBytes) return false;
-  unsigned char* pixels = buffer.get();
+  const size_t stride = rowBytes + 1;
   for (size_t y = 0; y < height; ++y) {
-    unsigned char* row = pixels + y * rowBytes;
-    const int filter = pixels[y * (rowBytes + 1)];
-    std::memmove(row, pixels + y * (rowBytes + 1) + 1, rowBytes);
-    if (!unfilterRow(filter, row, y > 0 ? row - rowBytes : nullptr, rowBytes, channels)) return false;
+    unsigned char* row = buffer.get() + y * stride + 1;
+    if (!unfilterRow(row[-1], row, y > 0 ? row - stride : nullptr, rowBytes, channels)) return false;
   }
   out.width = int(width);
   out.height = int(height);
   if (channels == 4) {
-    out.rgba = std::move(buffer);
+    out.buffer = std::move(buffer);
+    out.rgba = out.buffer.get() + 1;
+    out.rowPitch = int(stride);
     return true;
   }
-  out.rgba.reset(new (std::nothrow) unsigned char[size_t(width) * height * 4]);
-  if (!out.rgba) return false;
-  for (size_t i = 0, n = size_t(width) * height; i < n; ++i) {
-    std::memcpy(&out.rgba[4 * i], pixels + 3 * i, 3);
-    out.rgba[4 * i + 3] = 255;
+  out.buffer.reset(new (std::nothrow) unsigned char[size_t(width) * height * 4]);
+  if (!out.buffer) return false;
+  out.rgba = out.buffer.get();
+  out.rowPitch = int(width) * 4;
+  for (size_t y = 0; y < height; ++y) {
+    const unsigned char* from = buffer.get() + y * stride + 1;
+    unsigned char* to = out.row(int(y));
+    for (size_t x = 0; x < width; ++x) {
+      std::memcpy(to + 4 * x, from + 3 * x, 3);
+      to[4 * x + 3] = 255;
+    }
   }
   return true;
 }
@@ -286,7 +292,9 @@ bool readPngFile(const std::string& path, PngPixels& out, std::string* error) {
   }
   out.width = int(image.width);
   out.height = int(image.height);
-  out.rgba = std::move(rgba);
+  out.buffer = std::move(rgba);
+  out.rgba = out.buffer.get();
+  out.rowPitch = out.width * 4;
   return true;
 }
 
@@ -299,8 +307,8 @@ SDL_Surface* loadPngFile(const std::string& path, std::string* error) {
     return nullptr;
   }
   for (int y = 0; y < image.height; ++y)
-    std::memcpy(static_cast<unsigned char*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
-                image.rgba.get() + size_t(y) * size_t(image.pitch()), size_t(image.pitch()));
+    std::memcpy(static_cast<unsigned char*>(surface->pixels) + size_t(y) * size_t(surface->pitch), image.row(y),
+                size_t(image.width) * 4);
   return surface;
 }
 

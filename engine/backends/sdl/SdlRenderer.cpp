@@ -162,17 +162,17 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   // A texture filled straight from the decoded pixels (no surface between), in their own layout or,
   // for a wholly opaque image, the output's.
   const int w = image.width, h = image.height;
-  const Rect opaque = everyPixelOpaque(image.rgba.get(), w, h, image.pitch())
-                         ? Rect(0, 0, float(w), float(h))
-                         : opaqueCore(image.rgba.get(), w, h, image.pitch());
+  const Rect opaque = everyPixelOpaque(image.rgba, w, h, image.pitch()) ? Rect(0, 0, float(w), float(h))
+                                                                      : opaqueCore(image.rgba, w, h, image.pitch());
   // A wholly opaque image is kept in the output's own layout when that is blue, green, red and a
   // fourth byte in memory: drawn at full strength it is then copied row by row, not blended pixel
   // by pixel with its channels swapped (the same pixels, several times cheaper in software).
   const bool whollyOpaque = opaque.size.width >= float(w) && opaque.size.height >= float(h);
   const Uint32 format = whollyOpaque && bgrxOutput() ? outputFormat() : Uint32(SDL_PIXELFORMAT_RGBA32);
-  if (format != SDL_PIXELFORMAT_RGBA32) swapRedAndBlue(image.rgba.get(), size_t(w) * size_t(h));
+  if (format != SDL_PIXELFORMAT_RGBA32)
+    for (int y = 0; y < h; ++y) swapRedAndBlue(image.row(y), size_t(w));
   SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (texture && SDL_UpdateTexture(texture, nullptr, image.rgba.get(), image.pitch()) != 0) {
+  if (texture && SDL_UpdateTexture(texture, nullptr, image.rgba, image.pitch()) != 0) {
     SDL_DestroyTexture(texture);
     texture = nullptr;
   }
