@@ -210,8 +210,8 @@ TTF_Font* SdlRenderer::font(const std::string& file, float fontSize) {
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   // The pixel font's own hinting is kept: changing it turns its edges grey. Every size reads the
-  // same mapped bytes: opened through a file each size sought and read the font's tables again
-  // with a thousand system calls (about 0.2 ms a size at start).
+  // same mapped bytes: opened by name, each size read the font's tables through the file again,
+  // with hundreds of seeks and reads (about 0.2 ms a size at start).
   TTF_Font* opened = nullptr;
   if (const auto* bytes = fontFile(file))
     if (SDL_RWops* source = SDL_RWFromConstMem(bytes->first, int(bytes->second)))
