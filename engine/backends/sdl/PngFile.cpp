@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,13 +71,79 @@ uint32_t bigEndian32(const unsigned char* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
+// Adds, byte by byte without carries between them, the four bytes of `b` to those of `a`.
+uint32_t addBytes(uint32_t a, uint32_t b) { return ((a & 0x7f7f7f7fu) + (b & 0x7f7f7f7fu)) ^ ((a ^ b) & 0x80808080u); }
+
+// The "sub" filter of a row of four-byte pixels: each pixel adds the one to its left.
+void unfilterSub4(unsigned char* row, size_t length) {
+  size_t i = 0;
+  uint32_t left = 0;
+#if defined(__SSE2__)
+  // Four pixels a step: each adds those before it in the step (two shifted adds), then the last
+  // pixel of the step before.
+  __m128i before = _mm_setzero_si128();
+  for (; i + 16 <= length; i += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+    x = _mm_add_epi8(x, before);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), x);
+    before = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
+  }
+  left = uint32_t(_mm_cvtsi128_si32(before));
+#endif
+  for (; i + 4 <= length; i += 4) {
+    uint32_t p;
+    std::memcpy(&p, row + i, 4);
+    left = addBytes(p, left);
+    std::memcpy(row + i, &left, 4);
+  }
+}
+
+#if defined(__SSE2__)
+// The "Paeth" filter of a row of four-byte pixels with a row above, a pixel at a time, its four
+// bytes side by side in 16-bit lanes: the byte left (a), above (b) or above-left (c) that is closest
+// to a + b - c, in that order of preference when two are as close.
+void unfilterPaeth4(unsigned char* row, const unsigned char* above, size_t length) {
+  const __m128i zero = _mm_setzero_si128();
+  auto load = [&](const unsigned char* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+  };
+  auto magnitude = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+  __m128i a = zero, c = zero;
+  for (size_t i = 0; i + 4 <= length; i += 4) {
+    const __m128i b = load(above + i), x = load(row + i);
+    const __m128i towardsB = _mm_sub_epi16(b, c), towardsA = _mm_sub_epi16(a, c);
+    const __m128i pa = magnitude(towardsB), pb = magnitude(towardsA), pc = magnitude(_mm_add_epi16(towardsB, towardsA));
+    const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
+    const __m128i takeA = _mm_cmpeq_epi16(pa, least);
+    const __m128i takeB = _mm_andnot_si128(takeA, _mm_cmpeq_epi16(pb, least));
+    const __m128i takeC = _mm_andnot_si128(_mm_or_si128(takeA, takeB), _mm_set1_epi16(-1));
+    const __m128i predictor = _mm_or_si128(_mm_or_si128(_mm_and_si128(takeA, a), _mm_and_si128(takeB, b)),
+                                           _mm_and_si128(takeC, c));
+    a = _mm_and_si128(_mm_add_epi16(x, predictor), _mm_set1_epi16(0xff));
+    const int32_t out = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+    std::memcpy(row + i, &out, 4);
+    c = b;
+  }
+}
+#endif
+
 // Undoes one row's PNG filter in place; `above` is the row before it, already undone (null for the
-// first row). False for a filter type that does not exist.
+// first row). False for a filter type that does not exist. The first pixel, which has nothing to
+// its left, is done apart, so that the loops over the rest have no tests inside them.
 bool unfilterRow(int filter, unsigned char* row, const unsigned char* above, size_t length, size_t pixelBytes) {
+  const size_t first = std::min(pixelBytes, length);
   switch (filter) {
     case 0:
       return true;
     case 1:
+      if (pixelBytes == 4) {
+        unfilterSub4(row, length);
+        return true;
+      }
       for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + row[i - pixelBytes]);
       return true;
     case 2:
@@ -81,15 +151,28 @@ bool unfilterRow(int filter, unsigned char* row, const unsigned char* above, siz
         for (size_t i = 0; i < length; ++i) row[i] = uint8_t(row[i] + above[i]);
       return true;
     case 3:
-      for (size_t i = 0; i < length; ++i) {
-        const int left = i >= pixelBytes ? row[i - pixelBytes] : 0, up = above ? above[i] : 0;
-        row[i] = uint8_t(row[i] + (left + up) / 2);
+      if (!above) {
+        for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + row[i - pixelBytes] / 2);
+        return true;
       }
+      for (size_t i = 0; i < first; ++i) row[i] = uint8_t(row[i] + above[i] / 2);
+      for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + (row[i - pixelBytes] + above[i]) / 2);
       return true;
     case 4:
-      for (size_t i = 0; i < length; ++i) {
-        const int a = i >= pixelBytes ? row[i - pixelBytes] : 0, b = above ? above[i] : 0;
-        const int c = above && i >= pixelBytes ? above[i - pixelBytes] : 0;
+      // With no row above, the predictor is the left byte; with nothing to the left, the one above.
+      if (!above) {
+        for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + row[i - pixelBytes]);
+        return true;
+      }
+#if defined(__SSE2__)
+      if (pixelBytes == 4) {
+        unfilterPaeth4(row, above, length);
+        return true;
+      }
+#endif
+      for (size_t i = 0; i < first; ++i) row[i] = uint8_t(row[i] + above[i]);
+      for (size_t i = pixelBytes; i < length; ++i) {
+        const int a = row[i - pixelBytes], b = above[i], c = above[i - pixelBytes];
         const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
         row[i] = uint8_t(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
       }
@@ -136,9 +219,9 @@ bool decodePlainPng(const Bytes& file, PngPixels& out) {
     }
     at += size_t(length) + 12;
   }
-  // Inflated, each row is a filter byte and the row's bytes. The rows are undone in place, each
-  // moved down onto the row before it by its filter byte and more, so that the same buffer ends as
-  // the picture's rows one after the other: one large buffer, written once.
+  // Inflated, each row is a filter byte and the row's bytes. The rows are undone where they lie and
+  // handed on there, a byte of filter type between each and the next: one large buffer, written
+  // once and never moved.
   const size_t rowBytes = size_t(width) * channels, filteredBytes = size_t(height) * (rowBytes + 1);
   std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[filteredBytes]);
   libdeflate_decompressor* inflater = buffer ? libdeflate_alloc_decompressor() : nullptr;
@@ -148,24 +231,30 @@ bool decodePlainPng(const Bytes& file, PngPixels& out) {
                                                               buffer.get(), filteredBytes, &produced);
   libdeflate_free_decompressor(inflater);
   if (result != LIBDEFLATE_SUCCESS || produced != filteredBytes) return false;
-  unsigned char* pixels = buffer.get();
+  const size_t stride = rowBytes + 1;
   for (size_t y = 0; y < height; ++y) {
-    unsigned char* row = pixels + y * rowBytes;
-    const int filter = pixels[y * (rowBytes + 1)];
-    std::memmove(row, pixels + y * (rowBytes + 1) + 1, rowBytes);
-    if (!unfilterRow(filter, row, y > 0 ? row - rowBytes : nullptr, rowBytes, channels)) return false;
+    unsigned char* row = buffer.get() + y * stride + 1;
+    if (!unfilterRow(row[-1], row, y > 0 ? row - stride : nullptr, rowBytes, channels)) return false;
   }
   out.width = int(width);
   out.height = int(height);
   if (channels == 4) {
-    out.rgba = std::move(buffer);
+    out.buffer = std::move(buffer);
+    out.rgba = out.buffer.get() + 1;
+    out.rowPitch = int(stride);
     return true;
   }
-  out.rgba.reset(new (std::nothrow) unsigned char[size_t(width) * height * 4]);
-  if (!out.rgba) return false;
-  for (size_t i = 0, n = size_t(width) * height; i < n; ++i) {
-    std::memcpy(&out.rgba[4 * i], pixels + 3 * i, 3);
-    out.rgba[4 * i + 3] = 255;
+  out.buffer.reset(new (std::nothrow) unsigned char[size_t(width) * height * 4]);
+  if (!out.buffer) return false;
+  out.rgba = out.buffer.get();
+  out.rowPitch = int(width) * 4;
+  for (size_t y = 0; y < height; ++y) {
+    const unsigned char* from = buffer.get() + y * stride + 1;
+    unsigned char* to = out.row(int(y));
+    for (size_t x = 0; x < width; ++x) {
+      std::memcpy(to + 4 * x, from + 3 * x, 3);
+      to[4 * x + 3] = 255;
+    }
   }
   return true;
 }
@@ -203,7 +292,9 @@ bool readPngFile(const std::string& path, PngPixels& out, std::string* error) {
   }
   out.width = int(image.width);
   out.height = int(image.height);
-  out.rgba = std::move(rgba);
+  out.buffer = std::move(rgba);
+  out.rgba = out.buffer.get();
+  out.rowPitch = out.width * 4;
   return true;
 }
 
@@ -216,8 +307,8 @@ SDL_Surface* loadPngFile(const std::string& path, std::string* error) {
     return nullptr;
   }
   for (int y = 0; y < image.height; ++y)
-    std::memcpy(static_cast<unsigned char*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
-                image.rgba.get() + size_t(y) * size_t(image.pitch()), size_t(image.pitch()));
+    std::memcpy(static_cast<unsigned char*>(surface->pixels) + size_t(y) * size_t(surface->pitch), image.row(y),
+                size_t(image.width) * 4);
   return surface;
 }
 

@@ -7,11 +7,15 @@ struct SDL_Surface;
 
 namespace eng {
 
-// A picture's pixels as 8-bit RGBA, rows one after the other from the top.
+// A picture's pixels as 8-bit RGBA, rows from the top, each `pitch` bytes after the one before (a
+// row may be followed by a byte the decoder left there).
 struct PngPixels {
-  std::unique_ptr<unsigned char[]> rgba;
+  std::unique_ptr<unsigned char[]> buffer;  // holds the rows
+  unsigned char* rgba = nullptr;            // the first row
   int width = 0, height = 0;
-  int pitch() const { return width * 4; }
+  int rowPitch = 0;
+  int pitch() const { return rowPitch; }
+  unsigned char* row(int y) const { return rgba + size_t(y) * size_t(rowPitch); }
 };
 
 // Reads the PNG at `path`, whatever its own colour type, or says why not.

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/OpaqueCore.h"
 #include "engine/Services.h"
@@ -9,6 +15,7 @@
 #include "engine/TextWrap.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/backends/sdl/PngFile.h"
+#include "engine/backends/sdl/ScaledCopyCut.h"
 
 namespace eng {
 
@@ -30,6 +37,28 @@ Rect intersection(const Rect& a, const Rect& b) {
   return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
 }
 
+// Whether every pixel of straight RGBA rows is fully opaque, a row at a time: the core grown from the
+// centre is then the whole picture, found without walking its columns.
+bool everyPixelOpaque(const uint8_t* rgba, int width, int height, int pitch) {
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = rgba + size_t(y) * size_t(pitch);
+    uint8_t all = 255;
+    for (int x = 0; x < width; ++x) all &= row[4 * x + 3];
+    if (all != 255) return false;
+  }
+  return true;
+}
+
+// RGBA bytes to BGRA in place, four bytes at a time.
+void swapRedAndBlue(uint8_t* pixels, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t p;
+    std::memcpy(&p, pixels + 4 * i, 4);
+    p = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+    std::memcpy(pixels + 4 * i, &p, 4);
+  }
+}
+
 // Fonts are opened at whole pixel sizes.
 int pixelSize(float fontSize) { return std::max(1, static_cast<int>(std::lround(fontSize))); }
 
@@ -41,6 +70,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* ownedSurface, Size
   ttfStarted_ = TTF_Init() == 0;
   if (!ttfStarted_) logOnce(std::string("Text is not available: ") + TTF_GetError());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   vertexScratch_.reserve(64);
   clipStack_.reserve(8);
   updateOutputSize();
@@ -76,6 +107,10 @@ SdlRenderer::~SdlRenderer() {
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
   fonts_.clear();
+  // Only once no font reads them any more.
+  for (auto& [file, bytes] : fontFiles_)
+    if (bytes.first) ::munmap(const_cast<void*>(bytes.first), bytes.second);
+  fontFiles_.clear();
   if (ttfStarted_) TTF_Quit();
   if (ownsRenderer_) SDL_DestroyRenderer(renderer_);
   if (ownedSurface_) SDL_FreeSurface(ownedSurface_);
@@ -127,20 +162,17 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   // A texture filled straight from the decoded pixels (no surface between), in their own layout or,
   // for a wholly opaque image, the output's.
   const int w = image.width, h = image.height;
-  const Rect opaque = opaqueCore(image.rgba.get(), w, h, image.pitch());
+  const Rect opaque = everyPixelOpaque(image.rgba, w, h, image.pitch()) ? Rect(0, 0, float(w), float(h))
+                                                                      : opaqueCore(image.rgba, w, h, image.pitch());
   // A wholly opaque image is kept in the output's own layout when that is blue, green, red and a
   // fourth byte in memory: drawn at full strength it is then copied row by row, not blended pixel
   // by pixel with its channels swapped (the same pixels, several times cheaper in software).
   const bool whollyOpaque = opaque.size.width >= float(w) && opaque.size.height >= float(h);
   const Uint32 format = whollyOpaque && bgrxOutput() ? outputFormat() : Uint32(SDL_PIXELFORMAT_RGBA32);
-  if (format != SDL_PIXELFORMAT_RGBA32) {
-    for (int y = 0; y < h; ++y) {
-      uint8_t* row = image.rgba.get() + size_t(y) * size_t(image.pitch());
-      for (int x = 0; x < w; ++x) std::swap(row[4 * x], row[4 * x + 2]);
-    }
-  }
+  if (format != SDL_PIXELFORMAT_RGBA32)
+    for (int y = 0; y < h; ++y) swapRedAndBlue(image.row(y), size_t(w));
   SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (texture && SDL_UpdateTexture(texture, nullptr, image.rgba.get(), image.pitch()) != 0) {
+  if (texture && SDL_UpdateTexture(texture, nullptr, image.rgba, image.pitch()) != 0) {
     SDL_DestroyTexture(texture);
     texture = nullptr;
   }
@@ -150,6 +182,7 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   }
   out.id = addTexture(texture, w, h);
   textures_[out.id].opaque = opaque;
+  textures_[out.id].format = format;
   out.width = w;
   out.height = h;
   return true;
@@ -176,10 +209,31 @@ TTF_Font* SdlRenderer::font(const std::string& file, float fontSize) {
   auto key = std::make_pair(file, pixelSize(fontSize));
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  // The pixel font's own hinting is kept: changing it turns its edges grey.
-  TTF_Font* opened = TTF_OpenFont(file.c_str(), key.second);
+  // The pixel font's own hinting is kept: changing it turns its edges grey. Every size reads the
+  // same mapped bytes: opened by name, each size read the font's tables through the file again,
+  // with hundreds of seeks and reads (about 0.2 ms a size at start).
+  TTF_Font* opened = nullptr;
+  if (const auto* bytes = fontFile(file))
+    if (SDL_RWops* source = SDL_RWFromConstMem(bytes->first, int(bytes->second)))
+      opened = TTF_OpenFontRW(source, 1, key.second);
   fonts_.emplace(key, opened);
   return opened;
+}
+
+const std::pair<const void*, size_t>* SdlRenderer::fontFile(const std::string& file) {
+  auto it = fontFiles_.find(file);
+  if (it == fontFiles_.end()) {
+    std::pair<const void*, size_t> bytes{nullptr, 0};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size < INT32_MAX) {
+      void* mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (mapped != MAP_FAILED) bytes = {mapped, size_t(info.st_size)};
+    }
+    if (fd >= 0) ::close(fd);
+    it = fontFiles_.emplace(file, bytes).first;
+  }
+  return it->second.first ? &it->second : nullptr;
 }
 
 SdlRenderer::TextLayout SdlRenderer::layout(TTF_Font* f, const std::string& text, float boxWidth) const {
@@ -342,9 +396,49 @@ void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, 
                       u1 * float(entry->width) <= o.maxX() && v0 * float(entry->height) >= o.minY() &&
                       v1 * float(entry->height) <= o.maxY();
   if (covers) SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_NONE);
-  SDL_RenderGeometry(renderer_, entry->texture, v, 4, kIndices, 6);
+  // A whole opaque picture in the output's format, untinted and upright, is copied by SDL's software
+  // renderer unblended and scaled row by row; across the output's edge only its visible part is.
+  const bool visiblePartOnly = covers && software_ && tint.r == 255 && tint.g == 255 && tint.b == 255 && u0 == 0 &&
+                               v0 == 0 && u1 == 1 && v1 == 1 && entry->format == outputFormat() &&
+                               bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y;
+  if (!visiblePartOnly || !drawVisiblePart(*entry, tl, br)) SDL_RenderGeometry(renderer_, entry->texture, v, 4, kIndices, 6);
   if (covers) SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
   ++drawCallsThisFrame;
+}
+
+bool SdlRenderer::drawVisiblePart(const TextureEntry& entry, Vec2 topLeft, Vec2 bottomRight) {
+  // SDL copies onto whole pixels, its float corners cut towards zero. Only corners within a hair of
+  // a whole pixel, where cutting and rounding agree, are taken: the rectangle is then beyond doubt.
+  auto pixel = [](float v, int& out) {
+    if (!(std::fabs(v) < 1e6f)) return false;
+    const float nearest = std::round(v);
+    out = int(nearest);
+    return std::fabs(v - nearest) < 1e-3f && int(v) == out;
+  };
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!pixel(topLeft.x, x0) || !pixel(topLeft.y, y0) || !pixel(bottomRight.x, x1) || !pixel(bottomRight.y, y1)) return false;
+  int w = 0, h = 0;
+  if (!pixel(bottomRight.x - topLeft.x, w) || !pixel(bottomRight.y - topLeft.y, h) || w != x1 - x0 || h != y1 - y0)
+    return false;
+  const SDL_Rect drawn{x0, y0, w, h};
+  int outputW = 0, outputH = 0;
+  if (drawn.w <= 0 || drawn.h <= 0 || SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) != 0) return false;
+  // Inside the output SDL scales straight onto it already; unscaled copies are cut exactly anyway.
+  const bool crossesEdge = drawn.x < 0 || drawn.y < 0 || drawn.x + drawn.w > outputW || drawn.y + drawn.h > outputH;
+  if (!crossesEdge || (drawn.w == entry.width && drawn.h == entry.height)) return false;
+  // What shows: the copy within the output and the clip (SDL copies its temporary surface clipped).
+  const SDL_Rect output{0, 0, outputW, outputH};
+  SDL_Rect visible{};
+  if (!SDL_IntersectRect(&drawn, &output, &visible)) return true;
+  if (!clipStack_.empty()) {
+    const SDL_Rect clip = roundedRect(clipStack_.back());
+    if (!SDL_IntersectRect(&visible, &clip, &visible)) return true;
+  }
+  const auto columns = visibleTexels(entry.width, drawn.w, visible.x - drawn.x, visible.w);
+  const auto rows = visibleTexels(entry.height, drawn.h, visible.y - drawn.y, visible.h);
+  if (!columns || !rows) return false;
+  const SDL_Rect texels{columns->first, rows->first, columns->length, rows->length};
+  return SDL_RenderCopy(renderer_, entry.texture, &texels, &visible) == 0;
 }
 
 void SdlRenderer::drawImage(uint32_t imageId, const Rect& src, const Vec2 corners[4], Color4B tint) {

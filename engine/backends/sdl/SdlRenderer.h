@@ -77,6 +77,7 @@ class SdlRenderer : public Renderer {
     int width = 0;
     int height = 0;
     Rect opaque;  // an image's fully opaque part, in its pixels
+    Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
   };
   // A text layout: the lines and the block they make, in raster pixels.
   struct TextLayout {
@@ -88,10 +89,16 @@ class SdlRenderer : public Renderer {
   };
 
   TTF_Font* font(const std::string& file, float fontSize);
+  // A font file's bytes, mapped into memory once for every size opened from it (as FreeType maps a
+  // font it opens by name): null when the file cannot be read.
+  const std::pair<const void*, size_t>* fontFile(const std::string& file);
   TextLayout layout(TTF_Font* font, const std::string& text, float boxWidth) const;
   uint32_t addTexture(SDL_Texture* texture, int width, int height);
   const TextureEntry* findTexture(uint32_t id) const;
   void drawQuad(uint32_t id, float u0, float v0, float u1, float v1, const Vec2 corners[4], Color4B tint);
+  // Draws the visible part of a whole opaque picture scaled across the edge of the output, with the
+  // texels SDL's own scaling of the whole would show there; false when it cannot, and nothing drawn.
+  bool drawVisiblePart(const TextureEntry& entry, Vec2 topLeft, Vec2 bottomRight);
   void applyClip();
   // Clears the output as beginFrame asked, unless the fill about to be drawn covers the screen.
   void clearIfPending(bool screenCovered);
@@ -107,6 +114,7 @@ class SdlRenderer : public Renderer {
   Letterbox letterbox_;
   DebugLog* log_;
   bool ownsRenderer_;
+  bool software_ = false;  // SDL's software renderer (whose scaled copies drawVisiblePart follows)
   uint32_t nextId_ = 1;
   std::unordered_map<uint32_t, TextureEntry> textures_;
   // A canvas: a render target texture of the output's size, made when first drawn into.
@@ -119,6 +127,7 @@ class SdlRenderer : public Renderer {
   std::unordered_map<uint32_t, Canvas> canvases_;
   bool drawingIntoCanvas_ = false;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // null: the file could not be opened
+  std::map<std::string, std::pair<const void*, size_t>> fontFiles_;  // mapped; {null, 0}: unreadable
   TextMeasureCache measured_;
   std::vector<Rect> clipStack_;  // output pixels, each inside the one below
   bool clippedAway_ = false;     // the current clip is empty: nothing is drawn
