@@ -227,8 +227,8 @@ StartupFigures measureStartup(const fs::path& work) {
   return figures;
 }
 
-// The game's start in a window on the display against the trivial window program, ten times each,
-// alternating; the medians. A first, unmeasured start writes the save, as a returning player has it.
+// The game's start in a window on the display against the trivial window program, 21 times each,
+// alternating; the medians (a start is short, and a window's start swings with the X server's load). A first, unmeasured start writes the save, as a returning player has it.
 StartupFigures measureWindowStartup(int display, const fs::path& work) {
   StartupFigures figures;
   const std::vector<std::string> env = {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11",
@@ -238,7 +238,7 @@ StartupFigures measureWindowStartup(int display, const fs::path& work) {
   if (!runChild({TARNWOLD_PROBE_PATH, "startup-window", "0", out.string(), data.string()}, "/dev/null", env).ok)
     return figures;
   std::vector<double> game, trivial;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 21; ++i) {
     std::string t0 = std::to_string(monotonicNanoseconds());
     if (!runChild({TARNWOLD_PROBE_PATH, "startup-window", t0, out.string(), data.string()}, "/dev/null", env).ok)
       return figures;
