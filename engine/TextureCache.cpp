@@ -17,6 +17,13 @@ std::string TextureCache::resolve(const std::string& name) const {
   return assetRoot_ + "/" + name;
 }
 
+const std::string& TextureCache::fontPath(const std::string& fontFile) {
+  auto it = fontPaths_.find(fontFile);
+  if (it != fontPaths_.end()) return it->second;
+  noteAsked(fontFile);
+  return fontPaths_.emplace(fontFile, resolve(fontFile)).first->second;
+}
+
 void TextureCache::noteMissing(const std::string& name, const char* what) {
   if (namesMissing_.insert(name).second && log_)
     log_->write(std::string("Missing ") + what + " \"" + name + "\" (looked in " + resolve(name) + ")");
