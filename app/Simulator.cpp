@@ -178,11 +178,14 @@ void Simulator::noteShownLayer(eng::Node* layer) {
 }
 
 void Simulator::step() {
+  const unsigned taps = bot_.taps();
   bot_.act(director(), shownLayer());
-  observe();  // a touch may have started a new scene
+  // A tap may have started a new scene; without one the game is as the last look left it.
+  if (bot_.taps() != taps || !observedLastFrame_) observe();
   director().mainLoop(kFrameSeconds);
   ++frames_;
   observe();
+  observedLastFrame_ = true;
 }
 
 void Simulator::observe() {
@@ -256,6 +259,7 @@ void Simulator::finishLastRun() {
   for (int frame = 0; run && !run->gameOver && frame < 60; ++frame) {
     director().mainLoop(kFrameSeconds);
     ++frames_;
+    observedLastFrame_ = false;
   }
 }
 
