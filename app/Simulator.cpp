@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <unordered_map>
 
 #include "app/App.h"
 #include "app/AppOptions.h"
@@ -50,17 +51,31 @@ constexpr double kMaxSecondsBetweenRuns = 120;
 // The save of a simulation: values in memory, flushes that succeed and write nothing.
 class SimulationStore : public eng::ProgressStore {
  public:
-  explicit SimulationStore(SaveValues values) : values_(std::move(values)) {}
-  int32_t getInteger(const std::string& key, int32_t defaultValue) const override {
-    auto it = values_.find(key);
-    return it == values_.end() ? defaultValue : it->second;
+  explicit SimulationStore(SaveValues values) : values_(std::move(values)) {
+    byKey_.reserve(values_.size());
+    for (auto it = values_.begin(); it != values_.end(); ++it) byKey_.emplace(it->first, it);
   }
-  void setInteger(const std::string& key, int32_t value) override { values_[key] = value; }
+  int32_t getInteger(const std::string& key, int32_t defaultValue) const override {
+    auto it = byKey_.find(key);
+    return it == byKey_.end() ? defaultValue : it->second->second;
+  }
+  void setInteger(const std::string& key, int32_t value) override {
+    auto it = byKey_.find(key);
+    if (it != byKey_.end()) {
+      it->second->second = value;
+      return;
+    }
+    auto added = values_.emplace(key, value).first;
+    byKey_.emplace(key, added);
+  }
   bool flush() override { return true; }
   const SaveValues& values() const { return values_; }
 
  private:
-  SaveValues values_;
+  SaveValues values_;  // in key order, as the save is written
+  // The same values found by a hash of the key: the run reads its upgrades and counters many times a
+  // row, and a sorted map compares whole keys at every level.
+  std::unordered_map<std::string, SaveValues::iterator> byKey_;
 };
 
 // Ads are ready or not, as the settings say; showing one does nothing and never waits.
