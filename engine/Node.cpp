@@ -116,10 +116,23 @@ Scene* Node::getScene() const {
 
 void Node::sortChildrenIfNeeded() const {
   if (!childrenNeedSort_) return;
-  std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+  auto drawnBefore = [](const Node* a, const Node* b) {
     if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
     return a->orderOfArrival_ < b->orderOfArrival_;
-  });
+  };
+  // No two children are equal in that order, so any sort gives the same list. Most nodes have a few
+  // children, mostly in order already: an insertion sort, in place, with no buffer to allocate.
+  constexpr size_t kInsertionSortUpTo = 32;
+  if (children_.size() <= kInsertionSortUpTo) {
+    for (size_t i = 1; i < children_.size(); ++i) {
+      Node* child = children_[i];
+      size_t j = i;
+      for (; j > 0 && drawnBefore(child, children_[j - 1]); --j) children_[j] = children_[j - 1];
+      children_[j] = child;
+    }
+  } else {
+    std::sort(children_.begin(), children_.end(), drawnBefore);
+  }
   childrenNeedSort_ = false;
 }
 
