@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/App.h"
@@ -53,7 +54,7 @@ class SimulationStore : public eng::ProgressStore {
  public:
   explicit SimulationStore(SaveValues values) : values_(std::move(values)) {
     byKey_.reserve(values_.size());
-    for (auto it = values_.begin(); it != values_.end(); ++it) byKey_.emplace(it->first, it);
+    for (auto it = values_.begin(); it != values_.end(); ++it) byKey_.emplace(std::string_view(it->first), it);
   }
   int32_t getInteger(const std::string& key, int32_t defaultValue) const override {
     auto it = byKey_.find(key);
@@ -66,16 +67,16 @@ class SimulationStore : public eng::ProgressStore {
       return;
     }
     auto added = values_.emplace(key, value).first;
-    byKey_.emplace(key, added);
+    byKey_.emplace(std::string_view(added->first), added);
   }
   bool flush() override { return true; }
   const SaveValues& values() const { return values_; }
 
  private:
   SaveValues values_;  // in key order, as the save is written
-  // The same values found by a hash of the key: the run reads its upgrades and counters many times a
-  // row, and a sorted map compares whole keys at every level.
-  std::unordered_map<std::string, SaveValues::iterator> byKey_;
+  // The same values found by a hash of the key (the map's own, whose nodes stay put): the run reads
+  // its upgrades and counters many times a row, and a sorted map compares whole keys at every level.
+  std::unordered_map<std::string_view, SaveValues::iterator> byKey_;
 };
 
 // Ads are ready or not, as the settings say; showing one does nothing and never waits.
