@@ -5,7 +5,9 @@
 namespace eng {
 
 TextureCache::TextureCache(Renderer& renderer, std::string assetRoot, DebugLog* log)
-    : renderer_(renderer), assetRoot_(std::move(assetRoot)), log_(log) {}
+    : renderer_(renderer), assetRoot_(std::move(assetRoot)), log_(log) {
+  textures_.reserve(kExpectedPictures);  // grown once, not rehashed as a game's pictures arrive
+}
 
 TextureCache::~TextureCache() {
   for (auto& [name, texture] : textures_)

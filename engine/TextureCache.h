@@ -58,6 +58,7 @@ class TextureCache {
     using is_transparent = void;
     size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
   };
+  static constexpr size_t kExpectedPictures = 512;  // the game has some three hundred
   std::unordered_map<std::string, RefPtr<Texture>, NameHash, std::equal_to<>> textures_;
   std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> fontPaths_;
   std::set<std::string> namesAsked_;
