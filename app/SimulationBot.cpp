@@ -71,6 +71,7 @@ void SimulationBot::tap(eng::Director& director, const eng::Node* node) {
   director.touchBegan(0, p);
   director.touchEnded(0, p);
   waitFrames_ = kReactionFrames;
+  ++taps_;
 }
 
 void SimulationBot::act(eng::Director& director, const ShownLayer& shown) {

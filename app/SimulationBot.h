@@ -64,6 +64,8 @@ class SimulationBot {
   SimulationPolicy policy() const { return policy_; }
   // Taps the bot made on a run's island that did not make the hero hop (they hit something else).
   int missedHops() const { return missedHops_; }
+  // Every tap so far: a frame with no new tap left the game as the last frame did.
+  unsigned taps() const { return taps_; }
 
  private:
   static constexpr int kReactionFrames = 15;  // kReactionSeconds at 60 frames a second
@@ -78,6 +80,7 @@ class SimulationBot {
   int waitFrames_ = kReactionFrames;
   bool couldMove_ = false;
   int missedHops_ = 0;
+  unsigned taps_ = 0;
 };
 
 }  // namespace app

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/App.h"
 #include "app/AppOptions.h"
@@ -50,17 +52,31 @@ constexpr double kMaxSecondsBetweenRuns = 120;
 // The save of a simulation: values in memory, flushes that succeed and write nothing.
 class SimulationStore : public eng::ProgressStore {
  public:
-  explicit SimulationStore(SaveValues values) : values_(std::move(values)) {}
-  int32_t getInteger(const std::string& key, int32_t defaultValue) const override {
-    auto it = values_.find(key);
-    return it == values_.end() ? defaultValue : it->second;
+  explicit SimulationStore(SaveValues values) : values_(std::move(values)) {
+    byKey_.reserve(values_.size());
+    for (auto it = values_.begin(); it != values_.end(); ++it) byKey_.emplace(std::string_view(it->first), it);
   }
-  void setInteger(const std::string& key, int32_t value) override { values_[key] = value; }
+  int32_t getInteger(const std::string& key, int32_t defaultValue) const override {
+    auto it = byKey_.find(key);
+    return it == byKey_.end() ? defaultValue : it->second->second;
+  }
+  void setInteger(const std::string& key, int32_t value) override {
+    auto it = byKey_.find(key);
+    if (it != byKey_.end()) {
+      it->second->second = value;
+      return;
+    }
+    auto added = values_.emplace(key, value).first;
+    byKey_.emplace(std::string_view(added->first), added);
+  }
   bool flush() override { return true; }
   const SaveValues& values() const { return values_; }
 
  private:
-  SaveValues values_;
+  SaveValues values_;  // in key order, as the save is written
+  // The same values found by a hash of the key (the map's own, whose nodes stay put): the run reads
+  // its upgrades and counters many times a row, and a sorted map compares whole keys at every level.
+  std::unordered_map<std::string_view, SaveValues::iterator> byKey_;
 };
 
 // Ads are ready or not, as the settings say; showing one does nothing and never waits.
@@ -178,11 +194,14 @@ void Simulator::noteShownLayer(eng::Node* layer) {
 }
 
 void Simulator::step() {
+  const unsigned taps = bot_.taps();
   bot_.act(director(), shownLayer());
-  observe();  // a touch may have started a new scene
+  // A tap may have started a new scene; without one the game is as the last look left it.
+  if (bot_.taps() != taps || !observedLastFrame_) observe();
   director().mainLoop(kFrameSeconds);
   ++frames_;
   observe();
+  observedLastFrame_ = true;
 }
 
 void Simulator::observe() {
@@ -256,6 +275,7 @@ void Simulator::finishLastRun() {
   for (int frame = 0; run && !run->gameOver && frame < 60; ++frame) {
     director().mainLoop(kFrameSeconds);
     ++frames_;
+    observedLastFrame_ = false;
   }
 }
 

@@ -100,6 +100,7 @@ class Simulator {
   std::vector<SimulatedRun> runs_;
   uint64_t frames_ = 0;
   double lastProgress_ = 0;  // simulated time when a run last started or ended
+  bool observedLastFrame_ = false;  // observe() saw the game after the last frame
 };
 
 // The name of a death cause in the table and the CSV ("Bat", "spikes", "lava", "poison", "other").

@@ -38,18 +38,12 @@ void IntervalAction::startWithTarget(Node* target) {
   elapsed_ = 0;
 }
 
-double IntervalAction::step(double dt) {
-  if (done_) return dt;
-  elapsed_ += dt;
-  if (elapsed_ + kTimeEpsilon >= duration_) {
-    double unused = std::max(0.0, elapsed_ - duration_);
-    elapsed_ = duration_;
-    update(1.0f);
-    done_ = true;
-    return unused;
-  }
-  update(static_cast<float>(elapsed_ / duration_));
-  return 0;
+double IntervalAction::finishInterval() {
+  double unused = std::max(0.0, elapsed_ - duration_);
+  elapsed_ = duration_;
+  update(1.0f);
+  done_ = true;
+  return unused;
 }
 
 double InstantAction::step(double dt) {
@@ -94,14 +88,13 @@ FadeTo* FadeTo::create(double duration, uint8_t opacity) { return autoreleased(n
 void FadeTo::startWithTarget(Node* target) {
   IntervalAction::startWithTarget(target);
   start_ = target->getOpacity();
+  // Opacity is only ever drawn: where no frame is, the fade sets its end value when it ends.
   const Director* director = Director::current();
-  onlyAtTheEnd_ = director && !director->areFramesDrawn();
+  updatesBetween_ = !director || director->areFramesDrawn();
 }
 
 void FadeTo::update(float progress) {
   if (!target_) return;
-  // Opacity is only ever drawn: where no frame is, the fade sets its end value when it ends.
-  if (onlyAtTheEnd_ && progress < 1.0f) return;
   float value = start_ + (float(end_) - float(start_)) * progress;
   target_->setOpacity(static_cast<uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f)));
 }
@@ -166,7 +159,7 @@ double Sequence::step(double dt) {
   double left = dt;
   while (!done_) {
     Action* a = actions_[current_].get();
-    left = a->step(left);
+    left = stepAction(a, left);
     if (!a->isDone()) return 0;
     // The step may have removed the target (remove-self) or stopped this sequence.
     if (!target_) {
@@ -201,12 +194,12 @@ void RepeatForever::startWithTarget(Node* target) {
 
 double RepeatForever::step(double dt) {
   if (!inner_ || !target_) return dt;
-  double left = inner_->step(dt);
+  double left = stepAction(inner_.get(), dt);
   // Restart as often as the time allows; an inner action of no length runs once a frame.
   while (inner_->isDone() && target_) {
     inner_->startWithTarget(target_);
     if (inner_->getDuration() <= 0 || left <= kTimeEpsilon) break;
-    left = inner_->step(left);
+    left = stepAction(inner_.get(), left);
   }
   return 0;
 }

@@ -27,6 +27,11 @@ class Action : public Ref {
   virtual void startWithTarget(Node* target);
   // Returns the part of dt this action did not use.
   virtual double step(double dt) = 0;
+  // step(dt), with the commonest kind (an interval action) stepped without a virtual call.
+  static double stepAction(Action* action, double dt);
+  // An interval action: its update only changes its own target's properties, so it cannot remove
+  // nodes while it runs.
+  bool isInterval() const { return interval_; }
   bool isDone() const { return done_; }
   virtual void stop() { target_ = nullptr; }
   // Runs the action to its end at once.
@@ -41,6 +46,7 @@ class Action : public Ref {
   Node* target_ = nullptr;
   double duration_ = 0;
   bool done_ = false;
+  bool interval_ = false;
   int tag_ = kInvalidTag;
 };
 
@@ -48,13 +54,36 @@ class Action : public Ref {
 class IntervalAction : public Action {
  public:
   void startWithTarget(Node* target) override;
-  double step(double dt) override;
+  double step(double dt) final { return stepInterval(dt); }
+  // Inline, so that the action manager and a sequence step an interval action with no call at all
+  // on the frames between its start and its end.
+  double stepInterval(double dt) {
+    if (done_) return dt;
+    elapsed_ += dt;
+    if (elapsed_ + kTimeEpsilon >= duration_) return finishInterval();
+    if (updatesBetween_) update(static_cast<float>(elapsed_ / duration_));
+    return 0;
+  }
   virtual void update(float progress) = 0;
 
  protected:
-  explicit IntervalAction(double duration) { duration_ = duration < 0 ? 0 : duration; }
+  explicit IntervalAction(double duration) {
+    duration_ = duration < 0 ? 0 : duration;
+    interval_ = true;
+  }
   double elapsed_ = 0;
+  // False for an action whose updates before its end change nothing (a delay; a fade where no frame
+  // is drawn): those updates are not made.
+  bool updatesBetween_ = true;
+
+ private:
+  // The last step: progress 1, and the time left over.
+  double finishInterval();
 };
+
+inline double Action::stepAction(Action* action, double dt) {
+  return action->interval_ ? static_cast<IntervalAction*>(action)->stepInterval(dt) : action->step(dt);
+}
 
 // An action that happens at once.
 class InstantAction : public Action {
@@ -97,7 +126,6 @@ class FadeTo : public IntervalAction {
   FadeTo(double duration, uint8_t opacity) : IntervalAction(duration), end_(opacity) {}
   uint8_t start_ = 0;
   uint8_t end_;
-  bool onlyAtTheEnd_ = false;  // no frame is drawn: the steps between show nothing
 };
 
 // Multiplies the scale by the factor over the duration.
@@ -120,7 +148,7 @@ class Delay : public IntervalAction {
   void update(float) override {}
 
  private:
-  explicit Delay(double duration) : IntervalAction(duration) {}
+  explicit Delay(double duration) : IntervalAction(duration) { updatesBetween_ = false; }
 };
 
 class CallBack : public InstantAction {

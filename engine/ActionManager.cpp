@@ -69,10 +69,14 @@ void ActionManager::update(double dt) {
     if (e->dead) continue;
     Node* target = e->target;
     if (!target->isRunning() || target->isPaused()) continue;
-    RefPtr<Node> keepAlive(target);  // a remove-self must not free the node mid-step
     // The entry holds the action, and outlives its step.
     Action* running = e->action.get();
-    running->step(dt);
+    if (running->isInterval()) {
+      static_cast<IntervalAction*>(running)->stepInterval(dt);
+    } else {
+      RefPtr<Node> keepAlive(target);  // a remove-self must not free the node mid-step
+      running->step(dt);
+    }
     if (!e->dead && running->isDone()) finish(*e);
   }
   updating_ = false;

@@ -27,8 +27,7 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
                         TextHAlign hAlign, TextVAlign vAlign) {
   fontName_ = fontFile;
   Director* director = Director::current();
-  if (director) director->getTextureCache().noteAsked(fontFile);
-  request_.fontFile = director ? director->getTextureCache().resolve(fontFile) : fontFile;
+  request_.fontFile = director ? director->getTextureCache().fontPath(fontFile) : fontFile;
   request_.fontSize = fontSize;
   request_.text = text;
   request_.dimensions = dimensions;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "engine/Action.h"
@@ -115,10 +116,23 @@ Scene* Node::getScene() const {
 
 void Node::sortChildrenIfNeeded() const {
   if (!childrenNeedSort_) return;
-  std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+  auto drawnBefore = [](const Node* a, const Node* b) {
     if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
     return a->orderOfArrival_ < b->orderOfArrival_;
-  });
+  };
+  // No two children are equal in that order, so any sort gives the same list. Most nodes have a few
+  // children, mostly in order already: an insertion sort, in place, with no buffer to allocate.
+  constexpr size_t kInsertionSortUpTo = 32;
+  if (children_.size() <= kInsertionSortUpTo) {
+    for (size_t i = 1; i < children_.size(); ++i) {
+      Node* child = children_[i];
+      size_t j = i;
+      for (; j > 0 && drawnBefore(child, children_[j - 1]); --j) children_[j] = children_[j - 1];
+      children_[j] = child;
+    }
+  } else {
+    std::sort(children_.begin(), children_.end(), drawnBefore);
+  }
   childrenNeedSort_ = false;
 }
 
@@ -262,19 +276,48 @@ void Node::resume() { paused_ = false; }
 
 // --- running -------------------------------------------------------------------------------------
 
+namespace {
+// The children of a node as they were when a walk over them began, each held, so that a child's
+// onEnter or onExit may add or remove siblings. Most nodes have a few children: those stay on the stack.
+class ChildSnapshot {
+ public:
+  explicit ChildSnapshot(const std::vector<Node*>& children) : count_(children.size()) {
+    Node** to = count_ <= kInline ? inline_ : (heap_ = std::make_unique<Node*[]>(count_)).get();
+    for (size_t i = 0; i < count_; ++i) {
+      to[i] = children[i];
+      to[i]->retain();
+    }
+  }
+  ~ChildSnapshot() {
+    for (Node* child : *this) child->release();
+  }
+  ChildSnapshot(const ChildSnapshot&) = delete;
+  ChildSnapshot& operator=(const ChildSnapshot&) = delete;
+  Node* const* begin() const { return heap_ ? heap_.get() : inline_; }
+  Node* const* end() const { return begin() + count_; }
+
+ private:
+  static constexpr size_t kInline = 8;
+  size_t count_;
+  Node* inline_[kInline];
+  std::unique_ptr<Node*[]> heap_;
+};
+}  // namespace
+
 void Node::onEnter() {
   running_ = true;
   sortChildrenIfNeeded();
-  // A child's onEnter may add or remove siblings; walk a snapshot that keeps them alive.
-  std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
-  for (auto& child : snapshot)
+  if (children_.empty()) return;
+  ChildSnapshot snapshot(children_);
+  for (Node* child : snapshot)
     if (child->parent_ == this && !child->running_) child->onEnter();
 }
 
 void Node::onExit() {
   running_ = false;
-  std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
-  for (auto& child : snapshot)
+  if (children_.empty()) return;
+  ChildSnapshot snapshot(children_);
+  for (Node* child : snapshot)
     if (child->parent_ == this && child->running_) child->onExit();
 }
 

@@ -25,12 +25,9 @@ Ref* Ref::autorelease() {
   return this;
 }
 
-ReleasePool& ReleasePool::instance() {
-  static ReleasePool pool;
-  return pool;
-}
+ReleasePool ReleasePool::pool_;
 
-void ReleasePool::drain() {
+void ReleasePool::releaseAll() {
   // Swap out first: a destructor may autorelease new objects, which then wait for the next drain.
   draining_.swap(objects_);
   for (Ref* object : draining_) object->release();

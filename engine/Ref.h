@@ -43,13 +43,18 @@ class Ref {
 // Objects whose creator's reference is dropped after the current frame.
 class ReleasePool {
  public:
-  static ReleasePool& instance();
+  static ReleasePool& instance() { return pool_; }
   void add(Ref* object) { objects_.push_back(object); }
-  // Releases every object added so far (objects added while draining wait for the next drain).
-  void drain();
+  // Releases every object added so far (objects added while draining wait for the next drain). Most
+  // frames create nothing: then it is one comparison.
+  void drain() {
+    if (!objects_.empty()) releaseAll();
+  }
   size_t size() const { return objects_.size(); }
 
  private:
+  void releaseAll();
+  static ReleasePool pool_;  // nothing is created before main, so its place among statics does not matter
   std::vector<Ref*> objects_;
   std::vector<Ref*> draining_;
 };

@@ -126,14 +126,18 @@ void Scheduler::update(double dt) {
     if (e->dead) continue;
     Node* target = e->target;
     if (!target->isRunning() || target->isPaused()) continue;
-    RefPtr<Node> keepAlive(target);  // a callback that removes its own node finishes first
     if (e->isUpdate) {
+      RefPtr<Node> keepAlive(target);  // a callback that removes its own node finishes first
       fire(*e, static_cast<float>(dt));
       continue;
     }
     e->elapsed += dt;
+    // Most timers are not due: they leave here, before their target is held.
+    if (e->started ? e->interval > 0 && e->elapsed + Action::kTimeEpsilon < e->interval
+                   : e->elapsed + Action::kTimeEpsilon < e->delay)
+      continue;
+    RefPtr<Node> keepAlive(target);
     if (!e->started) {
-      if (e->elapsed + Action::kTimeEpsilon < e->delay) continue;
       e->elapsed -= e->delay;
       e->started = true;
       // The first firing comes when the delay has passed (a one-shot) or after the delay plus one

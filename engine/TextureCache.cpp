@@ -5,7 +5,9 @@
 namespace eng {
 
 TextureCache::TextureCache(Renderer& renderer, std::string assetRoot, DebugLog* log)
-    : renderer_(renderer), assetRoot_(std::move(assetRoot)), log_(log) {}
+    : renderer_(renderer), assetRoot_(std::move(assetRoot)), log_(log) {
+  textures_.reserve(kExpectedPictures);  // grown once, not rehashed as a game's pictures arrive
+}
 
 TextureCache::~TextureCache() {
   for (auto& [name, texture] : textures_)
@@ -15,6 +17,13 @@ TextureCache::~TextureCache() {
 std::string TextureCache::resolve(const std::string& name) const {
   if (name.empty() || name.front() == '/' || assetRoot_.empty()) return name;
   return assetRoot_ + "/" + name;
+}
+
+const std::string& TextureCache::fontPath(const std::string& fontFile) {
+  auto it = fontPaths_.find(fontFile);
+  if (it != fontPaths_.end()) return it->second;
+  noteAsked(fontFile);
+  return fontPaths_.emplace(fontFile, resolve(fontFile)).first->second;
 }
 
 void TextureCache::noteMissing(const std::string& name, const char* what) {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -37,6 +38,9 @@ class TextureCache {
   Texture* get(const std::string& name);
   // Full path of an asset file (also used for fonts and sounds).
   std::string resolve(const std::string& name) const;
+  // The full path of a font file, worked out once per font (every label asks for it), and the name noted
+  // as asked.
+  const std::string& fontPath(const std::string& fontFile);
   const std::string& assetRoot() const { return assetRoot_; }
   // Every name asked for, and those that could not be loaded: the asset test reads these.
   const std::set<std::string>& namesAsked() const { return namesAsked_; }
@@ -48,7 +52,15 @@ class TextureCache {
   Renderer& renderer_;
   std::string assetRoot_;
   DebugLog* log_;
-  std::map<std::string, RefPtr<Texture>, std::less<>> textures_;
+  // Hashed by name: a row of islands asks for a few dozen pictures by name, and a sorted map compared
+  // whole strings at every level of its tree.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  static constexpr size_t kExpectedPictures = 512;  // the game has some three hundred
+  std::unordered_map<std::string, RefPtr<Texture>, NameHash, std::equal_to<>> textures_;
+  std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> fontPaths_;
   std::set<std::string> namesAsked_;
   std::set<std::string> namesMissing_;
 };

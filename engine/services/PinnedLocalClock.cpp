@@ -56,7 +56,11 @@ void PinnedLocalClock::advance(double seconds) {
   // Rounded up to whole nanoseconds: a frame of 1/60 s is 16'666'667 ns, so a second's worth of
   // frames never falls short of a second. The small allowance keeps amounts that are whole
   // nanoseconds but carry floating-point noise (0.02 s) from gaining one.
-  const double nanoseconds = std::ceil(seconds * static_cast<double>(kNanosecondsPerSecond) - 1e-3);
+  if (seconds != lastSeconds_) {
+    lastSeconds_ = seconds;
+    lastNanoseconds_ = std::ceil(seconds * static_cast<double>(kNanosecondsPerSecond) - 1e-3);
+  }
+  const double nanoseconds = lastNanoseconds_;
   const double room = static_cast<double>(INT64_MAX) - static_cast<double>(nanosecondsSinceEpoch_);
   if (nanoseconds >= room) {
     nanosecondsSinceEpoch_ = INT64_MAX;  // the end of what the clock holds, not a wrap into the past

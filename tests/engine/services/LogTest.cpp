@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <string>
 
 #include "TempDirectory.h"
@@ -21,6 +23,27 @@ TEST(ServiceLogs, FormatStringFormatsLikePrintfAtAnyLength) {
     const std::string text(length - 2, 'y');
     EXPECT_EQ(formatString("<%s>", text.c_str()), "<" + text + ">") << length;
   }
+}
+
+// Formats of text, %s, %d and %% take a path of their own; each must read as snprintf writes it.
+#define EXPECT_FORMATTED_AS_PRINTF(...)                                  \
+  do {                                                                   \
+    char expected[256];                                                  \
+    std::snprintf(expected, sizeof expected, __VA_ARGS__);               \
+    EXPECT_EQ(formatString(__VA_ARGS__), std::string(expected)) << #__VA_ARGS__; \
+  } while (false)
+
+TEST(ServiceLogs, FormatStringWritesTextAndPlainConversionsAsPrintfDoes) {
+  EXPECT_FORMATTED_AS_PRINTF("%s%d.png", "Bat", 3);
+  EXPECT_FORMATTED_AS_PRINTF("Skill%d%d.png", 2, -7);
+  EXPECT_FORMATTED_AS_PRINTF("%d", INT_MIN);
+  EXPECT_FORMATTED_AS_PRINTF("%d", INT_MAX);
+  EXPECT_FORMATTED_AS_PRINTF("%d", 0);
+  EXPECT_FORMATTED_AS_PRINTF("100%% %s", "done");
+  EXPECT_FORMATTED_AS_PRINTF("%%d %s %%", "x");
+  EXPECT_FORMATTED_AS_PRINTF("plain text");
+  EXPECT_FORMATTED_AS_PRINTF("Lvl. %d/%s", 12, "na");
+  EXPECT_FORMATTED_AS_PRINTF("%s", "");
 }
 
 TEST(ServiceLogs, StreamLogWritesExactlyOneLinePerWriteToItsFile) {
