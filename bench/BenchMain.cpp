@@ -227,8 +227,17 @@ StartupFigures measureStartup(const fs::path& work) {
   return figures;
 }
 
+void settleDisplay() {
+  timespec pause{0, 150'000'000};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
 // The game's start in a window on the display against the trivial window program, 21 times each,
-// alternating; the medians (a start is short, and a window's start swings with the X server's load). A first, unmeasured start writes the save, as a returning player has it.
+// alternating; the medians (a start is short, and a window's start swings with the X server's load).
+// Each start waits a moment first: the X server is still taking down the client before it when that
+// one's process has ended, and a start right behind it took some 15-20 ms longer, whichever program
+// it was. Both are timed as a player starts them, on a display at rest. A first, unmeasured start writes the save, as a returning player has it.
 StartupFigures measureWindowStartup(int display, const fs::path& work) {
   StartupFigures figures;
   const std::vector<std::string> env = {"DISPLAY=:" + std::to_string(display), "SDL_VIDEODRIVER=x11",
@@ -239,10 +248,12 @@ StartupFigures measureWindowStartup(int display, const fs::path& work) {
     return figures;
   std::vector<double> game, trivial;
   for (int i = 0; i < 21; ++i) {
+    settleDisplay();
     std::string t0 = std::to_string(monotonicNanoseconds());
     if (!runChild({TARNWOLD_PROBE_PATH, "startup-window", t0, out.string(), data.string()}, "/dev/null", env).ok)
       return figures;
     if (auto ms = readMilliseconds(out)) game.push_back(*ms);
+    settleDisplay();
     t0 = std::to_string(monotonicNanoseconds());
     if (!runChild({TARNWOLD_TRIVIAL_WINDOW_PATH, t0, out.string()}, "/dev/null", env).ok) return figures;
     if (auto ms = readMilliseconds(out)) trivial.push_back(*ms);
