@@ -131,9 +131,18 @@ int WindowPlatform::run(PlatformClient& client) {
     bool unchanged = signature && shownSignature && *signature == *shownSignature &&
                      window_->windowEventCount() == shownWindowEvents;
     if (!unchanged) {
+      // Where the window still shows the frame walked before this one and only part of the picture
+      // changed (a countdown on a still panel), only that part is drawn and shown.
+      std::optional<SDL_Rect> part;
+      if (signature && shownSignature && window_->windowEventCount() == shownWindowEvents && window_->canPresentPart())
+        part = window_->renderer().limitNextFrameTo(client.changedArea());
       client.drawFrame();
-      window_->present();
-      shownSignature = signature;
+      window_->renderer().limitNextFrameTo(std::nullopt);
+      bool shown = true;
+      if (part) shown = window_->presentPart(*part);
+      else window_->present();
+      // A part that could not be shown leaves the window's picture unknown: the next frame is whole.
+      shownSignature = shown ? signature : std::nullopt;
       shownWindowEvents = window_->windowEventCount();
       stillFrames = 0;
     } else {
