@@ -23,7 +23,10 @@ double SystemLocalClock::secondsUntilNextSecond() const {
   // The coarse clock is the one std::time reads its seconds from on Linux, so its second turns when
   // now()'s does; where there is none (the browser), the precise one.
   timespec t{};
-  if (clock_gettime(CLOCK_REALTIME_COARSE, &t) != 0 && clock_gettime(CLOCK_REALTIME, &t) != 0) return 0;
+#ifdef CLOCK_REALTIME_COARSE
+  if (clock_gettime(CLOCK_REALTIME_COARSE, &t) == 0) return static_cast<double>(1'000'000'000L - t.tv_nsec) / 1e9;
+#endif
+  if (clock_gettime(CLOCK_REALTIME, &t) != 0) return 0;
   return static_cast<double>(1'000'000'000L - t.tv_nsec) / 1e9;
 }
 
