@@ -109,6 +109,7 @@ class AppRun : public PlatformClient {
   bool stepFrame() override;
   void drawFrame() override { draw(); }
   std::optional<uint64_t> frameSignature() override;
+  std::optional<eng::Rect> changedArea() override;
   double quietSecondsAhead() override;
   bool isQuitting() const override { return quit_ || (stopSignals_ && stopSignals_->received() != 0); }
 
@@ -445,6 +446,11 @@ std::optional<uint64_t> AppRun::frameSignature() {
   if (!signature_) signature_ = std::make_unique<eng::FrameSignature>(platform_->renderer());
   director_->drawFrame(*signature_);
   return signature_->value();
+}
+
+std::optional<eng::Rect> AppRun::changedArea() {
+  if (!signature_ || (adCard_ && adCard_->isShown())) return std::nullopt;
+  return signature_->changedArea();
 }
 
 double AppRun::quietSecondsAhead() {

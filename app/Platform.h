@@ -37,6 +37,9 @@ class PlatformClient {
   // A number that changes whenever the frame drawFrame() would draw changes (and stays when the game
   // stands still), worked out without drawing; none when the client cannot tell.
   virtual std::optional<uint64_t> frameSignature() { return std::nullopt; }
+  // Where on the screen (screen pixels) the frame last given a signature can differ from the one
+  // given a signature before it; none when the client cannot tell or it may differ anywhere.
+  virtual std::optional<eng::Rect> changedArea() { return std::nullopt; }
   // Seconds for which the coming frames will certainly change nothing unless input arrives (no
   // action, fade, per-frame callback or scripted input before then): a window may sleep through
   // them. 0 when the client cannot tell.

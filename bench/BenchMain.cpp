@@ -35,6 +35,7 @@
 #include "bench/BusyRun.h"
 #include "bench/FrameCapture.h"
 #include "bench/ScreenFrames.h"
+#include "engine/FrameSignature.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/services/StreamLog.h"
@@ -269,6 +270,7 @@ struct DrawFigures {
   std::optional<double> engineMs, minimalMs;
   long differentPixels = -1;  // between the engine's picture and the loop's
   long keptDiffers = -1;      // between the engine's frame drawn whole and as it draws it (a kept backdrop)
+  long partDiffers = -1;      // inside the part a window redraws a second later (a countdown), against whole
 };
 
 std::vector<uint8_t> readPixels(SDL_Renderer* renderer) {
@@ -327,6 +329,39 @@ struct DrawTarget {
   }
 };
 
+// A second of the game later, the frame drawn only where it changed (what a window that shows only
+// that part draws: the curse panel's countdown), over an output painted another colour first: the
+// pixels inside that part that are not those of the same frame drawn whole. -1 when the picture
+// changed in a way that is drawn whole (the busy run).
+long partDiffers(bench::BenchStage& stage, DrawTarget& target) {
+  eng::Director& director = stage.director();
+  eng::FrameSignature signature(*target.sdl);
+  director.drawFrame(signature);
+  stage.frames(60);
+  director.drawFrame(signature);
+  const std::optional<SDL_Rect> part = target.sdl->limitNextFrameTo(signature.changedArea());
+  if (!part) return -1;
+  SDL_Renderer* renderer = target.sdl->sdlRenderer();
+  SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
+  SDL_RenderClear(renderer);
+  director.drawFrame();
+  target.finish();
+  const std::vector<uint8_t> drawn = readPixels(renderer);
+  director.drawFrame(*target.sdl);
+  target.finish();
+  const std::vector<uint8_t> whole = readPixels(renderer);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  if (drawn.size() != whole.size() || part->x + part->w > w || part->y + part->h > h) return -1;
+  long count = 0;
+  for (int y = part->y; y < part->y + part->h; ++y)
+    for (int x = part->x; x < part->x + part->w; ++x) {
+      const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+      count += std::memcmp(&drawn[i], &whole[i], 4) != 0 ? 1 : 0;
+    }
+  return count;
+}
+
 // One screen's frame on a target: drawn by the engine and by the minimal loop, in turns of a few
 // frames each; the medians of the per-frame times, and the pixels of the two pictures compared.
 DrawFigures measureDrawing(DrawTarget& target, bench::BenchScreen which) {
@@ -382,6 +417,7 @@ DrawFigures measureDrawing(DrawTarget& target, bench::BenchScreen which) {
   }
   figures.engineMs = median(engineTimes);
   figures.minimalMs = median(minimalTimes);
+  figures.partDiffers = partDiffers(stage, target);
   return figures;
 }
 
@@ -864,8 +900,9 @@ int main(int argc, char** argv) {
     if (f.minimalMs) r.reference = "minimal SDL loop " + cell("%.3f ms", *f.minimalMs);
     if (f.engineMs && f.minimalMs) r.ratio = cell("%.3f", *f.engineMs / *f.minimalMs);
     if (f.differentPixels > 0) r.goal += " (pictures differ in " + std::to_string(f.differentPixels) + " px)";
-    if (f.differentPixels == 0 && f.keptDiffers == 0) r.goal += ", same pixels";
+    if (f.differentPixels == 0 && f.keptDiffers == 0 && f.partDiffers <= 0) r.goal += ", same pixels";
     if (f.keptDiffers > 0) r.goal += " (kept backdrop: " + std::to_string(f.keptDiffers) + " px not as drawn whole)";
+    if (f.partDiffers > 0) r.goal += " (drawn in part: " + std::to_string(f.partDiffers) + " px not as drawn whole)";
     rows.push_back(r);
   }
   for (const auto& [driver, screen, figure] : idle) {

@@ -50,7 +50,27 @@ uint64_t FrameSignature::value() const {
   return hash;
 }
 
+std::optional<Rect> FrameSignature::changedArea() const {
+  if (framesWalked_ < 2 || !(clear_ == clearBefore_) || draws_.size() != drawsBefore_.size()) return std::nullopt;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  for (size_t i = 0; i < draws_.size(); ++i) {
+    const Draw& now = draws_[i];
+    const Draw& before = drawsBefore_[i];
+    if (now.hash == before.hash) continue;
+    for (const Rect& r : {now.bounds, before.bounds}) {
+      x0 = any ? std::min(x0, r.minX()) : r.minX(), x1 = any ? std::max(x1, r.maxX()) : r.maxX();
+      y0 = any ? std::min(y0, r.minY()) : r.minY(), y1 = any ? std::max(y1, r.maxY()) : r.maxY();
+      any = true;
+    }
+  }
+  return any ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+}
+
 void FrameSignature::beginFrame(Color4B clear) {
+  clearBefore_ = clear_;
+  drawsBefore_.swap(draws_);
+  framesWalked_ = std::min(framesWalked_ + 1, 2);
   clear_ = clear;
   draws_.clear();
   clips_.clear();

@@ -21,11 +21,18 @@ class FrameSignature : public ForwardingRenderer {
  public:
   explicit FrameSignature(Renderer& inner) : ForwardingRenderer(inner) {
     draws_.reserve(128);
+    drawsBefore_.reserve(128);
     backdrops_.reserve(4);
   }
 
   // The visible draws of the frame walked since beginFrame, folded in their order.
   uint64_t value() const;
+  // Where the frame walked last can look different from the one walked before it (screen pixels):
+  // the union of the draws that are not the same at the same place in their order, before and now.
+  // Elsewhere the same draws cover every pixel in the same order, so it shows the same. None when
+  // the pictures may differ anywhere (another clear, a draw more or fewer, no frame before); empty
+  // when they are the same.
+  std::optional<Rect> changedArea() const;
   // Draws the last frame gave that still count (for tests).
   size_t visibleDraws() const { return draws_.size(); }
   // At each of the frame's backdrop marks in turn, the visible draws up to it, folded: what a kept
@@ -66,6 +73,10 @@ class FrameSignature : public ForwardingRenderer {
 
   Color4B clear_;
   std::vector<Draw> draws_;
+  // The frame walked before, kept for changedArea (swapped, so neither list allocates again).
+  Color4B clearBefore_;
+  std::vector<Draw> drawsBefore_;
+  int framesWalked_ = 0;  // up to 2
   std::vector<Rect> clips_;  // each inside the one below
   std::vector<std::optional<uint64_t>> backdrops_;
 };

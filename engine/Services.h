@@ -77,6 +77,9 @@ class LocalClock {
  public:
   virtual ~LocalClock() = default;
   virtual LocalTime now() const = 0;
+  // Seconds until now() shows its next second (what is left of the current one, up to 1); 0 when
+  // the clock cannot tell.
+  virtual double secondsUntilNextSecond() const { return 0; }
   // The director moves virtual time forward; a wall clock ignores it.
   virtual void advance(double seconds) = 0;
 };

@@ -131,9 +131,22 @@ int WindowPlatform::run(PlatformClient& client) {
     bool unchanged = signature && shownSignature && *signature == *shownSignature &&
                      window_->windowEventCount() == shownWindowEvents;
     if (!unchanged) {
+      const bool windowEvent = window_->windowEventCount() != shownWindowEvents;
+      // Where the window still shows the frame walked before this one and only part of the picture
+      // changed (a countdown on a still panel), only that part is drawn and shown.
+      std::optional<SDL_Rect> part;
+      if (signature && shownSignature && !windowEvent && window_->canPresentPart())
+        part = window_->renderer().limitNextFrameTo(client.changedArea());
       client.drawFrame();
-      window_->present();
-      shownSignature = signature;
+      window_->renderer().limitNextFrameTo(std::nullopt);
+      bool shown = true;
+      if (part) shown = window_->presentPart(*part);
+      else window_->present();
+      // A part that could not be shown leaves the window's picture unknown, and so does the frame
+      // after a window event: OpenGL's buffers can take a frame to follow a new window size, and
+      // that frame may show the picture where the old size had it. The next frame is drawn whole,
+      // at once.
+      shownSignature = shown && !windowEvent ? signature : std::nullopt;
       shownWindowEvents = window_->windowEventCount();
       stillFrames = 0;
     } else {
@@ -141,7 +154,7 @@ int WindowPlatform::run(PlatformClient& client) {
     }
     // Frames until something could change: the frame that fires the next timed callback is the
     // first whose time reaches it.
-    const double quiet = signature ? client.quietSecondsAhead() : 0;
+    const double quiet = signature && shownSignature ? client.quietSecondsAhead() : 0;
     const int quietFrames = quiet >= kMaxSleepFrames * kFrameSeconds
                                 ? kMaxSleepFrames
                                 : static_cast<int>(std::ceil(quiet / kFrameSeconds - 1e-6));

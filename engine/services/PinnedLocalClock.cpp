@@ -51,6 +51,11 @@ LocalTime PinnedLocalClock::now() const {
   return time;
 }
 
+double PinnedLocalClock::secondsUntilNextSecond() const {
+  const int64_t intoSecond = nanosecondsSinceEpoch_ - floorDiv(nanosecondsSinceEpoch_, kNanosecondsPerSecond) * kNanosecondsPerSecond;
+  return static_cast<double>(kNanosecondsPerSecond - intoSecond) / static_cast<double>(kNanosecondsPerSecond);
+}
+
 void PinnedLocalClock::advance(double seconds) {
   if (!std::isfinite(seconds) || seconds <= 0) return;
   // Rounded up to whole nanoseconds: a frame of 1/60 s is 16'666'667 ns, so a second's worth of

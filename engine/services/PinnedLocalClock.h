@@ -15,6 +15,7 @@ class PinnedLocalClock : public LocalClock {
   explicit PinnedLocalClock(const LocalTime& start);
 
   LocalTime now() const override;
+  double secondsUntilNextSecond() const override;
   // Moves forward by `seconds`; negative or non-finite amounts are ignored. Time is kept in whole
   // nanoseconds, so 60 steps of 1/60 s make (at least) one full second.
   void advance(double seconds) override;

@@ -19,6 +19,17 @@ LocalTime SystemLocalClock::now() const {
   return time;
 }
 
+double SystemLocalClock::secondsUntilNextSecond() const {
+  // The coarse clock is the one std::time reads its seconds from on Linux, so its second turns when
+  // now()'s does; where there is none (the browser), the precise one.
+  timespec t{};
+#ifdef CLOCK_REALTIME_COARSE
+  if (clock_gettime(CLOCK_REALTIME_COARSE, &t) == 0) return static_cast<double>(1'000'000'000L - t.tv_nsec) / 1e9;
+#endif
+  if (clock_gettime(CLOCK_REALTIME, &t) != 0) return 0;
+  return static_cast<double>(1'000'000'000L - t.tv_nsec) / 1e9;
+}
+
 void SystemLocalClock::advance(double) {}
 
 }  // namespace eng

@@ -8,6 +8,7 @@ namespace eng {
 class SystemLocalClock : public LocalClock {
  public:
   LocalTime now() const override;
+  double secondsUntilNextSecond() const override;
   void advance(double seconds) override;
 };
 

@@ -1,5 +1,8 @@
 #include "game/progression/CurseTable.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Director.h"
 #include "engine/Action.h"
 #include "engine/Label.h"
@@ -18,6 +21,12 @@ constexpr const char* kFont = "fonts/pixel.ttf";
 constexpr const char* kRewardedPlacement = "1";
 constexpr double kSlideSeconds = 0.5;
 constexpr double kCountdownInterval = 0.1;
+constexpr const char* kCountdownKey = "setTime";
+// The countdown shows whole seconds. Once it has changed, the refreshes until just before the clock's
+// next second would show the same text, so they are left out (a window then wakes about twice a
+// second instead of ten times); they end this much before that second, so that the refresh which
+// shows it is the very one that would (a wall clock and the game's frames drift a frame or two).
+constexpr double kCountdownMarginSeconds = 0.05;
 constexpr int kSecondsPerDay = 24 * 3600;
 
 
@@ -88,7 +97,7 @@ CurseTable* CurseTable::create(eng::Node* layer, int curseId, const GameServices
   panel->runAction(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, screen.height)));
 
   panel->createVisualElements();
-  panel->schedule([panel](float) { panel->setTime(); }, kCountdownInterval, "setTime");
+  panel->schedule([panel](float) { panel->countdownTick(); }, kCountdownInterval, kCountdownKey);
   return panel;
 }
 
@@ -189,6 +198,22 @@ void CurseTable::showText(eng::Label* label, const std::string& text, float font
 
 void CurseTable::setTime() {
   if (timeLabel) timeLabel->setString(timeLeftText(services_.clock().now()));
+}
+
+void CurseTable::countdownTick() {
+  if (!timeLabel) return;
+  const std::string shown = timeLabel->getString();
+  setTime();
+  int ticks = 1;
+  if (timeLabel->getString() != shown) {
+    const double untilNextSecond = services_.clock().secondsUntilNextSecond();
+    ticks = std::max(1, static_cast<int>(std::floor((untilNextSecond - kCountdownMarginSeconds) / kCountdownInterval)));
+  }
+  if (ticks == countdownTicks_) return;
+  countdownTicks_ = ticks;
+  // Scheduled again under its key: its place and the time it has run are kept, so the refreshes
+  // stay on the same 0.1 s steps.
+  schedule([this](float) { countdownTick(); }, kCountdownInterval * ticks, kCountdownKey);
 }
 
 const std::string& CurseTable::getCurseName() const { return curseName(curseId); }

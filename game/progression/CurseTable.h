@@ -68,6 +68,8 @@ class CurseTable : public eng::Sprite {
 
  private:
   void showCurseImage();
+  // The countdown's timer: refreshes it, every 0.1 s but for the refreshes that would show the same.
+  void countdownTick();
   // Sets a text at its own font size, made smaller where it would not fit its box.
   static void showText(eng::Label* label, const std::string& text, float fontSize);
 
@@ -75,6 +77,7 @@ class CurseTable : public eng::Sprite {
   float nameFontSize_ = 0;
   float descriptionFontSize_ = 0;
   bool closing_ = false;
+  int countdownTicks_ = 1;  // the countdown timer's interval, in 0.1 s steps
   GameServices services_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,81 @@ TEST(BackdropCacheTest, FollowsChangesUnderTheVeilAndIgnoresThoseAboveIt) {
     const std::vector<uint8_t> whole = stage.wholeFrame();
     EXPECT_EQ(stage.drawThrough(cache), step.expected);
     EXPECT_EQ(differentPixels(stage.pixels(), whole), 0);
+  }
+}
+
+namespace {
+
+// Pixels that differ inside an output rectangle, the outputs `width` pixels wide.
+long differentPixelsIn(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, const SDL_Rect& r) {
+  if (a.size() != b.size()) return -1;
+  long n = 0;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+      n += std::memcmp(&a[i], &b[i], 4) != 0 ? 1 : 0;
+    }
+  return n;
+}
+
+}  // namespace
+
+// A window that shows only the part of a frame that changed: drawn only there, over whatever the
+// output held, that part must have the very pixels of the frame drawn whole, kept backdrop or not.
+TEST(BackdropCacheTest, AFrameDrawnInPartHasTheWholeFramesPixelsThere) {
+  struct Size2 {
+    int width, height;
+  } outputs[] = {{96, 160}, {150, 190}};
+  for (Size2 output : outputs) {
+    SCOPED_TRACE(std::to_string(output.width) + "x" + std::to_string(output.height));
+    Stage stage(output.width, output.height);
+    // A picture scaled by an odd amount under the panel's text, which a part's edge cuts through.
+    Sprite* plate = Sprite::create("Trap2.png");
+    plate->setScale(3.37f);
+    plate->setPosition(47.6f, 81.2f);
+    stage.panel->addChild(plate);
+    stage.director->mainLoop(1.0 / 60);
+    BackdropCache cache(*stage.renderer);
+    FrameSignature signature(*stage.renderer);  // walked every frame, as the window's loop does
+    for (int i = 0; i < 4; ++i) {
+      stage.director->drawFrame(signature);
+      stage.drawThrough(cache);
+    }
+    ASSERT_EQ(cache.lastMode(), Mode::FromCanvas);
+    struct Step {
+      const char* change;
+      void (*apply)(Stage&);
+      Mode expected;
+      bool inPart;  // drawn in part: a canvas being filled takes the whole frame
+    } steps[] = {
+        {"the panel's text changes", [](Stage& s) { s.panelText->setString("Pausd"); }, Mode::FromCanvas, true},
+        {"and again", [](Stage& s) { s.panelText->setString("Pa"); }, Mode::FromCanvas, true},
+        {"it moves by a fraction", [](Stage& s) { s.panelText->setPosition(47.3f, 81.6f); }, Mode::FromCanvas, true},
+        {"a picture under the veil moves", [](Stage& s) { s.walker->setPositionX(34); }, Mode::Whole, true},
+        {"it holds still under a new text", [](Stage& s) { s.panelText->setString("P"); }, Mode::FillingCanvas, false},
+        {"the veil is gone", [](Stage& s) { s.veil->setVisible(false); }, Mode::Whole, false},
+        {"the walker fades a little", [](Stage& s) { s.walker->setOpacity(200); }, Mode::Whole, true},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.change);
+      step.apply(stage);
+      stage.director->drawFrame(signature);
+      const std::optional<SDL_Rect> part = stage.renderer->limitNextFrameTo(signature.changedArea());
+      // What the output held before does not matter to the part.
+      SDL_SetRenderDrawColor(stage.sdl, 255, 0, 255, 255);
+      SDL_RenderClear(stage.sdl);
+      EXPECT_EQ(stage.drawThrough(cache), step.expected);
+      const std::vector<uint8_t> drawn = stage.pixels();
+      const std::vector<uint8_t> whole = stage.wholeFrame();
+      if (!step.inPart) {
+        EXPECT_EQ(differentPixels(drawn, whole), 0) << "drawn whole";
+        continue;
+      }
+      ASSERT_TRUE(part.has_value());
+      EXPECT_LT(part->w * part->h, output.width * output.height / 2) << "a small part";
+      EXPECT_EQ(differentPixelsIn(drawn, whole, output.width, *part), 0);
+      EXPECT_GT(differentPixels(drawn, whole), 0) << "drawn in part alone";
+    }
   }
 }
 

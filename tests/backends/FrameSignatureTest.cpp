@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -159,4 +160,58 @@ TEST(FrameSignatureTest, IgnoresWhatAnOpaquePanelHides) {
     stage.frames(1);
     EXPECT_EQ(stage.signature() != before, c.seen);
   }
+}
+
+// Where two frames walked one after the other can differ: the draws that changed, where they were
+// and where they are; nothing when they are the same picture; anywhere when draws came or went.
+TEST(FrameSignatureTest, ChangedAreaHoldsTheChangedDrawsBeforeAndAfter) {
+  using Apply = std::function<void(SignatureStage&)>;
+  struct Case {
+    const char* change;
+    Apply apply;
+    std::optional<Rect> area;  // none: anywhere
+  } cases[] = {
+      {"nothing", [](SignatureStage&) {}, Rect()},
+      // The box is 30 x 20 about its centre.
+      {"the box moved", [](SignatureStage& s) { s.box->setPosition(130, 104); }, Rect(85, 90, 60, 24)},
+      {"the box tinted", [](SignatureStage& s) { s.box->setColor(Color3B{255, 0, 0}); }, Rect(85, 90, 30, 20)},
+      {"a node added",
+       [](SignatureStage& s) {
+         Sprite* more = Sprite::create();
+         more->setTextureRect(Rect(0, 0, 5, 5));
+         s.layer->addChild(more);
+       },
+       std::nullopt},
+      {"a node hidden", [](SignatureStage& s) { s.box->setVisible(false); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    SignatureStage stage;
+    FrameSignature signature(*stage.renderer);
+    stage.director.drawFrame(signature);
+    EXPECT_EQ(signature.changedArea(), std::nullopt) << "no frame before the first";
+    c.apply(stage);
+    stage.frames(1);
+    stage.director.drawFrame(signature);
+    const std::optional<Rect> area = signature.changedArea();
+    ASSERT_EQ(area.has_value(), c.area.has_value());
+    if (!area) continue;
+    EXPECT_FLOAT_EQ(area->minX(), c.area->minX());
+    EXPECT_FLOAT_EQ(area->minY(), c.area->minY());
+    EXPECT_FLOAT_EQ(area->size.width, c.area->size.width);
+    EXPECT_FLOAT_EQ(area->size.height, c.area->size.height);
+  }
+
+  // A label's new text: its raster's place, old and new, and nothing of the box.
+  SignatureStage stage;
+  FrameSignature signature(*stage.renderer);
+  stage.director.drawFrame(signature);
+  stage.label->setString("1234");
+  stage.frames(1);
+  stage.director.drawFrame(signature);
+  const std::optional<Rect> area = signature.changedArea();
+  ASSERT_TRUE(area);
+  EXPECT_TRUE(area->containsPoint(Vec2(200, 300)));
+  EXPECT_GT(area->minY(), 110);
+  EXPECT_LT(area->size.width, 120);
 }

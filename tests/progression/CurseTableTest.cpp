@@ -80,6 +80,37 @@ TEST(CurseTableCountdownTest, KeepsCountingWhileThePanelIsOpen) {
   EXPECT_EQ(panel->timeLabel->getString(), "13:59:58");
 }
 
+TEST(CurseTableCountdownTest, ShowsAtEveryFrameWhatARefreshEveryTenthOfASecondWouldAndWakesSeldom) {
+  // The panel opened at several moments of a second (the 0.1 s refreshes then fall at other places
+  // in it), beside a plain 0.1 s timer started with it that shows what the countdown must read.
+  constexpr double kFrame = 1.0 / 60;
+  for (int openingFrame : {0, 1, 5, 17, 59}) {
+    SCOPED_TRACE("opened " + std::to_string(openingFrame) + " frames into the second");
+    HubLayerFixture f(optionsAt({2026, 12, 23, 23, 59, 57}));
+    f.rt.frames(openingFrame);
+    CurseTable* panel = CurseTable::open(f.hub, 3, f.rt.services());
+    ASSERT_NE(panel, nullptr);
+    std::string expected = "00:00:00";
+    eng::LocalClock& clock = f.rt.director().localClock();
+    f.hub->schedule([&](float) { expected = CurseTable::timeLeftText(clock.now()); }, 0.1, "reference");
+    for (int frame = 1; frame <= 5 * 60; ++frame) {
+      f.rt.frames(1);
+      ASSERT_EQ(panel->timeLabel->getString(), expected) << "frame " << frame;
+    }
+    EXPECT_EQ(expected, "23:59:58") << "on past midnight";
+    // Without the reference, the frames in which a timer is due: the countdown's change once a
+    // second and a refresh or two just before it, not ten.
+    f.hub->unschedule("reference");
+    int dueFrames = 0;
+    for (int frame = 0; frame < 4 * 60; ++frame) {
+      dueFrames += f.rt.director().quietSecondsAhead() < 1.5 * kFrame ? 1 : 0;
+      f.rt.frames(1);
+    }
+    EXPECT_GE(dueFrames, 4);
+    EXPECT_LE(dueFrames, 4 * 3 + 2);
+  }
+}
+
 TEST(CurseTableDailyRollTest, RollsOncePerDayOfTheMonth) {
   HubLayerFixture f(optionsAt({2026, 12, 23, 10, 0, 0}));
   eng::MemoryProgressStore& store = f.rt.store;

@@ -71,7 +71,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* ownedSurface, Size
   if (!ttfStarted_) logOnce(std::string("Text is not available: ") + TTF_GetError());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RendererInfo info{};
-  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  const bool described = SDL_GetRendererInfo(renderer_, &info) == 0;
+  software_ = described && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  clipsExactly_ = described && !(info.flags & SDL_RENDERER_SOFTWARE) && std::string(info.name) != "software";
   vertexScratch_.reserve(64);
   clipStack_.reserve(8);
   updateOutputSize();
@@ -350,31 +352,84 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
   screenPixels_ = screenPixels;
   barsShow_ = screenPixels.x > 0 || screenPixels.y > 0 || screenPixels.x + screenPixels.w < outputW ||
               screenPixels.y + screenPixels.h < outputH;
+  // A part of the output alone, unless this frame goes into a canvas, which must be whole.
+  frameArea_.reset();
+  SDL_Rect part{};
+  if (nextFrameArea_ && !drawingIntoCanvas_ && SDL_IntersectRect(&*nextFrameArea_, &screenPixels, &part))
+    frameArea_ = part;
+  nextFrameArea_.reset();
+  const SDL_Rect& drawn = frameArea_ && clipsExactly_ ? *frameArea_ : screenPixels;
   // Nothing is drawn outside the screen, so a panel sliding in never shows on the bars.
   clipStack_.clear();
-  clipStack_.push_back(Rect(float(screenPixels.x), float(screenPixels.y), float(screenPixels.w), float(screenPixels.h)));
+  clipStack_.push_back(Rect(float(drawn.x), float(drawn.y), float(drawn.w), float(drawn.h)));
   applyClip();
+}
+
+std::optional<SDL_Rect> SdlRenderer::limitNextFrameTo(std::optional<Rect> area) {
+  nextFrameArea_.reset();
+  if (!area || area->size.width <= 0 || area->size.height <= 0) return std::nullopt;
+  updateOutputSize();
+  const Vec2 topLeft = letterbox_.toOutput(Vec2(area->minX(), area->maxY()));
+  const Vec2 bottomRight = letterbox_.toOutput(Vec2(area->maxX(), area->minY()));
+  // Rounded out, and a pixel more on every side: a draw's edge pixels are its sampling's to decide.
+  const int x0 = static_cast<int>(std::floor(std::min(topLeft.x, bottomRight.x))) - 1;
+  const int y0 = static_cast<int>(std::floor(std::min(topLeft.y, bottomRight.y))) - 1;
+  const int x1 = static_cast<int>(std::ceil(std::max(topLeft.x, bottomRight.x))) + 1;
+  const int y1 = static_cast<int>(std::ceil(std::max(topLeft.y, bottomRight.y))) + 1;
+  const SDL_Rect wanted{x0, y0, x1 - x0, y1 - y0};
+  const SDL_Rect screen =
+      roundedRect(Rect(letterbox_.offsetX, letterbox_.offsetY, letterbox_.screen.width * letterbox_.scale,
+                       letterbox_.screen.height * letterbox_.scale));
+  SDL_Rect part{};
+  if (!SDL_IntersectRect(&wanted, &screen, &part)) return std::nullopt;
+  nextFrameArea_ = part;
+  return part;
+}
+
+bool SdlRenderer::missesFrameArea(const Vec2* points, int count) const {
+  if (!frameArea_ || count <= 0) return false;
+  float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+  for (int i = 1; i < count; ++i) {
+    x0 = std::min(x0, points[i].x), x1 = std::max(x1, points[i].x);
+    y0 = std::min(y0, points[i].y), y1 = std::max(y1, points[i].y);
+  }
+  const SDL_Rect& a = *frameArea_;
+  // A pixel of margin: what a draw's edge touches is its sampling's to decide.
+  return x1 + 1 <= float(a.x) || x0 - 1 >= float(a.x + a.w) || y1 + 1 <= float(a.y) || y0 - 1 >= float(a.y + a.h);
+}
+
+void SdlRenderer::fillUnblended(const SDL_Rect& rect, Color4B color) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+  SDL_RenderFillRect(renderer_, &rect);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::clearIfPending(bool screenCovered) {
   if (!clearPending_) return;
   clearPending_ = false;
+  if (frameArea_) {
+    // A clear paints the whole output whatever the clip: a frame drawn in part fills its part alone
+    // (inside the screen, so no bars).
+    if (!screenCovered) fillUnblended(*frameArea_, clearColor_);
+    return;
+  }
   if (barsShow_) {
     const Color4B bars = barColor();
     SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
     SDL_RenderClear(renderer_);
     if (screenCovered) return;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
-    SDL_RenderFillRect(renderer_, &screenPixels_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    fillUnblended(screenPixels_, clearColor_);
   } else if (!screenCovered) {
     SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
     SDL_RenderClear(renderer_);
   }
 }
 
-void SdlRenderer::endFrame() { clearIfPending(false); }
+void SdlRenderer::endFrame() {
+  clearIfPending(false);
+  frameArea_.reset();
+}
 
 void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, const Vec2 corners[4], Color4B tint) {
   clearIfPending(false);
@@ -384,6 +439,8 @@ void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, 
   // Corners: bottom-left, bottom-right, top-left, top-right; v0 is the top row of the image.
   Vec2 bl = letterbox_.toOutput(corners[0]), br = letterbox_.toOutput(corners[1]);
   Vec2 tl = letterbox_.toOutput(corners[2]), tr = letterbox_.toOutput(corners[3]);
+  const Vec2 outputCorners[4] = {bl, br, tl, tr};
+  if (missesFrameArea(outputCorners, 4)) return;
   SDL_Vertex v[4] = {{{bl.x, bl.y}, color, {u0, v1}},
                      {{br.x, br.y}, color, {u1, v1}},
                      {{tl.x, tl.y}, color, {u0, v0}},
@@ -469,6 +526,15 @@ void SdlRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int co
     vertexScratch_[size_t(i)] = SDL_Vertex{{p.x, p.y}, toSdl(vertices[i].color),
                                            {vertices[i].texCoord.x, vertices[i].texCoord.y}};
   }
+  if (frameArea_) {
+    float x0 = vertexScratch_[0].position.x, x1 = x0, y0 = vertexScratch_[0].position.y, y1 = y0;
+    for (const SDL_Vertex& v : vertexScratch_) {
+      x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+      y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    const Vec2 extent[2] = {Vec2(x0, y0), Vec2(x1, y1)};
+    if (missesFrameArea(extent, 2)) return;
+  }
   SDL_RenderGeometry(renderer_, texture, vertexScratch_.data(), count, nullptr, 0);
   ++drawCallsThisFrame;
 }
@@ -478,6 +544,8 @@ void SdlRenderer::fillRect(const Rect& r, Color4B color) {
   if (clippedAway_ || color.a == 0) return;
   Vec2 topLeft = letterbox_.toOutput(Vec2(r.minX(), r.maxY()));
   SDL_FRect rect{topLeft.x, topLeft.y, r.size.width * letterbox_.scale, r.size.height * letterbox_.scale};
+  const Vec2 outputCorners[2] = {topLeft, Vec2(topLeft.x + rect.w, topLeft.y + rect.h)};
+  if (missesFrameArea(outputCorners, 2)) return;
   bool opaque = color.a == 255;
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
   // Blending an opaque colour gives the colour itself: the unblended fill is the same pixels, faster.
@@ -496,6 +564,11 @@ void SdlRenderer::fillQuad(const Vec2 corners[4], Color4B color) {
   // the pixels its triangles would, without the per-pixel blend they pay even at full opacity.
   Vec2 bl = letterbox_.toOutput(corners[0]), br = letterbox_.toOutput(corners[1]);
   Vec2 tl = letterbox_.toOutput(corners[2]), tr = letterbox_.toOutput(corners[3]);
+  const Vec2 outputCorners[4] = {bl, br, tl, tr};
+  if (missesFrameArea(outputCorners, 4)) {
+    clearIfPending(false);
+    return;
+  }
   auto whole = [](float v) { return v == std::round(v) && std::fabs(v) < 1e7f; };
   bool upright = bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y;
   if (!upright || !whole(bl.x) || !whole(br.x) || !whole(bl.y) || !whole(tl.y)) {
@@ -510,7 +583,7 @@ void SdlRenderer::fillQuad(const Vec2 corners[4], Color4B color) {
   const bool coversScreen = clipStack_.size() == 1 && rect.x <= screenPixels_.x && rect.y <= screenPixels_.y &&
                             rect.x + rect.w >= screenPixels_.x + screenPixels_.w &&
                             rect.y + rect.h >= screenPixels_.y + screenPixels_.h;
-  if (clearPending_ && coversScreen && !barsShow_) {
+  if (clearPending_ && coversScreen && !barsShow_ && !frameArea_) {
     // The frame's first draw paints the whole output: that is a clear in its colour, which a GPU
     // does without shading a single pixel.
     clearPending_ = false;
@@ -521,10 +594,7 @@ void SdlRenderer::fillQuad(const Vec2 corners[4], Color4B color) {
   }
   clearIfPending(coversScreen);
   if (clippedAway_ || rect.w <= 0 || rect.h <= 0) return;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
-  SDL_RenderFillRect(renderer_, &rect);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  fillUnblended(rect, color);
   ++drawCallsThisFrame;
 }
 
@@ -616,9 +686,9 @@ bool SdlRenderer::canvasFits(uint32_t id) const {
 
 void SdlRenderer::copyCanvas(uint32_t id) {
   if (!canvasFits(id)) return;
-  // The canvas paints every pixel of the output: beginFrame's clear is not needed.
+  // The canvas paints every pixel of the output (of the frame's part): beginFrame's clear is not needed.
   clearPending_ = false;
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, frameArea_ ? &*frameArea_ : nullptr);
   SDL_RenderCopy(renderer_, canvases_.at(id).texture, nullptr, nullptr);
   applyClip();
   ++drawCallsThisFrame;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -62,6 +63,13 @@ class SdlRenderer : public Renderer {
   void updateOutputSize();
   const Letterbox& letterbox() const { return letterbox_; }
   float outputScale() const override { return letterbox_.scale > 0 ? letterbox_.scale : 1; }
+  // The next frame need be right only inside this part of the screen (screen pixels), rounded out
+  // to whole output pixels, for a window that then shows only that part: its clear and a canvas
+  // copy are limited to the part, draws that miss it are left out, and what lies outside it is not
+  // to be shown. A frame that begins in a canvas (a backdrop being kept) is drawn whole all the
+  // same. The output pixels the part covers; none when it is empty or none is given (the next frame
+  // is drawn whole).
+  std::optional<SDL_Rect> limitNextFrameTo(std::optional<Rect> screenArea);
   // Writes the screen's part of what has been drawn as a PNG; false (with *error) when it cannot.
   bool saveScreenshot(const std::string& path, std::string* error = nullptr);
   SDL_Renderer* sdlRenderer() const { return renderer_; }
@@ -102,6 +110,10 @@ class SdlRenderer : public Renderer {
   void applyClip();
   // Clears the output as beginFrame asked, unless the fill about to be drawn covers the screen.
   void clearIfPending(bool screenCovered);
+  // An opaque colour over an output rectangle, without blending.
+  void fillUnblended(const SDL_Rect& rect, Color4B color);
+  // Whether a draw over these output points leaves this frame's part untouched.
+  bool missesFrameArea(const Vec2* outputPoints, int count) const;
   void logOnce(const std::string& line);
   // The pixel format of what is drawn into (the window's or the off-screen surface's).
   Uint32 outputFormat() const;
@@ -134,6 +146,13 @@ class SdlRenderer : public Renderer {
   bool clearPending_ = false;    // beginFrame's clear, not yet done
   Color4B clearColor_;
   SDL_Rect screenPixels_{};      // the screen in output pixels
+  std::optional<SDL_Rect> nextFrameArea_;  // where the next frame may stay, in output pixels
+  std::optional<SDL_Rect> frameArea_;      // this frame's part, when it is drawn only there
+  // Whether a clip leaves the pixels inside it as they are drawn without it: on a GPU the scissor
+  // does; SDL's software renderer starts a clipped scaled picture's sampling elsewhere (a row or a
+  // column at the clip's edge can differ), so a frame's part is not clipped there, only its misses
+  // are left out.
+  bool clipsExactly_ = false;
   bool barsShow_ = false;        // the screen leaves part of the output to the bars
   std::vector<SDL_Vertex> vertexScratch_;  // reused every draw: no allocation per frame
   std::vector<uint8_t> coverageScratch_;   // an outlined text's glyphs, then its baked raster

@@ -106,6 +106,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, DebugLog* l
   if (SDL_GetRendererInfo(window->sdlRenderer_, &info) == 0) {
     window->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     if (log) log->write(std::string("Drawing with SDL's ") + info.name + " renderer");
+    window->softwareSurface_ = std::string(info.name) == "software";
+    if (std::string(info.name) == "opengl") window->subBufferCopy_ = GlxSubBufferCopy::create(window->window_);
   }
   window->renderer_ = SdlRenderer::createForRenderer(window->sdlRenderer_, options.screen, log);
   return window;
@@ -119,6 +121,15 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::present() { SDL_RenderPresent(sdlRenderer_); }
+
+bool SdlWindow::presentPart(const SDL_Rect& part) {
+  SDL_RenderFlush(sdlRenderer_);
+  if (softwareSurface_) return SDL_UpdateWindowSurfaceRects(window_, &part, 1) == 0;
+  int w = 0, h = 0;
+  if (!subBufferCopy_ || SDL_GetRendererOutputSize(sdlRenderer_, &w, &h) != 0) return false;
+  subBufferCopy_->copy(part, h);
+  return true;
+}
 
 bool SdlWindow::isFullscreen() const { return fullscreen_; }
 

@@ -8,6 +8,7 @@
 
 #include "engine/Touch.h"
 #include "engine/Types.h"
+#include "engine/backends/sdl/GlxSubBufferCopy.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 
 namespace eng {
@@ -58,6 +59,13 @@ class SdlWindow {
   // Waits for the next event (while minimised, to use no CPU), then hands all pending ones over.
   void waitEvents(WindowListener& listener, int timeoutMs);
   void present();
+  // Whether presentPart can show part of the output alone: SDL's software renderer updates part of
+  // its window surface, OpenGL on X11 copies part of its back buffer where the display can.
+  bool canPresentPart() const { return softwareSurface_ || subBufferCopy_; }
+  // Shows what was drawn inside `outputPixels` and leaves the rest of the window as it is: after a
+  // frame drawn only there (SdlRenderer::limitNextFrameTo) over what the window showed. False when
+  // it could not, and what the window shows is not known.
+  bool presentPart(const SDL_Rect& outputPixels);
   void toggleFullscreen();
   bool isFullscreen() const;
   bool isMinimised() const { return minimised_; }
@@ -87,6 +95,8 @@ class SdlWindow {
   bool minimised_ = false;
   uint64_t windowEvents_ = 0;
   bool vsync_ = false;
+  bool softwareSurface_ = false;  // the software renderer draws into the window's surface
+  std::unique_ptr<GlxSubBufferCopy> subBufferCopy_;
   static constexpr int kMaxFingers = 10;
   struct FingerSlot {
     bool used = false;

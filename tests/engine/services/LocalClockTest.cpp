@@ -4,6 +4,7 @@
 
 #include "engine/services/LocalTimeText.h"
 #include "engine/services/PinnedLocalClock.h"
+#include "engine/services/SystemLocalClock.h"
 
 namespace eng {
 namespace {
@@ -55,6 +56,24 @@ TEST(LocalClocks, FramesAddUpToWholeSecondsExactly) {
   EXPECT_EQ(formatLocalTime(ticks.now()), "2026-03-10T11:00:00");
   ticks.advance(-5);
   EXPECT_EQ(formatLocalTime(ticks.now()), "2026-03-10T11:00:00");
+}
+
+TEST(LocalClocks, TellWhenTheNextSecondComes) {
+  PinnedLocalClock clock(at("2026-03-10T23:59:59"));
+  EXPECT_DOUBLE_EQ(clock.secondsUntilNextSecond(), 1.0) << "at a whole second";
+  clock.advance(0.25);
+  EXPECT_DOUBLE_EQ(clock.secondsUntilNextSecond(), 0.75);
+  clock.advance(0.75);
+  EXPECT_EQ(formatLocalTime(clock.now()), "2026-03-11T00:00:00");
+  EXPECT_DOUBLE_EQ(clock.secondsUntilNextSecond(), 1.0);
+  // A frame's rounding up to whole nanoseconds is seen.
+  clock.advance(1.0 / 60);
+  EXPECT_DOUBLE_EQ(clock.secondsUntilNextSecond(), 1.0 - 16'666'667e-9);
+
+  // The machine's clock: some part of a second, never more than one.
+  const double wall = SystemLocalClock().secondsUntilNextSecond();
+  EXPECT_GT(wall, 0.0);
+  EXPECT_LE(wall, 1.0);
 }
 
 TEST(LocalClocks, PinnedClockCarriesOutOfRangeStartFields) {
