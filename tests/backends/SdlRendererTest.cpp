@@ -1,8 +1,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -323,5 +328,62 @@ TEST(SdlRendererSceneTest, AScrollViewClipsWhatLiesOutsideIt) {
     EXPECT_EQ(pixelAt(*renderer, 50, 50), Rgb(0, 255, 0));
     EXPECT_EQ(pixelAt(*renderer, 50, 80), Rgb(0, 0, 0)) << "above the view: clipped";
     EXPECT_EQ(pixelAt(*renderer, 50, 20), Rgb(0, 0, 0)) << "below the view: clipped";
+  }
+}
+
+// Every picture goes to the texture as decoded, whatever renderer draws it: the decoder leaves a
+// filter byte after each row, which SDL's software renderer copies past but OpenGL, counting its
+// rows in whole pixels, once read as the next row's start (every row shifted a byte further). The
+// game's own pictures (written plainly, so read by the fast decoder), an opaque one (uploaded in the
+// output's layout) and one with see-through pixels (uploaded as RGBA), drawn 1:1 and read back texel
+// for texel on each renderer SDL offers here. Run in a child process that leaves without the leak
+// check: Mesa keeps memory to the end.
+namespace {
+
+int uploadMismatches(const std::string& path) {
+  PngPixels decoded;
+  if (!readPngFile(path, decoded, nullptr) || SDL_VideoInit("offscreen") != 0) {
+    std::fprintf(stderr, "cannot read %s or start offscreen video: %s\n", path.c_str(), SDL_GetError());
+    return 100;
+  }
+  const int w = decoded.width, h = decoded.height;
+  int mismatches = 0, renderersTried = 0;
+  for (const char* driver : {"software", "opengl", "opengles2"}) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+    SDL_Window* window = SDL_CreateWindow("upload", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    SDL_RendererInfo info{};
+    if (!sdl || SDL_GetRendererInfo(sdl, &info) != 0 || std::string(info.name) != driver) continue;  // not here
+    ++renderersTried;
+    RecordingLog log;
+    std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createForRenderer(sdl, Size(float(w), float(h)), &log);
+    ImageInfo image;
+    if (!renderer->loadImage(path, image)) return 102;
+    renderer->beginFrame(Color4B{0, 0, 0, 255});
+    Vec2 at[4];
+    corners(Rect(0, 0, float(w), float(h)), at);
+    renderer->drawImage(image.id, Rect(0, 0, float(w), float(h)), at, Color4B{255, 255, 255, 255});
+    renderer->endFrame();
+    std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+    SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3);
+    int here = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* want = decoded.row(y) + 4 * x;
+        const uint8_t* got = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        if (want[3] == 255 && (got[0] != want[0] || got[1] != want[1] || got[2] != want[2])) ++here;
+      }
+    if (here) std::fprintf(stderr, "%s: %d of %dx%d texels not as decoded\n", driver, here, w, h);
+    mismatches += here;
+  }
+  return renderersTried == 0 ? 101 : std::min(mismatches, 99);
+}
+
+}  // namespace
+
+TEST(SdlRendererUploadTest, PicturesReadBackAsDecodedOnEveryRenderer) {
+  for (const char* picture : {"Background.png", "Button.png"}) {
+    const std::string path = std::string(TARNWOLD_ASSET_DIR) + "/" + picture;
+    EXPECT_EXIT(std::_Exit(uploadMismatches(path)), ::testing::ExitedWithCode(0), "") << picture;
   }
 }

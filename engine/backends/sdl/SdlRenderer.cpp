@@ -173,6 +173,14 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   const Uint32 format = whollyOpaque && bgrxOutput() ? outputFormat() : Uint32(SDL_PIXELFORMAT_RGBA32);
   if (format != SDL_PIXELFORMAT_RGBA32)
     for (int y = 0; y < h; ++y) swapRedAndBlue(image.row(y), size_t(w));
+  // SDL's software renderer copies rows at any pitch; OpenGL takes its row length in whole pixels,
+  // so there the rows are first closed up over the decoder's filter bytes (top to bottom: each row
+  // moves down onto memory already read).
+  if (!software_ && image.pitch() != w * 4) {
+    const size_t packed = size_t(w) * 4;
+    for (int y = 1; y < h; ++y) std::memmove(image.rgba + size_t(y) * packed, image.row(y), packed);
+    image.rowPitch = w * 4;
+  }
   SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
   if (texture && SDL_UpdateTexture(texture, nullptr, image.rgba, image.pitch()) != 0) {
     SDL_DestroyTexture(texture);
