@@ -97,7 +97,7 @@ CurseTable* CurseTable::create(eng::Node* layer, int curseId, const GameServices
   panel->runAction(eng::MoveBy::create(kSlideSeconds, eng::Vec2(0, screen.height)));
 
   panel->createVisualElements();
-  panel->schedule([panel](float) { panel->countdownTick(); }, kCountdownInterval, kCountdownKey);
+  panel->scheduleCountdown(1);
   return panel;
 }
 
@@ -209,9 +209,12 @@ void CurseTable::countdownTick() {
     const double untilNextSecond = services_.clock().secondsUntilNextSecond();
     ticks = std::max(1, static_cast<int>(std::floor((untilNextSecond - kCountdownMarginSeconds) / kCountdownInterval)));
   }
-  if (ticks == countdownTicks_) return;
+  if (ticks != countdownTicks_) scheduleCountdown(ticks);
+}
+
+void CurseTable::scheduleCountdown(int ticks) {
   countdownTicks_ = ticks;
-  // Scheduled again under its key: its place and the time it has run are kept, so the refreshes
+  // Scheduled again under its key, its place and the time it has run are kept, so the refreshes
   // stay on the same 0.1 s steps.
   schedule([this](float) { countdownTick(); }, kCountdownInterval * ticks, kCountdownKey);
 }

@@ -70,6 +70,8 @@ class CurseTable : public eng::Sprite {
   void showCurseImage();
   // The countdown's timer: refreshes it, every 0.1 s but for the refreshes that would show the same.
   void countdownTick();
+  // (Re)schedules that timer every `ticks` 0.1 s steps.
+  void scheduleCountdown(int ticks);
   // Sets a text at its own font size, made smaller where it would not fit its box.
   static void showText(eng::Label* label, const std::string& text, float fontSize);
 

@@ -73,7 +73,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* ownedSurface, Size
   SDL_RendererInfo info{};
   const bool described = SDL_GetRendererInfo(renderer_, &info) == 0;
   software_ = described && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  clipsExactly_ = described && !(info.flags & SDL_RENDERER_SOFTWARE) && std::string(info.name) != "software";
+  clipsExactly_ = described && !software_;
   vertexScratch_.reserve(64);
   clipStack_.reserve(8);
   updateOutputSize();
