@@ -29,7 +29,6 @@ bool ProgressNode::initWithSprite(Sprite* sprite) {
   return true;
 }
 
-void ProgressNode::setPercentage(float percentage) { percentage_ = std::clamp(percentage, 0.0f, 100.0f); }
 void ProgressNode::setOpacity(uint8_t opacity) { Node::setOpacity(opacity); }
 void ProgressNode::setColor(Color3B color) { Node::setColor(color); }
 

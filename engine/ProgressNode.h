@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 
@@ -15,7 +17,7 @@ class ProgressNode : public Node {
 
   void setType(Type type) { type_ = type; }
   Type getType() const { return type_; }
-  void setPercentage(float percentage);
+  void setPercentage(float percentage) { percentage_ = std::clamp(percentage, 0.0f, 100.0f); }
   float getPercentage() const { return percentage_; }
   // Bar: the fixed point of the growth (0..1 each axis); radial: the centre of the sweep.
   void setMidpoint(Vec2 midpoint) { midpoint_ = midpoint; }

@@ -72,6 +72,8 @@ bool DProgressBar::createFill(float maximum, float value) {
   fillBar->setMidpoint(eng::Vec2(0, 0.1f));
   fillBar->setBarChangeRate(eng::Vec2(1, 0));
   fillBar->setPercentage(value / maximum * 100);
+  value_ = value;
+  maximum_ = maximum;
   addChild(fillBar, kFillZ);
   return true;
 }
@@ -95,9 +97,11 @@ bool DProgressBar::createValueLabel(float value) {
   return true;
 }
 
-void DProgressBar::updateValue(float value, float maximum) {
-  // Called every frame: the number is written out again only when it changes, and never on the time
-  // bar, whose number is not shown (its value changes fifty times a second).
+void DProgressBar::applyValue(float value, float maximum) {
+  value_ = value;
+  maximum_ = maximum;
+  // The number is written out again only when its whole part changes, and never on the time bar,
+  // whose number is not shown (its value changes fifty times a second).
   int shown = static_cast<int>(value);
   if (shown != shownValue_ && barKind != kRunTime) {
     shownValue_ = shown;

@@ -17,8 +17,12 @@ class DProgressBar : public eng::Sprite {
   // Sized from the reference node's height and placed at position; the caller adds it to its parent.
   // Null when an image cannot be loaded.
   static DProgressBar* create(eng::Node* reference, int kind, float maximum, float value, eng::Vec2 position);
-  // Callers pass a value within 0 and a maximum above 0.
-  void updateValue(float value, float maximum);
+  // Callers pass a value within 0 and a maximum above 0. Asked every frame for values that change a
+  // few times a second: an unchanged pair leaves at once.
+  void updateValue(float value, float maximum) {
+    if (value == value_ && maximum == maximum_) return;
+    applyValue(value, maximum);
+  }
   const char* getFillImageName() const;
 
   int barKind = kHeroHealth;
@@ -30,8 +34,10 @@ class DProgressBar : public eng::Sprite {
  private:
   bool createFill(float maximum, float value);
   bool createValueLabel(float value);
+  void applyValue(float value, float maximum);
 
   int shownValue_ = 0;  // the number valueLabel shows
+  float value_ = 0, maximum_ = 0;  // what the fill and the number were last set from
 };
 
 }  // namespace game
