@@ -57,21 +57,20 @@ double PinnedLocalClock::secondsUntilNextSecond() const {
 }
 
 void PinnedLocalClock::advance(double seconds) {
-  if (!std::isfinite(seconds) || seconds <= 0) return;
   // Rounded up to whole nanoseconds: a frame of 1/60 s is 16'666'667 ns, so a second's worth of
   // frames never falls short of a second. The small allowance keeps amounts that are whole
-  // nanoseconds but carry floating-point noise (0.02 s) from gaining one.
-  if (seconds != lastSeconds_) {
+  // nanoseconds but carry floating-point noise (0.02 s) from gaining one. Every frame advances by
+  // the same dt, so that is worked out when the amount changes; the last amount is always a valid one.
+  if (seconds != lastSeconds_) [[unlikely]] {
+    if (!std::isfinite(seconds) || seconds <= 0) return;
     lastSeconds_ = seconds;
-    lastNanoseconds_ = std::ceil(seconds * static_cast<double>(kNanosecondsPerSecond) - 1e-3);
+    const double nanoseconds = std::ceil(seconds * static_cast<double>(kNanosecondsPerSecond) - 1e-3);
+    // Beyond what the clock holds at all: any step of it ends the clock.
+    lastNanoseconds_ = nanoseconds >= static_cast<double>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(nanoseconds);
   }
-  const double nanoseconds = lastNanoseconds_;
-  const double room = static_cast<double>(INT64_MAX) - static_cast<double>(nanosecondsSinceEpoch_);
-  if (nanoseconds >= room) {
-    nanosecondsSinceEpoch_ = INT64_MAX;  // the end of what the clock holds, not a wrap into the past
-    return;
-  }
-  nanosecondsSinceEpoch_ += static_cast<int64_t>(nanoseconds);
+  // The end of what the clock holds, not a wrap into the past.
+  if (__builtin_add_overflow(nanosecondsSinceEpoch_, lastNanoseconds_, &nanosecondsSinceEpoch_))
+    nanosecondsSinceEpoch_ = INT64_MAX;
 }
 
 }  // namespace eng

@@ -24,7 +24,7 @@ class PinnedLocalClock : public LocalClock {
   int64_t nanosecondsSinceEpoch_;
   // The last amount advanced by and its whole nanoseconds: every frame advances by the same dt.
   double lastSeconds_ = 0;
-  double lastNanoseconds_ = 0;
+  int64_t lastNanoseconds_ = 0;
 };
 
 }  // namespace eng
