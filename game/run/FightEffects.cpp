@@ -250,6 +250,7 @@ void FightEffects::monsterFell(const Monster* monster) {
   const float H = getContentSize().height;
   const float side = std::round(std::max(kBurstPixelLeastShare * H, kBurstPixelArtPixels * std::abs(artPixel)));
   const int kind = std::clamp(monster->monsterKind, 0, Monster::kKindCount - 1);
+  burstAge_ = 0;
   for (int i = 0; i < kBurstPixels; ++i) {
     Particle& particle = particles_[static_cast<size_t>(i)];
     const double angle = 2 * kPi * (i + jitter()) / kBurstPixels;
@@ -258,8 +259,8 @@ void FightEffects::monsterFell(const Monster* monster) {
     // Thrown outwards and a little up, so that most of the burst rises before it falls.
     particle.velocity = eng::Vec2(static_cast<float>(std::cos(angle)) * speed,
                                   static_cast<float>(std::sin(angle)) * speed + 0.35f * kBurstSpeedShare * H);
-    particle.age = 0;
     particle.life = kBurstSeconds * (0.75 + 0.25 * jitter());
+    burstNextEnd_ = i == 0 ? particle.life : std::min(burstNextEnd_, particle.life);
     if (!particle.running) ++particlesRunning_;
     particle.running = true;
     particle.node->setTextureRect(eng::Rect(0, 0, side, side));
@@ -272,22 +273,33 @@ void FightEffects::monsterFell(const Monster* monster) {
 
 void FightEffects::advanceParticles(double dt, bool drawn) {
   if (particlesRunning_ == 0) return;
+  burstAge_ += dt;
+  if (burstAge_ >= burstNextEnd_) endParticles();
+  if (!drawn || particlesRunning_ == 0) return;
   const float gravity = kBurstGravityShare * getContentSize().height;
+  const float t = static_cast<float>(burstAge_);
   for (Particle& particle : particles_) {
     if (!particle.running) continue;
-    particle.age += dt;
-    if (particle.age >= particle.life) {
+    particle.node->setPosition(wholePixels(particle.start.x + particle.velocity.x * t),
+                               wholePixels(particle.start.y + particle.velocity.y * t - 0.5f * gravity * t * t));
+    const double half = particle.life / 2;
+    if (burstAge_ > half) particle.node->setOpacity(static_cast<uint8_t>(255 * (particle.life - burstAge_) / half));
+  }
+}
+
+// The pixels whose life is over leave; the next end is the shortest life of those still running.
+void FightEffects::endParticles() {
+  bool first = true;
+  for (Particle& particle : particles_) {
+    if (!particle.running) continue;
+    if (burstAge_ >= particle.life) {
       particle.running = false;
       --particlesRunning_;
       particle.node->setVisible(false);
       continue;
     }
-    if (!drawn) continue;
-    const float t = static_cast<float>(particle.age);
-    particle.node->setPosition(wholePixels(particle.start.x + particle.velocity.x * t),
-                               wholePixels(particle.start.y + particle.velocity.y * t - 0.5f * gravity * t * t));
-    const double half = particle.life / 2;
-    if (particle.age > half) particle.node->setOpacity(static_cast<uint8_t>(255 * (particle.life - particle.age) / half));
+    burstNextEnd_ = first ? particle.life : std::min(burstNextEnd_, particle.life);
+    first = false;
   }
 }
 
@@ -306,35 +318,78 @@ void FightEffects::coinsWon(eng::Vec2 inWorld, int amount) {
   const eng::Vec2 to = coinCounterPoint();
   constexpr int kSteps = sizeof kCoinsPerReward / sizeof kCoinsPerReward[0];
   const int count = kCoinsPerReward[std::min(amount / 10, kSteps - 1)];
+  // The coins this reward takes leave the handfuls they flew in; a handful left without coins is
+  // over, so a free one is there for this reward.
   for (int i = 0; i < count; ++i) {
-    FlyingCoin& coin = coins_[nextCoin_];
+    FlyingCoin& coin = coins_[(nextCoin_ + static_cast<size_t>(i)) % coins_.size()];
+    if (coin.running) --flights_[static_cast<size_t>(coin.flight)].coinsLeft;
+  }
+  for (int k = 0; k < liveFlightCount_;) {
+    if (flights_[liveFlights_[static_cast<size_t>(k)]].coinsLeft == 0)
+      liveFlights_[static_cast<size_t>(k)] = liveFlights_[static_cast<size_t>(--liveFlightCount_)];
+    else
+      ++k;
+  }
+  int flightIndex = 0;
+  while (flights_[static_cast<size_t>(flightIndex)].coinsLeft != 0) ++flightIndex;
+  CoinFlight& flight = flights_[static_cast<size_t>(flightIndex)];
+  flight = CoinFlight();
+  for (int i = 0; i < count; ++i) {
+    const size_t index = nextCoin_;
+    FlyingCoin& coin = coins_[index];
     nextCoin_ = (nextCoin_ + 1) % coins_.size();
     if (!coin.node) continue;
     // A little spread where they rise from, so that they leave as a handful, not a line.
     coin.from = from + eng::Vec2((jitter() - 0.5f) * 0.04f * getContentSize().width, 0);
     coin.to = to;
-    coin.age = 0;
     coin.delay = i * kCoinGapSeconds;
+    coin.flight = flightIndex;
     if (!coin.running) ++coinsRunning_;
     coin.running = true;
     coin.node->setVisible(false);
+    flight.coins[flight.count++] = static_cast<uint8_t>(index);
+    ++flight.coinsLeft;
+  }
+  if (flight.coinsLeft > 0) liveFlights_[static_cast<size_t>(liveFlightCount_++)] = static_cast<uint8_t>(flightIndex);
+}
+
+void FightEffects::endCoin(FlyingCoin& coin) {
+  coin.running = false;
+  --coinsRunning_;
+  coin.node->setVisible(false);
+}
+
+// The handful's coins whose flight is over land, the first first; a coin another reward took over
+// is that reward's.
+void FightEffects::landCoins(CoinFlight& flight, int flightIndex) {
+  while (flight.next < flight.count) {
+    FlyingCoin& coin = coins_[flight.coins[flight.next]];
+    if (coin.running && coin.flight == flightIndex) {
+      if (flight.age - coin.delay < kCoinFlightSeconds) return;
+      endCoin(coin);
+      --flight.coinsLeft;
+    }
+    ++flight.next;
   }
 }
 
 void FightEffects::advanceCoins(double dt, bool drawn) {
   if (coinsRunning_ == 0) return;
+  for (int k = 0; k < liveFlightCount_;) {
+    const int flightIndex = liveFlights_[static_cast<size_t>(k)];
+    CoinFlight& flight = flights_[static_cast<size_t>(flightIndex)];
+    flight.age += dt;
+    landCoins(flight, flightIndex);
+    if (flight.coinsLeft == 0)
+      liveFlights_[static_cast<size_t>(k)] = liveFlights_[static_cast<size_t>(--liveFlightCount_)];
+    else
+      ++k;
+  }
+  if (!drawn) return;
   for (FlyingCoin& coin : coins_) {
     if (!coin.running) continue;
-    coin.age += dt;
-    const double flown = coin.age - coin.delay;
+    const double flown = flights_[static_cast<size_t>(coin.flight)].age - coin.delay;
     if (flown < 0) continue;
-    if (flown >= kCoinFlightSeconds) {
-      coin.running = false;
-      --coinsRunning_;
-      coin.node->setVisible(false);
-      continue;
-    }
-    if (!drawn) continue;
     const float u = static_cast<float>(flown / kCoinFlightSeconds);
     const float along = u * u;                           // slow out of the hand, fast into the purse
     const float bend = kCoinBendShare * 4 * u * (1 - u);  // an arc, widest half-way

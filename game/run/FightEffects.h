@@ -59,17 +59,27 @@ class FightEffects : public eng::Node {
     double age = 0;
     bool running = false;
   };
+  // A burst's pixels all start together, so they share one age (the burst's).
   struct Particle {
     eng::Sprite* node = nullptr;  // child of this node, kept for the run
     eng::Vec2 start, velocity;
-    double age = 0, life = 0;
+    double life = 0;
     bool running = false;
   };
   struct FlyingCoin {
     eng::Sprite* node = nullptr;  // child of the coin layer, kept for the run
     eng::Vec2 from, to;
-    double age = 0, delay = 0;
+    double delay = 0;
+    int flight = 0;  // the handful it flies in, whose age is its own
     bool running = false;
+  };
+  // The coins of one reward leave together: they share one age, and since each leaves a gap after the
+  // one before, they land in the order they left, so a frame looks only at the next to land.
+  struct CoinFlight {
+    double age = 0;
+    std::array<uint8_t, kFlyingCoins> coins{};  // indices into coins_, in the order they left
+    uint8_t count = 0, next = 0;
+    int coinsLeft = 0;  // still flying in this handful (a later reward may take a coin over)
   };
 
   bool build();
@@ -78,7 +88,10 @@ class FightEffects : public eng::Node {
   void startShake(float shareOfHeight, double seconds);
   void advanceShake(double dt, bool drawn);
   void advanceParticles(double dt, bool drawn);
+  void endParticles();
   void advanceCoins(double dt, bool drawn);
+  void landCoins(CoinFlight& flight, int flightIndex);
+  void endCoin(FlyingCoin& coin);
   void breathe(double dt, bool drawn);
   static eng::Vec2 breathOf(float artPixel, double breaths);
   static eng::Vec2 pushOf(const Blow& blow, const eng::Sprite* figure);
@@ -91,8 +104,12 @@ class FightEffects : public eng::Node {
   eng::Node* coinLayer_ = nullptr;  // child of the run's frame
   Blow heroBlow_, monsterBlow_;
   std::array<Particle, kBurstPixels> particles_{};
+  double burstAge_ = 0, burstNextEnd_ = 0;  // the burst's age, and the shortest life still running
   std::array<FlyingCoin, kFlyingCoins> coins_{};
   size_t nextCoin_ = 0;
+  std::array<CoinFlight, kFlyingCoins> flights_{};  // never more handfuls in the air than coins
+  std::array<uint8_t, kFlyingCoins> liveFlights_{};  // indices into flights_ with coins still flying
+  int liveFlightCount_ = 0;
   int particlesRunning_ = 0, coinsRunning_ = 0;  // so that a quiet frame looks at none of them
   double shakeAge_ = 0, shakeSeconds_ = 0;
   float shakeAmplitude_ = 0;
