@@ -16,13 +16,22 @@ TextureCache::~TextureCache() {
 
 std::string TextureCache::resolve(const std::string& name) const {
   if (name.empty() || name.front() == '/' || assetRoot_.empty()) return name;
-  return assetRoot_ + "/" + name;
+  std::string path;
+  path.reserve(assetRoot_.size() + 1 + name.size());
+  path.append(assetRoot_).append(1, '/').append(name);
+  return path;
+}
+
+const std::set<std::string>& TextureCache::namesAsked() const {
+  namesAsked_ = otherNamesAsked_;
+  for (const auto& entry : textures_) namesAsked_.insert(entry.first);
+  for (const auto& entry : fontPaths_) namesAsked_.insert(entry.first);
+  return namesAsked_;
 }
 
 const std::string& TextureCache::fontPath(const std::string& fontFile) {
   auto it = fontPaths_.find(fontFile);
   if (it != fontPaths_.end()) return it->second;
-  noteAsked(fontFile);
   return fontPaths_.emplace(fontFile, resolve(fontFile)).first->second;
 }
 
@@ -34,7 +43,6 @@ void TextureCache::noteMissing(const std::string& name, const char* what) {
 Texture* TextureCache::get(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second.get();
-  namesAsked_.insert(name);
   ImageInfo info;
   if (name.empty() || !renderer_.loadImage(resolve(name), info)) {
     noteMissing(name, "image");

@@ -42,11 +42,13 @@ class TextureCache {
   // as asked.
   const std::string& fontPath(const std::string& fontFile);
   const std::string& assetRoot() const { return assetRoot_; }
-  // Every name asked for, and those that could not be loaded: the asset test reads these.
-  const std::set<std::string>& namesAsked() const { return namesAsked_; }
+  // Every name asked for, and those that could not be loaded: the asset test reads these. The names
+  // asked are gathered when asked for (the pictures' and fonts' own tables hold them), not kept in a
+  // sorted set of their own as each picture first arrives.
+  const std::set<std::string>& namesAsked() const;
   const std::set<std::string>& namesMissing() const { return namesMissing_; }
   void noteMissing(const std::string& name, const char* what);
-  void noteAsked(const std::string& name) { namesAsked_.insert(name); }
+  void noteAsked(const std::string& name) { otherNamesAsked_.insert(name); }
 
  private:
   Renderer& renderer_;
@@ -61,7 +63,8 @@ class TextureCache {
   static constexpr size_t kExpectedPictures = 512;  // the game has some three hundred
   std::unordered_map<std::string, RefPtr<Texture>, NameHash, std::equal_to<>> textures_;
   std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> fontPaths_;
-  std::set<std::string> namesAsked_;
+  std::set<std::string> otherNamesAsked_;    // asked for through noteAsked
+  mutable std::set<std::string> namesAsked_;  // what namesAsked() last gathered
   std::set<std::string> namesMissing_;
 };
 
