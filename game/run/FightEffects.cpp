@@ -135,6 +135,11 @@ int FightEffects::coinsShown() const {
   return static_cast<int>(std::count_if(coins_.begin(), coins_.end(), [](const FlyingCoin& c) { return c.running; }));
 }
 
+bool FightEffects::framesDrawn() {
+  const eng::Director* director = eng::Director::current();
+  return !director || director->areFramesDrawn();
+}
+
 float FightEffects::jitter() {
   // xorshift32: a fixed sequence, the same in every build, apart from the game's own dice.
   jitterState_ ^= jitterState_ << 13;
@@ -145,14 +150,15 @@ float FightEffects::jitter() {
 
 // --- blows ----------------------------------------------------------------------------------------
 
-void FightEffects::strike(Blow& blow, eng::Sprite* figure, const char* flashImage, eng::Vec2 push) {
+void FightEffects::strike(Blow& blow, eng::Sprite* figure, std::string (*flashImageOf)(const eng::Sprite*),
+                          eng::Vec2 push) {
   if (blow.running && blow.figure && blow.figure.get() != figure) blow.figure->setDrawOffset(eng::Vec2());
   blow.figure = figure;
   blow.flash.reset();
   // Each figure gets its flash once, the first time it is struck, and keeps it.
   auto* flash = static_cast<eng::Sprite*>(figure->getChildByName(kFlashName));
   if (!flash) {
-    flash = eng::Sprite::create(flashImage);
+    flash = eng::Sprite::create(flashImageOf(figure));
     if (flash) {
       const eng::Size own = figure->getContentSize();
       flash->setPosition(own.width / 2, own.height / 2);
@@ -170,21 +176,28 @@ void FightEffects::strike(Blow& blow, eng::Sprite* figure, const char* flashImag
   blow.running = true;
 }
 
+// A figure's flash picture, named after the figure's own; asked for only the first time it is struck.
+std::string FightEffects::monsterFlashImage(const eng::Sprite* figure) {
+  return eng::formatString("%sFlash.png", Monster::kindName(static_cast<const Monster*>(figure)->monsterKind));
+}
+
+std::string FightEffects::heroFlashImage(const eng::Sprite* figure) {
+  const std::string image = static_cast<const Hero*>(figure)->getImageName();
+  return image.substr(0, image.size() - 4) + "Flash.png";
+}
+
 void FightEffects::monsterStruck(Monster* monster, bool critical) {
   if (!monster) return;
   const float push = (critical ? kCriticalPushArtPixels : kPushArtPixels) * artPixelOf(monster, monsterArtRows(monster));
   // The monster stands behind the hero: a blow drives it back, up the screen.
-  strike(monsterBlow_, monster, eng::formatString("%sFlash.png", Monster::kindName(monster->monsterKind)).c_str(),
-         eng::Vec2(0, push));
+  strike(monsterBlow_, monster, monsterFlashImage, eng::Vec2(0, push));
   if (critical) startShake(kCriticalShake.shareOfHeight, kCriticalShake.seconds);
 }
 
 void FightEffects::heroStruck(const Monster* by) {
   Hero* hero = run_->hero;
   if (!hero) return;
-  const std::string image = hero->getImageName();
-  const std::string flash = image.substr(0, image.size() - 4) + "Flash.png";
-  strike(heroBlow_, hero, flash.c_str(), eng::Vec2(0, -kPushArtPixels * artPixelOf(hero, kHeroArtRows)));
+  strike(heroBlow_, hero, heroFlashImage, eng::Vec2(0, -kPushArtPixels * artPixelOf(hero, kHeroArtRows)));
   if (by && by->monsterKind == Monster::kBoss) startShake(kBossBlowShake.shareOfHeight, kBossBlowShake.seconds);
 }
 
@@ -240,29 +253,42 @@ void FightEffects::advanceShake(double dt, bool drawn) {
 
 void FightEffects::monsterFell(const Monster* monster) {
   if (!monster) return;
-  const eng::Size own = monster->getContentSize();
-  // The figure's middle: the top three quarters of its picture (the boss's whole picture).
-  const eng::Vec2 middle = monster->convertToWorldSpace(eng::Vec2(own.width / 2, own.height * 0.6f));
-  const eng::Vec2 at = convertToNodeSpace(middle);
-  const float artPixel = (monster->convertToWorldSpace(eng::Vec2(own.width / monsterArtRows(monster), 0)) -
-                          monster->convertToWorldSpace(eng::Vec2()))
-                             .x;
+  // Where no frame is drawn the burst's lives are all that is read: the same draws of the jitter
+  // are made, and the pixels are neither placed nor shown.
+  burstPictured_ = framesDrawn();
+  eng::Vec2 at;
+  float side = 0;
   const float H = getContentSize().height;
-  const float side = std::round(std::max(kBurstPixelLeastShare * H, kBurstPixelArtPixels * std::abs(artPixel)));
+  if (burstPictured_) {
+    const eng::Size own = monster->getContentSize();
+    // The figure's middle: the top three quarters of its picture (the boss's whole picture).
+    const eng::Vec2 middle = monster->convertToWorldSpace(eng::Vec2(own.width / 2, own.height * 0.6f));
+    at = convertToNodeSpace(middle);
+    const float artPixel = (monster->convertToWorldSpace(eng::Vec2(own.width / monsterArtRows(monster), 0)) -
+                            monster->convertToWorldSpace(eng::Vec2()))
+                               .x;
+    side = std::round(std::max(kBurstPixelLeastShare * H, kBurstPixelArtPixels * std::abs(artPixel)));
+  }
   const int kind = std::clamp(monster->monsterKind, 0, Monster::kKindCount - 1);
   burstAge_ = 0;
   for (int i = 0; i < kBurstPixels; ++i) {
     Particle& particle = particles_[static_cast<size_t>(i)];
-    const double angle = 2 * kPi * (i + jitter()) / kBurstPixels;
-    const float speed = kBurstSpeedShare * H * (0.55f + 0.6f * jitter());
-    particle.start = at;
-    // Thrown outwards and a little up, so that most of the burst rises before it falls.
-    particle.velocity = eng::Vec2(static_cast<float>(std::cos(angle)) * speed,
-                                  static_cast<float>(std::sin(angle)) * speed + 0.35f * kBurstSpeedShare * H);
+    const float angleJitter = jitter();
+    const float speedJitter = jitter();
     particle.life = kBurstSeconds * (0.75 + 0.25 * jitter());
     burstNextEnd_ = i == 0 ? particle.life : std::min(burstNextEnd_, particle.life);
     if (!particle.running) ++particlesRunning_;
     particle.running = true;
+    if (!burstPictured_) {
+      particle.node->setVisible(false);
+      continue;
+    }
+    const double angle = 2 * kPi * (i + angleJitter) / kBurstPixels;
+    const float speed = kBurstSpeedShare * H * (0.55f + 0.6f * speedJitter);
+    particle.start = at;
+    // Thrown outwards and a little up, so that most of the burst rises before it falls.
+    particle.velocity = eng::Vec2(static_cast<float>(std::cos(angle)) * speed,
+                                  static_cast<float>(std::sin(angle)) * speed + 0.35f * kBurstSpeedShare * H);
     particle.node->setTextureRect(eng::Rect(0, 0, side, side));
     particle.node->setColor(i % 2 ? kSpark : kBurstColours[kind]);
     particle.node->setOpacity(255);
@@ -275,7 +301,7 @@ void FightEffects::advanceParticles(double dt, bool drawn) {
   if (particlesRunning_ == 0) return;
   burstAge_ += dt;
   if (burstAge_ >= burstNextEnd_) endParticles();
-  if (!drawn || particlesRunning_ == 0) return;
+  if (!drawn || !burstPictured_ || particlesRunning_ == 0) return;
   const float gravity = kBurstGravityShare * getContentSize().height;
   const float t = static_cast<float>(burstAge_);
   for (Particle& particle : particles_) {
@@ -314,8 +340,11 @@ eng::Vec2 FightEffects::coinCounterPoint() const {
 
 void FightEffects::coinsWon(eng::Vec2 inWorld, int amount) {
   if (amount <= 0) return;
-  const eng::Vec2 from = coinLayer_->convertToNodeSpace(run_->worldLayer->convertToWorldSpace(inWorld));
-  const eng::Vec2 to = coinCounterPoint();
+  // Where no frame is drawn only the flights' times are read: the coins' paths are not worked out.
+  const bool pictured = framesDrawn();
+  const eng::Vec2 from =
+      pictured ? coinLayer_->convertToNodeSpace(run_->worldLayer->convertToWorldSpace(inWorld)) : eng::Vec2();
+  const eng::Vec2 to = pictured ? coinCounterPoint() : eng::Vec2();
   constexpr int kSteps = sizeof kCoinsPerReward / sizeof kCoinsPerReward[0];
   const int count = kCoinsPerReward[std::min(amount / 10, kSteps - 1)];
   // The coins this reward takes leave the handfuls they flew in; a handful left without coins is
@@ -340,8 +369,10 @@ void FightEffects::coinsWon(eng::Vec2 inWorld, int amount) {
     nextCoin_ = (nextCoin_ + 1) % coins_.size();
     if (!coin.node) continue;
     // A little spread where they rise from, so that they leave as a handful, not a line.
-    coin.from = from + eng::Vec2((jitter() - 0.5f) * 0.04f * getContentSize().width, 0);
+    const float spread = jitter();
+    if (pictured) coin.from = from + eng::Vec2((spread - 0.5f) * 0.04f * getContentSize().width, 0);
     coin.to = to;
+    coin.pictured = pictured;
     coin.delay = i * kCoinGapSeconds;
     coin.flight = flightIndex;
     if (!coin.running) ++coinsRunning_;
@@ -387,7 +418,7 @@ void FightEffects::advanceCoins(double dt, bool drawn) {
   }
   if (!drawn) return;
   for (FlyingCoin& coin : coins_) {
-    if (!coin.running) continue;
+    if (!coin.running || !coin.pictured) continue;
     const double flown = flights_[static_cast<size_t>(coin.flight)].age - coin.delay;
     if (flown < 0) continue;
     const float u = static_cast<float>(flown / kCoinFlightSeconds);
@@ -419,16 +450,14 @@ eng::Vec2 FightEffects::pushOf(const Blow& blow, const eng::Sprite* figure) {
 void FightEffects::breathe(double dt, bool drawn) {
   Hero* hero = run_->hero;
   Monster* monster = run_->currentIsland ? run_->currentIsland->monster : nullptr;
-  if (breathingMonster_ && breathingMonster_.get() != monster) {
-    breathingMonster_->setDrawOffset(eng::Vec2());
+  if (breathingMonster_.get() != monster) [[unlikely]] {
+    if (breathingMonster_) breathingMonster_->setDrawOffset(eng::Vec2());
     breathingMonster_.reset();
+    if (!drawn && monster) breathingMonster_ = monster;  // held as when drawn
   }
   const bool running = hero && !hero->isDead && !run_->gameOver;
   if (running) breathClock_ += dt;
-  if (!drawn) {
-    if (monster && breathingMonster_.get() != monster) breathingMonster_ = monster;  // held as when drawn
-    return;
-  }
+  if (!drawn) return;
   if (hero) {
     const eng::Vec2 breath = running ? breathOf(artPixelOf(hero, kHeroArtRows), breathClock_ / kHeroBreathSeconds)
                                      : eng::Vec2();
@@ -455,8 +484,7 @@ void FightEffects::update(float dt) {
     startShake(kDeathShake.shareOfHeight, kDeathShake.seconds);
   }
   // Frames nobody draws skip the pictures' arithmetic; every effect still ends when it would.
-  const eng::Director* director = eng::Director::current();
-  const bool drawn = !director || director->areFramesDrawn();
+  const bool drawn = framesDrawn();
   advanceBlow(heroBlow_, step, drawn);
   advanceBlow(monsterBlow_, step, drawn);
   breathe(step, drawn);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/Node.h"
 #include "engine/Ref.h"
@@ -72,6 +73,7 @@ class FightEffects : public eng::Node {
     double delay = 0;
     int flight = 0;  // the handful it flies in, whose age is its own
     bool running = false;
+    bool pictured = false;  // its path was worked out (it left on a drawn frame)
   };
   // The coins of one reward leave together: they share one age, and since each leaves a gap after the
   // one before, they land in the order they left, so a frame looks only at the next to land.
@@ -83,7 +85,9 @@ class FightEffects : public eng::Node {
   };
 
   bool build();
-  void strike(Blow& blow, eng::Sprite* figure, const char* flashImage, eng::Vec2 push);
+  void strike(Blow& blow, eng::Sprite* figure, std::string (*flashImageOf)(const eng::Sprite*), eng::Vec2 push);
+  static std::string monsterFlashImage(const eng::Sprite* figure);
+  static std::string heroFlashImage(const eng::Sprite* figure);
   void advanceBlow(Blow& blow, double dt, bool drawn);
   void startShake(float shareOfHeight, double seconds);
   void advanceShake(double dt, bool drawn);
@@ -96,6 +100,7 @@ class FightEffects : public eng::Node {
   static eng::Vec2 breathOf(float artPixel, double breaths);
   static eng::Vec2 pushOf(const Blow& blow, const eng::Sprite* figure);
   eng::Vec2 coinCounterPoint() const;
+  static bool framesDrawn();
   // Small deterministic jitter of our own: the game's random source is for the rules alone.
   float jitter();
 
@@ -105,6 +110,7 @@ class FightEffects : public eng::Node {
   Blow heroBlow_, monsterBlow_;
   std::array<Particle, kBurstPixels> particles_{};
   double burstAge_ = 0, burstNextEnd_ = 0;  // the burst's age, and the shortest life still running
+  bool burstPictured_ = false;  // the burst left on a drawn frame: its pixels are placed
   std::array<FlyingCoin, kFlyingCoins> coins_{};
   size_t nextCoin_ = 0;
   std::array<CoinFlight, kFlyingCoins> flights_{};  // never more handfuls in the air than coins
