@@ -195,7 +195,8 @@ void Simulator::noteShownLayer(eng::Node* layer) {
 
 void Simulator::step() {
   const unsigned taps = bot_.taps();
-  bot_.act(director(), shownLayer());
+  // Nothing has touched the game since the look after the last frame: what it saw is still shown.
+  bot_.act(director(), observedLastFrame_ ? services_->shown : shownLayer());
   // A tap may have started a new scene; without one the game is as the last look left it.
   if (bot_.taps() != taps || !observedLastFrame_) observe();
   director().mainLoop(kFrameSeconds);
