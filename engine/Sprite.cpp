@@ -24,6 +24,24 @@ bool Sprite::init() { return true; }
 
 bool Sprite::initWithFile(const std::string& imageFile) { return setTexture(imageFile); }
 
+Sprite* Sprite::create(const PictureName& picture) {
+  auto* sprite = new (std::nothrow) Sprite();
+  if (!sprite || !sprite->initWithFile(picture)) {
+    delete sprite;
+    return nullptr;
+  }
+  sprite->autorelease();
+  return sprite;
+}
+
+bool Sprite::initWithFile(const PictureName& picture) {
+  Director* director = Director::current();
+  Texture* texture = director ? director->getTextureCache().get(picture) : nullptr;
+  if (!texture) return false;
+  setTexture(texture);
+  return true;
+}
+
 bool Sprite::setTexture(const std::string& imageFile) {
   Director* director = Director::current();
   Texture* texture = director ? director->getTextureCache().get(imageFile) : nullptr;

@@ -17,6 +17,9 @@ class Sprite : public Node {
   // An image-less sprite (give it a size with setTextureRect).
   static Sprite* create();
   bool initWithFile(const std::string& imageFile);
+  // The same, for a picture the caller names once (see PictureName).
+  static Sprite* create(const PictureName& picture);
+  bool initWithFile(const PictureName& picture);
   bool init() override;
 
   // Replaces the image; the content size becomes the new image's size. False when it cannot load.

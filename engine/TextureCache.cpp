@@ -1,8 +1,16 @@
 #include "engine/TextureCache.h"
 
+#include <atomic>
+
 #include "engine/Services.h"
 
 namespace eng {
+
+namespace {
+std::atomic<uint32_t> nextPictureNumber{1};
+}  // namespace
+
+PictureName::PictureName(std::string name) : name_(std::move(name)), id_(nextPictureNumber++) {}
 
 TextureCache::TextureCache(Renderer& renderer, std::string assetRoot, DebugLog* log)
     : renderer_(renderer), assetRoot_(std::move(assetRoot)), log_(log) {
@@ -52,6 +60,16 @@ Texture* TextureCache::get(const std::string& name) {
   auto* texture = new Texture(name, info);
   textures_.emplace(name, RefPtr<Texture>(texture));
   texture->release();  // the cache's handle holds it
+  return texture;
+}
+
+Texture* TextureCache::getAndNumber(const PictureName& picture) {
+  Texture* texture = get(picture.name());
+  // A missing picture is not numbered: it is looked up (and answered null) by its name each time.
+  if (texture && picture.id() != 0) {
+    if (picture.id() >= byId_.size()) byId_.resize(picture.id() + 1, nullptr);
+    byId_[picture.id()] = texture;
+  }
   return texture;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -28,6 +29,21 @@ class Texture : public Ref {
   ImageInfo info_;
 };
 
+// A picture's name with a number of its own, given once when it is made (a function's static or a
+// table's entry), so that a cache finds the picture by that number instead of hashing the name at
+// every sprite: a row of islands asks for a few dozen.
+class PictureName {
+ public:
+  PictureName() = default;
+  explicit PictureName(std::string name);
+  const std::string& name() const { return name_; }
+  uint32_t id() const { return id_; }
+
+ private:
+  std::string name_;
+  uint32_t id_ = 0;  // 0: no number (a default-made name); numbers start at 1
+};
+
 // Reads each image file once. Names are relative to the asset folder ("Knight.png"). A name that
 // cannot be loaded is logged once and answered with null every time after.
 class TextureCache {
@@ -36,6 +52,12 @@ class TextureCache {
   ~TextureCache();
 
   Texture* get(const std::string& name);
+  // The same by the name's number: after the first time, one look into a table.
+  Texture* get(const PictureName& picture) {
+    const uint32_t id = picture.id();
+    if (id < byId_.size() && byId_[id]) [[likely]] return byId_[id];
+    return getAndNumber(picture);
+  }
   // Full path of an asset file (also used for fonts and sounds).
   std::string resolve(const std::string& name) const;
   // The full path of a font file, worked out once per font (every label asks for it), and the name noted
@@ -51,6 +73,8 @@ class TextureCache {
   void noteAsked(const std::string& name) { otherNamesAsked_.insert(name); }
 
  private:
+  Texture* getAndNumber(const PictureName& picture);
+
   Renderer& renderer_;
   std::string assetRoot_;
   DebugLog* log_;
@@ -63,6 +87,7 @@ class TextureCache {
   static constexpr size_t kExpectedPictures = 512;  // the game has some three hundred
   std::unordered_map<std::string, RefPtr<Texture>, NameHash, std::equal_to<>> textures_;
   std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> fontPaths_;
+  std::vector<Texture*> byId_;  // by PictureName number; the pictures are held by textures_
   std::set<std::string> otherNamesAsked_;    // asked for through noteAsked
   mutable std::set<std::string> namesAsked_;  // what namesAsked() last gathered
   std::set<std::string> namesMissing_;

@@ -1,5 +1,6 @@
 #include "game/combatants/Monster.h"
 
+#include <array>
 #include <cstdio>
 #include <new>
 
@@ -49,7 +50,7 @@ Monster* Monster::create(eng::Node* island, int level, const GameServices& servi
   Monster* monster = new (std::nothrow) Monster(services);
   if (!monster) return nullptr;
   monster->level = level;
-  const std::string image = monster->getMonsterImageName();
+  const eng::PictureName& image = monster->drawPicture();
   if (!eng::autoreleaseIfInitialised(monster, island && monster->initWithFile(image))) {
     // The texture cache has named the missing picture once; this says what goes without it.
     eng::logLine("Monster: island %d has no monster (its picture is missing)", level);
@@ -69,7 +70,9 @@ Monster* Monster::create(eng::Node* island, int level, const GameServices& servi
   return monster;
 }
 
-std::string Monster::getMonsterImageName() {
+const std::string& Monster::getMonsterImageName() { return drawPicture().name(); }
+
+const eng::PictureName& Monster::drawPicture() {
   int variant = 0;
   if (level > 0 && level % kBossEvery == 0) {
     monsterKind = kBoss;
@@ -81,7 +84,16 @@ std::string Monster::getMonsterImageName() {
       if (level > stepLevel) ++monsterKind;
     if (level > kAnyKindLevel) monsterKind = static_cast<int>(services.randomBelow(kOrdinaryKinds));
   }
-  return eng::formatString("%s%d.png", kMonsterKinds[monsterKind].name, variant);
+  return pictureName(monsterKind, variant);
+}
+
+// "<name><variant>.png", written out the first time a picture is asked for and kept (the game's one
+// thread asks): every row of islands asks for them by name.
+const eng::PictureName& Monster::pictureName(int kind, int variant) {
+  static std::array<std::array<eng::PictureName, kPictureVariants>, kKindCount> names;
+  eng::PictureName& name = names[static_cast<size_t>(kind)][static_cast<size_t>(variant - 1)];
+  if (name.id() == 0) name = eng::PictureName(eng::formatString("%s%d.png", kMonsterKinds[kind].name, variant));
+  return name;
 }
 
 const char* Monster::kindName(int kind) {

@@ -28,13 +28,17 @@ class Monster : public eng::Sprite {
   static constexpr int kKindCount = 10;
   // "Bat", "Skeleton" ... "Boss"; "monster" for any other number.
   static const char* kindName(int kind);
+  // The picture of a kind (0 .. kKindCount - 1) in a variant (1 .. 3): "Bat1.png".
+  static const eng::PictureName& pictureName(int kind, int variant);
 
   // island: the island the monster stands on (sizes and positions come from it); level: its number.
   // The caller adds the monster to the island. Null when the picture cannot be loaded.
   static Monster* create(eng::Node* island, int level, const GameServices& services);
 
   // Draws the kind and the picture variant for `level`, sets monsterKind, returns the file name.
-  std::string getMonsterImageName();
+  const std::string& getMonsterImageName();
+  // The same draws, answered with the picture's numbered name.
+  const eng::PictureName& drawPicture();
   void setStats();
   void createHealthBar();
   void dealDamage(float amount);

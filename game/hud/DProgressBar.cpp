@@ -40,7 +40,8 @@ std::string integerText(int value) {
 DProgressBar* DProgressBar::create(eng::Node* reference, int kind, float maximum, float value, eng::Vec2 position) {
   auto* bar = new (std::nothrow) DProgressBar();
   if (!bar) return nullptr;
-  const char* frameImage = kind == kMonsterHealth ? kMonsterFrameImage : kFrameImage;
+  static const eng::PictureName kFramePicture(kFrameImage), kMonsterFramePicture(kMonsterFrameImage);
+  const eng::PictureName& frameImage = kind == kMonsterHealth ? kMonsterFramePicture : kFramePicture;
   if (!eng::autoreleaseIfInitialised(bar, reference && bar->initWithFile(frameImage))) return nullptr;
   bar->barKind = kind;
 
@@ -57,7 +58,7 @@ DProgressBar* DProgressBar::create(eng::Node* reference, int kind, float maximum
 }
 
 bool DProgressBar::createFill(float maximum, float value) {
-  eng::Sprite* fillImage = eng::Sprite::create(getFillImageName());
+  eng::Sprite* fillImage = eng::Sprite::create(fillPicture());
   if (!fillImage) return false;
   fillBar = eng::ProgressNode::create(fillImage);
   if (!fillBar) return false;
@@ -108,6 +109,15 @@ void DProgressBar::applyValue(float value, float maximum) {
     valueLabel->setString(integerText(shown));
   }
   fillBar->setPercentage(value / maximum * 100);
+}
+
+const eng::PictureName& DProgressBar::fillPicture() const {
+  static const eng::PictureName kHealth("HealthBarFill.png"), kMana("ManaBarFill.png"), kTime("TimeFill.png");
+  switch (barKind) {
+    case kHeroMana: return kMana;
+    case kRunTime: return kTime;
+    default: return kHealth;  // hero and monster health
+  }
 }
 
 const char* DProgressBar::getFillImageName() const {

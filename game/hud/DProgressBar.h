@@ -24,6 +24,7 @@ class DProgressBar : public eng::Sprite {
     applyValue(value, maximum);
   }
   const char* getFillImageName() const;
+  const eng::PictureName& fillPicture() const;  // the same picture, numbered once
 
   int barKind = kHeroHealth;
   eng::ProgressNode* fillBar = nullptr;

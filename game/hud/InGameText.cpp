@@ -19,7 +19,7 @@ constexpr float kWidthFraction = 0.04f;
 
 }  // namespace
 
-InGameText* InGameText::createWithIcon(const char* iconImage, eng::Node* layer, eng::Vec2 position, int count) {
+InGameText* InGameText::createWithIcon(const eng::PictureName& iconImage, eng::Node* layer, eng::Vec2 position, int count) {
   auto* text = new (std::nothrow) InGameText();
   if (!text) return nullptr;
   if (!eng::autoreleaseIfInitialised(text, layer && text->initWithFile(iconImage))) return nullptr;
@@ -39,7 +39,8 @@ InGameText* InGameText::createWithIcon(const char* iconImage, eng::Node* layer, 
 
 InGameText* InGameText::createMoneyLabel(eng::Node* layer, eng::Vec2 position, int amount,
                                          const GameServices& services) {
-  InGameText* text = createWithIcon("CoinImage.png", layer, position, amount);
+  static const eng::PictureName kIcon("CoinImage.png");
+  InGameText* text = createWithIcon(kIcon, layer, position, amount);
   if (!text) return nullptr;
   float h = text->getContentSize().height;
   long r = services.randomBelow(100);
@@ -57,7 +58,8 @@ InGameText* InGameText::createGemLabel(eng::Node* layer, eng::Vec2 position, con
   store.setInteger(gemKey, saturatingSum(store.getInteger(gemKey, 0), gems));
   store.flush();
 
-  InGameText* text = createWithIcon("Gem.png", layer, position, gems);
+  static const eng::PictureName kIcon("Gem.png");
+  InGameText* text = createWithIcon(kIcon, layer, position, gems);
   if (!text) return nullptr;
   float h = text->getContentSize().height;
   text->runAction(eng::Sequence::make(eng::MoveBy::create(kLifeSeconds, eng::Vec2(0, h / 2)), eng::RemoveSelf::create()));

@@ -29,7 +29,7 @@ class InGameText : public eng::Sprite {
   InGameText() = default;
 
  private:
-  static InGameText* createWithIcon(const char* iconImage, eng::Node* layer, eng::Vec2 position, int count);
+  static InGameText* createWithIcon(const eng::PictureName& iconImage, eng::Node* layer, eng::Vec2 position, int count);
 };
 
 }  // namespace game

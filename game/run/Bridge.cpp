@@ -9,7 +9,8 @@ namespace game {
 Bridge* Bridge::create(eng::Node* layer, eng::Vec2 position, eng::AudioPlayer& audio) {
   Bridge* bridge = new (std::nothrow) Bridge();
   if (!bridge) return nullptr;
-  if (!eng::autoreleaseIfInitialised(bridge, bridge->initWithFile("Bridge.png"))) return nullptr;
+  static const eng::PictureName kPicture("Bridge.png");
+  if (!eng::autoreleaseIfInitialised(bridge, bridge->initWithFile(kPicture))) return nullptr;
   eng::Size image = bridge->getContentSize();
   bridge->setPosition(position);
   bridge->setScale(0.1f * layer->getContentSize().width / image.width);

@@ -5,7 +5,10 @@
 
 namespace game {
 
-Chest* Chest::create(eng::Sprite* island) { return createIslandObject<Chest>(island, "Chest1.png", 0.9f, 0.225f); }
+Chest* Chest::create(eng::Sprite* island) {
+  static const eng::PictureName kPicture("Chest1.png");
+  return createIslandObject<Chest>(island, kPicture, 0.9f, 0.225f);
+}
 
 void Chest::chestActions(eng::AudioPlayer& audio) {
   audio.playEffect("Chest.wav");

@@ -35,7 +35,8 @@ constexpr ContentBand kContentBands[] = {
 FloatingIsland* FloatingIsland::createFromImage(eng::Node* layer, int number, const GameServices& services) {
   FloatingIsland* island = new (std::nothrow) FloatingIsland(services);
   if (!island) return nullptr;
-  if (!eng::autoreleaseIfInitialised(island, island->initWithFile("Tile.png"))) return nullptr;
+  static const eng::PictureName kPicture("Tile.png");
+  if (!eng::autoreleaseIfInitialised(island, island->initWithFile(kPicture))) return nullptr;
   island->sceneLayer = layer;
   island->number = number;
   island->setScale(0.25f * layer->getContentSize().width / island->getContentSize().width);

@@ -5,7 +5,8 @@
 namespace game {
 
 GemShard* GemShard::createGem(eng::Sprite* island) {
-  return createIslandObject<GemShard>(island, "Gem.png", 0.75f, 0.18f);
+  static const eng::PictureName kPicture("Gem.png");
+  return createIslandObject<GemShard>(island, kPicture, 0.75f, 0.18f);
 }
 
 }  // namespace game

@@ -181,3 +181,27 @@ TEST(NodeTest, SpriteTakesItsSizeFromTheImageFileAndFailsWithoutOne) {
   EXPECT_EQ(Sprite::create("no-such-image.png"), nullptr);
   EXPECT_EQ(runtime.log.lines().size(), 1u);
 }
+
+// A picture named once finds, through its number, what its name finds, in every director's cache of
+// its own; a missing one stays missing, named once in the log.
+TEST(NodeTest, ANumberedPictureNameFindsWhatItsNameFinds) {
+  static const PictureName kTile("Tile.png"), kMissing("no-such-image.png");
+  for (int director = 0; director < 2; ++director) {
+    SCOPED_TRACE(director);
+    HeadlessRuntime::Options options;
+    options.assetRoot = TARNWOLD_ASSET_DIR;
+    HeadlessRuntime runtime(options);
+    Sprite* byName = Sprite::create("Tile.png");
+    ASSERT_NE(byName, nullptr);
+    for (int ask = 0; ask < 2; ++ask) {
+      Sprite* byNumber = Sprite::create(kTile);
+      ASSERT_NE(byNumber, nullptr);
+      EXPECT_EQ(byNumber->getTexture(), byName->getTexture());
+      EXPECT_EQ(byNumber->getContentSize(), byName->getContentSize());
+      EXPECT_EQ(Sprite::create(kMissing), nullptr);
+    }
+    EXPECT_EQ(runtime.director().getTextureCache().namesMissing().count("no-such-image.png"), 1u);
+    EXPECT_EQ(runtime.log.lines().size(), 1u);
+    EXPECT_EQ(runtime.director().getTextureCache().namesAsked().count("Tile.png"), 1u);
+  }
+}
