@@ -52,9 +52,9 @@ Size SdlWindow::defaultScreenSize(int usableWidth, int usableHeight) {
 int SdlWindow::startVideo() {
   // The window takes keys and the pointer, never typed text, so the input method Xlib opens with the
   // video system need not read the locale's table of compose sequences (thousands of lines parsed
-  // at every start: about 12 ms here, a quarter of a windowed start). A table the player names
-  // is read as ever; the variable goes again as soon as the video system is up, so the programs
-  // the game starts (the browser) get the environment as it was.
+  // at every start: about 10 ms here, a quarter of a windowed start). A table the player names in
+  // XCOMPOSEFILE is read as ever; the variable goes again as soon as the video system is up, so the
+  // programs the game starts (the browser) get the environment as it was.
   const bool composeSkipped = !std::getenv("XCOMPOSEFILE") && ::setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
   const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (composeSkipped) ::unsetenv("XCOMPOSEFILE");
