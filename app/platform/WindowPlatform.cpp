@@ -60,10 +60,14 @@ std::unique_ptr<WindowPlatform> WindowPlatform::create(const eng::Size* screen, 
   eng::SdlWindow::Options windowOptions;
   windowOptions.title = settings.title;
   windowOptions.iconFile = settings.iconFile;
+  // The display's size is asked of the video system the window then keeps: started once, not a
+  // second time for the window (each start opens the display and its input method again).
+  const bool videoHeld = !screen && eng::SdlWindow::startVideo() == 0;
   windowOptions.screen = screen ? *screen : eng::SdlWindow::defaultScreenSizeForDisplay();
   game::AppDelegate::ContextAttributes bits = game::AppDelegate::contextAttributes();
   windowOptions.context = {bits.red, bits.green, bits.blue, bits.alpha, bits.depth, bits.stencil};
   std::unique_ptr<eng::SdlWindow> window = eng::SdlWindow::create(windowOptions, settings.log, error);
+  if (videoHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   if (!window) {
     if (error) *error += " (try --headless)";
     SDL_Quit();

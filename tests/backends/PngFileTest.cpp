@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdio>
@@ -180,5 +181,16 @@ TEST(PngFileTest, EachRowFilterIsUndoneForRgbAndRgba) {
               << "pixel " << x << "," << y;
         }
       SDL_FreeSurface(read);
+      if (!alpha) continue;
+      // Into memory of the caller's: the rows undone forwards into packed rows over their own input.
+      std::vector<unsigned char> memory;
+      PngPixels packed;
+      ASSERT_TRUE(readPngFile(path, packed, &error, [&](int, int, size_t bytes) {
+        memory.assign(bytes, 0);
+        return memory.data();
+      })) << error;
+      ASSERT_EQ(packed.rgba, memory.data());
+      ASSERT_EQ(packed.pitch(), packed.width * 4);
+      EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), packed.rgba));
     }
 }

@@ -1,7 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -348,15 +350,25 @@ int uploadMismatches(const std::string& path) {
   }
   const int w = decoded.width, h = decoded.height;
   int mismatches = 0, renderersTried = 0;
-  for (const char* driver : {"software", "opengl", "opengles2"}) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
-    SDL_Window* window = SDL_CreateWindow("upload", 0, 0, w, h, SDL_WINDOW_HIDDEN);
-    SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    SDL_RendererInfo info{};
-    if (!sdl || SDL_GetRendererInfo(sdl, &info) != 0 || std::string(info.name) != driver) continue;  // not here
-    ++renderersTried;
+  // The headless renderer (software, into a surface of blue, green, red and alpha bytes) first.
+  for (const char* driver : {"headless", "software", "opengl", "opengles2"}) {
+    const bool headless = std::string(driver) == "headless";
     RecordingLog log;
-    std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createForRenderer(sdl, Size(float(w), float(h)), &log);
+    std::unique_ptr<SdlRenderer> renderer;
+    SDL_Renderer* sdl = nullptr;
+    if (headless) {
+      renderer = SdlRenderer::createOffscreen(Size(float(w), float(h)), &log);
+      if (!renderer) continue;
+      sdl = renderer->sdlRenderer();
+    } else {
+      SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+      SDL_Window* window = SDL_CreateWindow("upload", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+      sdl = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+      SDL_RendererInfo info{};
+      if (!sdl || SDL_GetRendererInfo(sdl, &info) != 0 || std::string(info.name) != driver) continue;  // not here
+      renderer = SdlRenderer::createForRenderer(sdl, Size(float(w), float(h)), &log);
+    }
+    ++renderersTried;
     ImageInfo image;
     if (!renderer->loadImage(path, image)) return 102;
     renderer->beginFrame(Color4B{0, 0, 0, 255});
@@ -382,8 +394,32 @@ int uploadMismatches(const std::string& path) {
 }  // namespace
 
 TEST(SdlRendererUploadTest, PicturesReadBackAsDecodedOnEveryRenderer) {
-  for (const char* picture : {"Background.png", "Button.png"}) {
-    const std::string path = std::string(TARNWOLD_ASSET_DIR) + "/" + picture;
-    EXPECT_EXIT(std::_Exit(uploadMismatches(path)), ::testing::ExitedWithCode(0), "") << picture;
-  }
+  // A large picture with see-through pixels too: on the software renderer a large one is decoded
+  // into a texture made for an opaque picture, and this one must move to a texture of its own layout.
+  // Written plainly (no colour chunks), as the asset generator writes, so the fast decoder reads it.
+  TempDirectory dir;
+  const std::string seeThrough = (dir.path() / "large-see-through.png").string();
+  const int w = 700, h = 400;
+  std::vector<uint8_t> rgba(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+      p[0] = uint8_t(x * 7 + y), p[1] = uint8_t(y * 3), p[2] = uint8_t(x ^ y), p[3] = (x + y) % 97 == 0 ? 0 : 255;
+    }
+  FILE* file = std::fopen(seeThrough.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y) png_write_row(png, &rgba[size_t(y) * w * 4]);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+  for (const std::string& path : {std::string(TARNWOLD_ASSET_DIR) + "/Background.png",
+                                  std::string(TARNWOLD_ASSET_DIR) + "/Button.png", seeThrough})
+    EXPECT_EXIT(std::_Exit(uploadMismatches(path)), ::testing::ExitedWithCode(0), "") << path;
 }

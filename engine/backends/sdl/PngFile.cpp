@@ -74,8 +74,10 @@ uint32_t bigEndian32(const unsigned char* p) {
 // Adds, byte by byte without carries between them, the four bytes of `b` to those of `a`.
 uint32_t addBytes(uint32_t a, uint32_t b) { return ((a & 0x7f7f7f7fu) + (b & 0x7f7f7f7fu)) ^ ((a ^ b) & 0x80808080u); }
 
-// The "sub" filter of a row of four-byte pixels: each pixel adds the one to its left.
-void unfilterSub4(unsigned char* row, size_t length) {
+// The "sub" filter of a row of four-byte pixels: each pixel adds the one to its left. Like every
+// filter below it reads `in` and writes `out` forwards, each byte read before its output is
+// written: `out` may be `in` itself or lie before it, over bytes already read.
+void unfilterSub4(unsigned char* out, const unsigned char* in, size_t length) {
   size_t i = 0;
   uint32_t left = 0;
 #if defined(__SSE2__)
@@ -83,20 +85,20 @@ void unfilterSub4(unsigned char* row, size_t length) {
   // pixel of the step before.
   __m128i before = _mm_setzero_si128();
   for (; i + 16 <= length; i += 16) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
     x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
     x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
     x = _mm_add_epi8(x, before);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), x);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), x);
     before = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
   }
   left = uint32_t(_mm_cvtsi128_si32(before));
 #endif
   for (; i + 4 <= length; i += 4) {
     uint32_t p;
-    std::memcpy(&p, row + i, 4);
+    std::memcpy(&p, in + i, 4);
     left = addBytes(p, left);
-    std::memcpy(row + i, &left, 4);
+    std::memcpy(out + i, &left, 4);
   }
 }
 
@@ -104,7 +106,7 @@ void unfilterSub4(unsigned char* row, size_t length) {
 // The "Paeth" filter of a row of four-byte pixels with a row above, a pixel at a time, its four
 // bytes side by side in 16-bit lanes: the byte left (a), above (b) or above-left (c) that is closest
 // to a + b - c, in that order of preference when two are as close.
-void unfilterPaeth4(unsigned char* row, const unsigned char* above, size_t length) {
+void unfilterPaeth4(unsigned char* out, const unsigned char* in, const unsigned char* above, size_t length) {
   const __m128i zero = _mm_setzero_si128();
   auto load = [&](const unsigned char* p) {
     int32_t v;
@@ -114,7 +116,7 @@ void unfilterPaeth4(unsigned char* row, const unsigned char* above, size_t lengt
   auto magnitude = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
   __m128i a = zero, c = zero;
   for (size_t i = 0; i + 4 <= length; i += 4) {
-    const __m128i b = load(above + i), x = load(row + i);
+    const __m128i b = load(above + i), x = load(in + i);
     const __m128i towardsB = _mm_sub_epi16(b, c), towardsA = _mm_sub_epi16(a, c);
     const __m128i pa = magnitude(towardsB), pb = magnitude(towardsA), pc = magnitude(_mm_add_epi16(towardsB, towardsA));
     const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
@@ -124,57 +126,69 @@ void unfilterPaeth4(unsigned char* row, const unsigned char* above, size_t lengt
     const __m128i predictor = _mm_or_si128(_mm_or_si128(_mm_and_si128(takeA, a), _mm_and_si128(takeB, b)),
                                            _mm_and_si128(takeC, c));
     a = _mm_and_si128(_mm_add_epi16(x, predictor), _mm_set1_epi16(0xff));
-    const int32_t out = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
-    std::memcpy(row + i, &out, 4);
+    const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+    std::memcpy(out + i, &packed, 4);
     c = b;
   }
 }
 #endif
 
-// Undoes one row's PNG filter in place; `above` is the row before it, already undone (null for the
-// first row). False for a filter type that does not exist. The first pixel, which has nothing to
-// its left, is done apart, so that the loops over the rest have no tests inside them.
-bool unfilterRow(int filter, unsigned char* row, const unsigned char* above, size_t length, size_t pixelBytes) {
+// Undoes one row's PNG filter from `in` into `out` (the same row, or before it: see unfilterSub4);
+// `above` is the row before it, already undone (null for the first row). False for a filter type
+// that does not exist. The first pixel, which has nothing to its left, is done apart, so that the
+// loops over the rest have no tests inside them.
+bool unfilterRow(int filter, unsigned char* out, const unsigned char* in, const unsigned char* above, size_t length,
+                 size_t pixelBytes) {
   const size_t first = std::min(pixelBytes, length);
+  auto copyFirst = [&] {
+    for (size_t i = 0; i < first; ++i) out[i] = in[i];
+  };
   switch (filter) {
     case 0:
+      if (out != in) std::memmove(out, in, length);
       return true;
     case 1:
       if (pixelBytes == 4) {
-        unfilterSub4(row, length);
+        unfilterSub4(out, in, length);
         return true;
       }
-      for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + row[i - pixelBytes]);
+      copyFirst();
+      for (size_t i = pixelBytes; i < length; ++i) out[i] = uint8_t(in[i] + out[i - pixelBytes]);
       return true;
     case 2:
-      if (above)
-        for (size_t i = 0; i < length; ++i) row[i] = uint8_t(row[i] + above[i]);
+      if (!above) {
+        if (out != in) std::memmove(out, in, length);
+        return true;
+      }
+      for (size_t i = 0; i < length; ++i) out[i] = uint8_t(in[i] + above[i]);
       return true;
     case 3:
       if (!above) {
-        for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + row[i - pixelBytes] / 2);
+        copyFirst();
+        for (size_t i = pixelBytes; i < length; ++i) out[i] = uint8_t(in[i] + out[i - pixelBytes] / 2);
         return true;
       }
-      for (size_t i = 0; i < first; ++i) row[i] = uint8_t(row[i] + above[i] / 2);
-      for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + (row[i - pixelBytes] + above[i]) / 2);
+      for (size_t i = 0; i < first; ++i) out[i] = uint8_t(in[i] + above[i] / 2);
+      for (size_t i = pixelBytes; i < length; ++i) out[i] = uint8_t(in[i] + (out[i - pixelBytes] + above[i]) / 2);
       return true;
     case 4:
       // With no row above, the predictor is the left byte; with nothing to the left, the one above.
       if (!above) {
-        for (size_t i = pixelBytes; i < length; ++i) row[i] = uint8_t(row[i] + row[i - pixelBytes]);
+        copyFirst();
+        for (size_t i = pixelBytes; i < length; ++i) out[i] = uint8_t(in[i] + out[i - pixelBytes]);
         return true;
       }
 #if defined(__SSE2__)
       if (pixelBytes == 4) {
-        unfilterPaeth4(row, above, length);
+        unfilterPaeth4(out, in, above, length);
         return true;
       }
 #endif
-      for (size_t i = 0; i < first; ++i) row[i] = uint8_t(row[i] + above[i]);
+      for (size_t i = 0; i < first; ++i) out[i] = uint8_t(in[i] + above[i]);
       for (size_t i = pixelBytes; i < length; ++i) {
-        const int a = row[i - pixelBytes], b = above[i], c = above[i - pixelBytes];
+        const int a = out[i - pixelBytes], b = above[i], c = above[i - pixelBytes];
         const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        row[i] = uint8_t(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+        out[i] = uint8_t(in[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
       }
       return true;
     default:
@@ -186,7 +200,7 @@ bool unfilterRow(int filter, unsigned char* row, const unsigned char* above, siz
 // transparency chunks) decoded in one pass with libdeflate, several times faster than libpng's
 // zlib for a large picture. False for anything else, or anything damaged: libpng then reads it
 // (and says what is wrong with it), so a picture always comes out the same either way.
-bool decodePlainPng(const Bytes& file, PngPixels& out) {
+bool decodePlainPng(const Bytes& file, PngPixels& out, const PngPixelMemory& memory) {
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (file.size() < 8 + 25 || std::memcmp(file.data(), kSignature, 8) != 0) return false;
   uint32_t width = 0, height = 0;
@@ -219,29 +233,39 @@ bool decodePlainPng(const Bytes& file, PngPixels& out) {
     }
     at += size_t(length) + 12;
   }
-  // Inflated, each row is a filter byte and the row's bytes. The rows are undone where they lie and
-  // handed on there, a byte of filter type between each and the next: one large buffer, written
-  // once and never moved.
+  // Inflated, each row is a filter byte and the row's bytes. In a buffer of the decoder's own the
+  // rows are undone where they lie and handed on there, a byte of filter type between each and the
+  // next: one large buffer, written once and never moved. In the caller's memory they are undone
+  // into packed rows from its first byte, each row's output landing before its own input.
   const size_t rowBytes = size_t(width) * channels, filteredBytes = size_t(height) * (rowBytes + 1);
-  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[filteredBytes]);
-  libdeflate_decompressor* inflater = buffer ? libdeflate_alloc_decompressor() : nullptr;
+  std::unique_ptr<unsigned char[]> buffer;
+  unsigned char* inflated = channels == 4 && memory ? memory(int(width), int(height), filteredBytes) : nullptr;
+  const bool packed = inflated != nullptr;
+  if (!packed) {
+    buffer.reset(new (std::nothrow) unsigned char[filteredBytes]);
+    inflated = buffer.get();
+  }
+  libdeflate_decompressor* inflater = inflated ? libdeflate_alloc_decompressor() : nullptr;
   if (!inflater) return false;
   size_t produced = 0;
   const libdeflate_result result = libdeflate_zlib_decompress(inflater, compressed.data(), compressed.size(),
-                                                              buffer.get(), filteredBytes, &produced);
+                                                              inflated, filteredBytes, &produced);
   libdeflate_free_decompressor(inflater);
   if (result != LIBDEFLATE_SUCCESS || produced != filteredBytes) return false;
   const size_t stride = rowBytes + 1;
+  const size_t outStride = packed ? rowBytes : stride;
+  unsigned char* const firstRow = packed ? inflated : inflated + 1;
   for (size_t y = 0; y < height; ++y) {
-    unsigned char* row = buffer.get() + y * stride + 1;
-    if (!unfilterRow(row[-1], row, y > 0 ? row - stride : nullptr, rowBytes, channels)) return false;
+    const unsigned char* in = inflated + y * stride + 1;
+    unsigned char* row = firstRow + y * outStride;
+    if (!unfilterRow(in[-1], row, in, y > 0 ? row - outStride : nullptr, rowBytes, channels)) return false;
   }
   out.width = int(width);
   out.height = int(height);
   if (channels == 4) {
     out.buffer = std::move(buffer);
-    out.rgba = out.buffer.get() + 1;
-    out.rowPitch = int(stride);
+    out.rgba = firstRow;
+    out.rowPitch = int(outStride);
     return true;
   }
   out.buffer.reset(new (std::nothrow) unsigned char[size_t(width) * height * 4]);
@@ -268,10 +292,10 @@ std::string failureOf(png_image& image) {
 
 }  // namespace
 
-bool readPngFile(const std::string& path, PngPixels& out, std::string* error) {
+bool readPngFile(const std::string& path, PngPixels& out, std::string* error, const PngPixelMemory& memory) {
   Bytes file;
   if (!readWholeFile(path, file, error)) return false;
-  if (decodePlainPng(file, out)) return true;
+  if (decodePlainPng(file, out, memory)) return true;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

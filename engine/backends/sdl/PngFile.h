@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,8 +20,15 @@ struct PngPixels {
   unsigned char* row(int y) const { return rgba + size_t(y) * size_t(rowPitch); }
 };
 
+// Memory for a picture's pixels, asked for by readPngFile once it knows the size of a plain RGBA
+// PNG: at least `bytes` bytes (the rows as inflated, each after its filter byte), or null for a
+// buffer of the decoder's own. The pixels then come out there as packed rows from its first byte
+// (PngPixels::buffer empty, rgba that memory, pitch width * 4). A PNG it cannot decode that way
+// after all goes to a buffer of the decoder's own, whatever the memory holds by then.
+using PngPixelMemory = std::function<unsigned char*(int width, int height, size_t bytes)>;
+
 // Reads the PNG at `path`, whatever its own colour type, or says why not.
-bool readPngFile(const std::string& path, PngPixels& out, std::string* error);
+bool readPngFile(const std::string& path, PngPixels& out, std::string* error, const PngPixelMemory& memory = {});
 
 // The same into a new surface of SDL_PIXELFORMAT_RGBA32; null with the reason in `error` when the
 // file cannot be read or decoded. The caller frees the surface.

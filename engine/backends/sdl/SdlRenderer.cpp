@@ -59,6 +59,22 @@ void swapRedAndBlue(uint8_t* pixels, size_t count) {
   }
 }
 
+// Pictures this large are decoded straight into their texture on SDL's software renderer: the
+// decoder's buffer and the texture were each this many fresh pages (about 2 ms apiece for the
+// menu's 3.7 MB backdrop), and the copy between them went too.
+constexpr size_t kDecodedIntoTextureBytes = size_t(1) << 20;
+
+// The texture coordinate that SDL, multiplying it by the texture's `rows`, turns into the same
+// texel position as it turns `v` on a texture of the picture's own `height`: the same float
+// product, so the same rows copied (a texture decoded into has rows of room below the picture).
+float sameTexelsOnTallerTexture(float v, int height, int rows) {
+  const float wanted = v * float(height);
+  float t = wanted / float(rows);
+  for (int i = 0; i < 8 && t * float(rows) != wanted; ++i)
+    t = std::nextafter(t, t * float(rows) < wanted ? 2.0f : -1.0f);
+  return t;
+}
+
 // Fonts are opened at whole pixel sizes.
 int pixelSize(float fontSize) { return std::max(1, static_cast<int>(std::lround(fontSize))); }
 
@@ -159,8 +175,39 @@ const SdlRenderer::TextureEntry* SdlRenderer::findTexture(uint32_t id) const {
 }
 
 bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
+  // On SDL's software renderer a large picture is decoded into a streaming texture's own pixels
+  // (locked, they are the texture's surface), with rows of room below the picture for the filter
+  // bytes the inflated rows carry; the texture is made in the layout of a wholly opaque picture,
+  // which such a picture almost always is.
+  SDL_Texture* decodedInto = nullptr;
+  int decodedRows = 0;
+  void* lockedPixels = nullptr;
+  PngPixelMemory intoTexture;
+  if (software_)
+    intoTexture = [&](int width, int height, size_t bytes) -> unsigned char* {
+      const size_t rowBytes = size_t(width) * 4;
+      if (rowBytes * size_t(height) < kDecodedIntoTextureBytes) return nullptr;
+      const int rows = height + int((bytes - rowBytes * size_t(height) + rowBytes - 1) / rowBytes);
+      const Uint32 format = bgrxOutput() ? outputFormat() : Uint32(SDL_PIXELFORMAT_RGBA32);
+      SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, rows);
+      int pitch = 0;
+      if (!texture || SDL_LockTexture(texture, nullptr, &lockedPixels, &pitch) != 0 || size_t(pitch) != rowBytes) {
+        if (texture) SDL_DestroyTexture(texture);
+        lockedPixels = nullptr;
+        return nullptr;
+      }
+      decodedInto = texture;
+      decodedRows = rows;
+      return static_cast<unsigned char*>(lockedPixels);
+    };
   PngPixels image;
-  if (!readPngFile(path, image, nullptr)) return false;  // the texture cache logs the name
+  const bool read = readPngFile(path, image, nullptr, intoTexture);
+  if (decodedInto && (!read || image.rgba != lockedPixels)) {  // decoded elsewhere after all
+    SDL_UnlockTexture(decodedInto);
+    SDL_DestroyTexture(decodedInto);
+    decodedInto = nullptr;
+  }
+  if (!read) return false;  // the texture cache logs the name
   // A texture filled straight from the decoded pixels (no surface between), in their own layout or,
   // for a wholly opaque image, the output's.
   const int w = image.width, h = image.height;
@@ -171,6 +218,23 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   // by pixel with its channels swapped (the same pixels, several times cheaper in software).
   const bool whollyOpaque = opaque.size.width >= float(w) && opaque.size.height >= float(h);
   const Uint32 format = whollyOpaque && bgrxOutput() ? outputFormat() : Uint32(SDL_PIXELFORMAT_RGBA32);
+  if (decodedInto) {
+    Uint32 madeAs = 0;
+    SDL_QueryTexture(decodedInto, &madeAs, nullptr, nullptr, nullptr);
+    if (madeAs == format) {
+      if (format != SDL_PIXELFORMAT_RGBA32)
+        for (int y = 0; y < h; ++y) swapRedAndBlue(image.row(y), size_t(w));
+      SDL_UnlockTexture(decodedInto);
+      out.id = addTexture(decodedInto, w, h);
+      textures_[out.id].opaque = opaque;
+      textures_[out.id].format = format;
+      textures_[out.id].rows = decodedRows;
+      out.width = w;
+      out.height = h;
+      return true;
+    }
+    // Not wholly opaque after all: the pixels go to a texture of their own layout, as below.
+  }
   if (format != SDL_PIXELFORMAT_RGBA32)
     for (int y = 0; y < h; ++y) swapRedAndBlue(image.row(y), size_t(w));
   // SDL's software renderer copies rows at any pitch; OpenGL takes its row length in whole pixels,
@@ -186,6 +250,10 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
     SDL_DestroyTexture(texture);
     texture = nullptr;
   }
+  if (decodedInto) {  // its pixels are copied by now
+    SDL_UnlockTexture(decodedInto);
+    SDL_DestroyTexture(decodedInto);
+  }
   if (!texture) {
     logOnce("Cannot make a texture of " + path + ": " + SDL_GetError());
     return false;
@@ -193,6 +261,7 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   out.id = addTexture(texture, w, h);
   textures_[out.id].opaque = opaque;
   textures_[out.id].format = format;
+  textures_[out.id].rows = h;
   out.width = w;
   out.height = h;
   return true;
@@ -449,10 +518,13 @@ void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, 
   Vec2 tl = letterbox_.toOutput(corners[2]), tr = letterbox_.toOutput(corners[3]);
   const Vec2 outputCorners[4] = {bl, br, tl, tr};
   if (missesFrameArea(outputCorners, 4)) return;
-  SDL_Vertex v[4] = {{{bl.x, bl.y}, color, {u0, v1}},
-                     {{br.x, br.y}, color, {u1, v1}},
-                     {{tl.x, tl.y}, color, {u0, v0}},
-                     {{tr.x, tr.y}, color, {u1, v0}}};
+  const bool taller = entry->rows > entry->height;
+  const float top = taller ? sameTexelsOnTallerTexture(v0, entry->height, entry->rows) : v0;
+  const float bottom = taller ? sameTexelsOnTallerTexture(v1, entry->height, entry->rows) : v1;
+  SDL_Vertex v[4] = {{{bl.x, bl.y}, color, {u0, bottom}},
+                     {{br.x, br.y}, color, {u1, bottom}},
+                     {{tl.x, tl.y}, color, {u0, top}},
+                     {{tr.x, tr.y}, color, {u1, top}}};
   static const int kIndices[6] = {0, 1, 2, 1, 3, 2};
   // An opaque part of an image at full strength hides what is under it: copied unblended it gives
   // the same pixels (a blend at full alpha is the source itself), and software copies it far faster.

@@ -86,6 +86,7 @@ class SdlRenderer : public Renderer {
     int height = 0;
     Rect opaque;  // an image's fully opaque part, in its pixels
     Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+    int rows = 0;  // the texture's own height: more than `height` for a picture decoded into it
   };
   // A text layout: the lines and the block they make, in raster pixels.
   struct TextLayout {

@@ -1,6 +1,7 @@
 #include "engine/backends/sdl/SdlWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/Services.h"
 #include "engine/backends/sdl/PngFile.h"
@@ -48,12 +49,24 @@ Size SdlWindow::defaultScreenSize(int usableWidth, int usableHeight) {
   return Size(float(9 * units), float(16 * units));
 }
 
+int SdlWindow::startVideo() {
+  // The window takes keys and the pointer, never typed text, so the input method Xlib opens with the
+  // video system need not read the locale's table of compose sequences (thousands of lines parsed
+  // at every start: about 10 ms here, a quarter of a windowed start). A table the player names in
+  // XCOMPOSEFILE is read as ever; the variable goes again as soon as the video system is up, so the
+  // programs the game starts (the browser) get the environment as it was.
+  const bool composeSkipped = !std::getenv("XCOMPOSEFILE") && ::setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+  const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (composeSkipped) ::unsetenv("XCOMPOSEFILE");
+  return started;
+}
+
 Size SdlWindow::defaultScreenSizeForDisplay() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return defaultScreenSize(0, 0);
+  if (startVideo() != 0) return defaultScreenSize(0, 0);
   SDL_Rect usable{};
   Size size = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? defaultScreenSize(usable.w, usable.h)
                                                           : defaultScreenSize(0, 0);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   return size;
 }
 
@@ -63,7 +76,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, DebugLog* l
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return nullptr;
   };
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start the video system");
+  if (startVideo() != 0) return fail("cannot start the video system");
   window->videoStarted_ = true;
   // With no display SDL quietly falls back to drawing nowhere; a window nobody can see is an error,
   // unless that driver was asked for by name.

@@ -47,6 +47,9 @@ class SdlWindow {
   static Size defaultScreenSize(int usableWidth, int usableHeight);
   // Asks the display (needs the video subsystem; starts it when asked first).
   static Size defaultScreenSizeForDisplay();
+  // SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) as the window needs it (0, or SDL's error);
+  // each start is ended by SDL_QuitSubSystem of the same.
+  static int startVideo();
 
   // Null with *error when no window can be opened (no display).
   static std::unique_ptr<SdlWindow> create(const Options& options, DebugLog* log, std::string* error);
