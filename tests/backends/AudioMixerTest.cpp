@@ -1,5 +1,6 @@
 #include "engine/backends/sdl/AudioMixer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,10 +80,25 @@ TEST(AudioMixerTest, MusicIsMixedAtItsVolumeAndATuneNotLoopingStopsAtItsEnd) {
     largest = std::max(largest, std::abs(int(a[i])));
   }
   EXPECT_GT(largest, 1000) << "the music is heard";
-  // Mixes larger than the mixer's scratch buffer are filled piece by piece.
+  // Mixes larger than one piece of music are filled piece by piece.
   EXPECT_NE(mixFrames(loud, 3000), std::vector<int16_t>(6000, 0));
 
   for (int i = 0; i < 60 && loud.musicPlaying(); ++i) mixFrames(loud, 44100);
   EXPECT_FALSE(loud.musicPlaying()) << "the tune has ended";
   EXPECT_EQ(mixFrames(loud, 16), std::vector<int16_t>(32, 0));
+}
+
+// The music is written into the device's buffer and brought to its volume there, rather than added
+// to silence by SDL: every sample must come out as SDL would have made it, at every volume.
+TEST(AudioMixerTest, MusicAtAVolumeIsWhatSdlMixesOntoSilence) {
+  std::vector<int16_t> every;
+  for (int v = -32768; v <= 32767; ++v) every.push_back(int16_t(v));
+  for (int volume : {0, 1, 37, 64, 100, 127, AudioMixer::kFullVolume}) {
+    std::vector<int16_t> sdl(every.size(), 0), ours = every;
+    SDL_MixAudioFormat(reinterpret_cast<uint8_t*>(sdl.data()), reinterpret_cast<const uint8_t*>(every.data()),
+                       AUDIO_S16SYS, uint32_t(every.size() * sizeof(int16_t)), volume);
+    AudioMixer::scaleToVolume(ours.data(), ours.size(), volume);
+    for (size_t i = 0; i < every.size(); ++i)
+      ASSERT_EQ(ours[i], sdl[i]) << "sample " << every[i] << " at volume " << volume;
+  }
 }

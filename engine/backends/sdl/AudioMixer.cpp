@@ -8,7 +8,7 @@
 namespace eng {
 
 AudioMixer::AudioMixer(int channels, size_t framesPerMix)
-    : channels_(channels), musicScratch_(std::max<size_t>(framesPerMix, 1) * size_t(channels)) {}
+    : channels_(channels), framesPerPiece_(std::max<size_t>(framesPerMix, 1)) {}
 
 bool AudioMixer::playEffect(const std::vector<int16_t>* samples) {
   if (!samples || samples->empty()) return false;
@@ -31,19 +31,20 @@ void AudioMixer::stopAll() {
 }
 
 void AudioMixer::mix(uint8_t* stream, size_t bytes) {
-  std::memset(stream, 0, bytes);
+  int16_t* out = reinterpret_cast<int16_t*>(stream);
   const size_t samples = bytes / sizeof(int16_t);
-  // The music first, in pieces as large as the scratch buffer; a tune that has ended stops.
-  for (size_t at = 0; music_ && at < samples;) {
-    const size_t frames = std::min(samples - at, musicScratch_.size()) / size_t(channels_);
+  // The music first, straight into the buffer and then brought to its volume (there is nothing
+  // under it yet to add it to); a tune that has ended stops.
+  size_t musicSamples = 0;
+  while (music_ && musicSamples < samples) {
+    const size_t frames = std::min((samples - musicSamples) / size_t(channels_), framesPerPiece_);
     if (frames == 0) break;
-    const size_t got = music_->read(musicScratch_.data(), frames, loopMusic_);
-    if (got > 0 && musicVolume_ > 0)
-      SDL_MixAudioFormat(stream + at * sizeof(int16_t), reinterpret_cast<const uint8_t*>(musicScratch_.data()),
-                         AUDIO_S16SYS, uint32_t(got * size_t(channels_) * sizeof(int16_t)), musicVolume_);
-    at += got * size_t(channels_);
+    const size_t got = music_->read(out + musicSamples, frames, loopMusic_);
+    scaleToVolume(out + musicSamples, got * size_t(channels_), musicVolume_);
+    musicSamples += got * size_t(channels_);
     if (got < frames) music_ = nullptr;
   }
+  std::memset(stream + musicSamples * sizeof(int16_t), 0, bytes - musicSamples * sizeof(int16_t));
   for (Voice& voice : voices_) {
     if (!voice.samples) continue;
     const size_t count = std::min(samples, voice.samples->size() - voice.position);
@@ -52,6 +53,17 @@ void AudioMixer::mix(uint8_t* stream, size_t bytes) {
     voice.position += count;
     if (voice.position >= voice.samples->size()) voice = Voice{};
   }
+}
+
+void AudioMixer::scaleToVolume(int16_t* samples, size_t count, int volume) {
+  if (volume >= kFullVolume) return;
+  if (volume <= 0) {
+    std::memset(samples, 0, count * sizeof(int16_t));
+    return;
+  }
+  // SDL's own rule for a sample at a volume, rounding toward zero, so the music sounds as it did
+  // when SDL_MixAudioFormat added it to silence.
+  for (size_t i = 0; i < count; ++i) samples[i] = int16_t(int(samples[i]) * volume / kFullVolume);
 }
 
 }  // namespace eng

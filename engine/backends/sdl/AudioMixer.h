@@ -12,7 +12,7 @@ namespace eng {
 // What the audio device plays: the music, then up to kVoices effects over it, added with clipping
 // in signed 16-bit samples. The device's thread calls mix(); everything else is called with the
 // device locked (the player does that), so the two never meet half-way. Allocates nothing while
-// mixing.
+// mixing, and the music is read straight into the device's buffer.
 class AudioMixer {
  public:
   static constexpr int kVoices = 16;      // effects that may sound at once
@@ -31,8 +31,10 @@ class AudioMixer {
   bool musicPlaying() const { return music_ != nullptr; }
   void stopAll();
 
-  // Writes `bytes` of sound into `stream`.
+  // Writes `bytes` of sound into `stream` (aligned for 16-bit samples, as SDL's buffers are).
   void mix(uint8_t* stream, size_t bytes);
+  // The samples at `volume` (0..kFullVolume), exactly as SDL_MixAudioFormat would add them to silence.
+  static void scaleToVolume(int16_t* samples, size_t count, int volume);
 
  private:
   struct Voice {
@@ -41,7 +43,7 @@ class AudioMixer {
   };
 
   int channels_;
-  std::vector<int16_t> musicScratch_;
+  size_t framesPerPiece_;  // the most music frames read at once
   std::array<Voice, kVoices> voices_{};
   Mp3Stream* music_ = nullptr;
   bool loopMusic_ = false;

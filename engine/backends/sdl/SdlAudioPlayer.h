@@ -15,8 +15,9 @@ namespace eng {
 
 // Effects and looping music on SDL's audio device, mixed by our own AudioMixer. Names are relative
 // to the asset folder. Each effect (a WAV file, whatever its extension) is decoded once, turned into
-// the device's format and kept; the music (MP3) is decoded as it plays. Without an audio device the
-// player says so once in the log and stays silent; the game goes on either way.
+// the device's format and kept; the music (MP3) is decoded once, ahead, and played from memory
+// (Mp3Stream). Without an audio device the player says so once in the log and stays silent; the
+// game goes on either way.
 class SdlAudioPlayer : public AudioPlayer {
  public:
   enum class Output {
