@@ -198,6 +198,7 @@ double median(std::vector<double> values) {
 
 struct StartupFigures {
   std::optional<double> startupMs, plainMs;
+  std::optional<double> sdlDefaultsMs;  // the trivial window as SDL opens it by default (compose table read)
   size_t images = 0, texts = 0;
 };
 
@@ -234,8 +235,8 @@ void settleDisplay() {
   }
 }
 
-// The game's start in a window on the display against the trivial window program, 21 times each,
-// alternating; the medians (a start is short, and a window's start swings with the X server's load).
+// The game's start in a window on the display against the trivial window program (opened as the game
+// opens its window, and, for scale, as SDL opens one by default), 21 times each, taking turns; the medians (a start is short, and a window's start swings with the X server's load).
 // Each start waits a moment first: the X server is still taking down the client before it when that
 // one's process has ended, and a start right behind it took some 15-20 ms longer, whichever program
 // it was. Both are timed as a player starts them, on a display at rest. A first, unmeasured start writes the save, as a returning player has it.
@@ -247,7 +248,7 @@ StartupFigures measureWindowStartup(int display, const fs::path& work) {
   fs::create_directories(data);
   if (!runChild({TARNWOLD_PROBE_PATH, "startup-window", "0", out.string(), data.string()}, "/dev/null", env).ok)
     return figures;
-  std::vector<double> game, trivial;
+  std::vector<double> game, trivial, sdlDefaults;
   for (int i = 0; i < 21; ++i) {
     settleDisplay();
     std::string t0 = std::to_string(monotonicNanoseconds());
@@ -258,9 +259,15 @@ StartupFigures measureWindowStartup(int display, const fs::path& work) {
     t0 = std::to_string(monotonicNanoseconds());
     if (!runChild({TARNWOLD_TRIVIAL_WINDOW_PATH, t0, out.string()}, "/dev/null", env).ok) return figures;
     if (auto ms = readMilliseconds(out)) trivial.push_back(*ms);
+    settleDisplay();
+    t0 = std::to_string(monotonicNanoseconds());
+    if (!runChild({TARNWOLD_TRIVIAL_WINDOW_PATH, t0, out.string(), "sdl-defaults"}, "/dev/null", env).ok)
+      return figures;
+    if (auto ms = readMilliseconds(out)) sdlDefaults.push_back(*ms);
   }
   if (!game.empty()) figures.startupMs = median(game);
   if (!trivial.empty()) figures.plainMs = median(trivial);
+  if (!sdlDefaults.empty()) figures.sdlDefaultsMs = median(sdlDefaults);
   return figures;
 }
 
@@ -933,6 +940,15 @@ int main(int argc, char** argv) {
     if (windowStartup.plainMs) r.reference = "trivial SDL window program " + cell("%.1f ms", *windowStartup.plainMs);
     if (windowStartup.startupMs && windowStartup.plainMs)
       r.ratio = cell("%.2f", *windowStartup.startupMs / *windowStartup.plainMs);
+    rows.push_back(r);
+  }
+  {
+    Row r{"  the same start, against the trivial program as SDL opens a window by default", na, na, na, "(for scale)"};
+    if (windowStartup.startupMs) r.measured = cell("%.1f ms", *windowStartup.startupMs);
+    if (windowStartup.sdlDefaultsMs)
+      r.reference = "trivial program, compose table read " + cell("%.1f ms", *windowStartup.sdlDefaultsMs);
+    if (windowStartup.startupMs && windowStartup.sdlDefaultsMs)
+      r.ratio = cell("%.2f", *windowStartup.startupMs / *windowStartup.sdlDefaultsMs);
     rows.push_back(r);
   }
   auto megabytes = [](long kilobytes) { return cell("%.1f MB", double(kilobytes) / 1024); };
