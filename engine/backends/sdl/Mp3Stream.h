@@ -54,7 +54,6 @@ class Mp3Stream {
   mpg123_handle_struct* handle_;  // the player's own decoder, used until the kept tune is ready
   int channels_;
   size_t positionFrames_ = 0;     // where playing stands, from the tune's first sample
-  bool decoderAtPosition_ = true;  // false once reading from memory has moved on without it
   std::vector<int16_t> kept_;      // the decoding thread's alone until keptReady_; then read-only
   std::atomic<bool> keptReady_{false};
   std::atomic<bool> stopDecoding_{false};
