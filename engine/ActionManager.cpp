@@ -24,7 +24,7 @@ void ActionManager::addAction(Action* action, Node* target) {
 }
 
 void ActionManager::finish(Entry& e) {
-  e.dead = anyDead_ = true;
+  e.dead = e.leftOut = anyDead_ = true;
   --e.target->actionEntryCount;  // a live entry's target is alive: a node's destructor finishes its entries
   if (e.asleep) {
     e.asleep = false;
@@ -80,7 +80,7 @@ void ActionManager::trySleep(Entry& e, IntervalAction* part, double dt) {
   double elapsedAfter = 0;
   const int steps = part->quietStepsAhead(dt, kMaxSleepPasses, elapsedAfter);
   if (steps < kMinSleepPasses) return;
-  e.asleep = true;
+  e.asleep = e.leftOut = true;
   e.quietPart = part;
   e.sleptAfterPass = pass_;
   e.wakePass = pass_ + static_cast<uint64_t>(steps) + 1;
@@ -90,22 +90,20 @@ void ActionManager::trySleep(Entry& e, IntervalAction* part, double dt) {
   nextWakePass_ = std::min(nextWakePass_, e.wakePass);
 }
 
-void ActionManager::wakeEarly(Entry& e, size_t index) {
+void ActionManager::wakeEarly(Entry& e) {
   // The passes after the one it slept in; of a pass that is running, only when it is past the entry.
   uint64_t stepped = pass_ - e.sleptAfterPass;
-  if (updating_ && index >= passIndex_) --stepped;
+  if (updating_ && &e >= passAt_) --stepped;
   e.quietPart->replayQuietSteps(sleepDt_, stepped);
-  e.asleep = false;
+  e.asleep = e.leftOut = false;
   --sleeping_;
   --e.target->sleepingActionCount;
 }
 
 void ActionManager::wakeActionsOf(Node* target) {
   if (!target || target->sleepingActionCount == 0) return;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    Entry& e = entries_[i];
-    if (e.asleep && e.target == target) wakeEarly(e, i);
-  }
+  for (Entry& e : entries_)
+    if (e.asleep && e.target == target) wakeEarly(e);
 }
 
 void ActionManager::wakeDueEntries() {
@@ -118,7 +116,7 @@ void ActionManager::wakeDueEntries() {
       continue;
     }
     e.quietPart->skipQuietSteps(e.elapsedAtWake);
-    e.asleep = false;
+    e.asleep = e.leftOut = false;
     --sleeping_;
     --e.target->sleepingActionCount;
   }
@@ -128,19 +126,19 @@ void ActionManager::wakeDueEntries() {
 void ActionManager::update(double dt) {
   if (sleeping_ > 0 && dt != sleepDt_) {
     // A frame of another length: the sleepers' sums no longer hold.
-    for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].asleep) wakeEarly(entries_[i], i);
+    for (Entry& e : entries_)
+      if (e.asleep) wakeEarly(e);
   }
   sleepDt_ = dt;
   ++pass_;
   if (pass_ >= nextWakePass_) wakeDueEntries();
   updating_ = true;
   // Stable through the pass: actions started now go to added_, and entries only leave after it.
-  Entry* entries = entries_.data();
-  for (size_t i = 0, n = entries_.size(); i < n; ++i) {
-    Entry& e = entries[i];
-    if (e.dead || e.asleep) continue;
-    passIndex_ = i;
+  Entry* const first = entries_.data();
+  for (Entry *entry = first, *end = first + entries_.size(); entry != end; ++entry) {
+    if (entry->leftOut) continue;
+    Entry& e = *entry;
+    passAt_ = entry;
     Node* target = e.target;
     if (!target->isRunning() || target->isPaused()) continue;
     // The entry holds the action, and outlives its step.

@@ -44,6 +44,7 @@ class ActionManager {
     Node* target = nullptr;
     bool dead = false;
     bool asleep = false;
+    bool leftOut = false;  // dead or asleep: the pass skips it with one test
     // While asleep: the part it waits on, the pass after which it slept, the pass that steps it
     // again and its part's elapsed time after the passes in between.
     IntervalAction* quietPart = nullptr;
@@ -57,7 +58,7 @@ class ActionManager {
   void trySleep(Entry& e, IntervalAction* part, double dt);
   // Wakes a sleeping entry whose node stops being stepped (or before a frame of another length),
   // adding the steps of the passes that did step it.
-  void wakeEarly(Entry& e, size_t index);
+  void wakeEarly(Entry& e);
   void wakeDueEntries();
 
   std::vector<Entry> entries_;
@@ -65,7 +66,7 @@ class ActionManager {
   bool updating_ = false;
   bool anyDead_ = false;
   uint64_t pass_ = 0;  // passes begun
-  size_t passIndex_ = 0;  // the entry the running pass is at
+  const Entry* passAt_ = nullptr;  // the entry of entries_ the running pass is at
   size_t sleeping_ = 0;
   uint64_t nextWakePass_ = UINT64_MAX;
   double sleepDt_ = 0;  // the frame length the sleepers' steps have
