@@ -46,6 +46,33 @@ double IntervalAction::finishInterval() {
   return unused;
 }
 
+int IntervalAction::quietStepsAhead(double dt, int limit, double& elapsedAfter) const {
+  double elapsed = elapsed_;
+  int steps = 0;
+  // Far from the end the additions need no test: a sum of a few hundred steps is off from the exact
+  // multiple by far less than a step, so all but the last two steps before the estimate are safe.
+  if (dt > 0 && duration_ < 1e6 * dt) {
+    const double estimate = (duration_ - kTimeEpsilon - elapsed) / dt;
+    int unchecked = estimate > 2 ? static_cast<int>(std::min(estimate - 2, double(limit))) : 0;
+    steps = unchecked;
+    for (; unchecked >= 4; unchecked -= 4) {
+      elapsed += dt;
+      elapsed += dt;
+      elapsed += dt;
+      elapsed += dt;
+    }
+    for (; unchecked > 0; --unchecked) elapsed += dt;
+  }
+  // Near it, each step as stepInterval() takes it: the step that reaches the end is not quiet.
+  for (; steps < limit; ++steps) {
+    const double next = elapsed + dt;
+    if (next + kTimeEpsilon >= duration_) break;
+    elapsed = next;
+  }
+  elapsedAfter = elapsed;
+  return steps;
+}
+
 double InstantAction::step(double dt) {
   if (done_) return dt;
   done_ = true;
@@ -90,7 +117,7 @@ void FadeTo::startWithTarget(Node* target) {
   start_ = target->getOpacity();
   // Opacity is only ever drawn: where no frame is, the fade sets its end value when it ends.
   const Director* director = Director::current();
-  updatesBetween_ = !director || director->areFramesDrawn();
+  setUpdatesBetween(!director || director->areFramesDrawn());
 }
 
 void FadeTo::update(float progress) {
@@ -151,8 +178,17 @@ Sequence* Sequence::createFrom(const Range& actions) {
 void Sequence::startWithTarget(Node* target) {
   Action::startWithTarget(target);
   current_ = 0;
-  if (!actions_.empty()) actions_[0]->startWithTarget(target);
+  quietPart_ = nullptr;
+  intervalPart_ = nullptr;
+  if (!actions_.empty()) startPart(0);
   else done_ = true;
+}
+
+void Sequence::startPart(size_t index) {
+  Action* part = actions_[index].get();
+  part->startWithTarget(target_);
+  intervalPart_ = part->isInterval() ? static_cast<IntervalAction*>(part) : nullptr;
+  quietPart_ = intervalPart_ ? intervalPart_->quietPart() : nullptr;  // stays so while the part runs
 }
 
 double Sequence::step(double dt) {
@@ -160,17 +196,22 @@ double Sequence::step(double dt) {
   while (!done_) {
     Action* a = actions_[current_].get();
     left = stepAction(a, left);
-    if (!a->isDone()) return 0;
+    if (!a->isDone()) {
+      quietPart_ = a->quietPart();
+      return 0;
+    }
     // The step may have removed the target (remove-self) or stopped this sequence.
     if (!target_) {
       done_ = true;
+      intervalPart_ = nullptr;
       return left;
     }
     if (++current_ >= actions_.size()) {
       done_ = true;
+      intervalPart_ = nullptr;
       return left;
     }
-    actions_[current_]->startWithTarget(target_);
+    startPart(current_);
   }
   return left;
 }
@@ -189,6 +230,7 @@ RepeatForever* RepeatForever::create(Action* action) {
 
 void RepeatForever::startWithTarget(Node* target) {
   Action::startWithTarget(target);
+  quietPart_ = nullptr;
   if (inner_) inner_->startWithTarget(target);
 }
 
@@ -201,6 +243,7 @@ double RepeatForever::step(double dt) {
     if (inner_->getDuration() <= 0 || left <= kTimeEpsilon) break;
     left = stepAction(inner_.get(), left);
   }
+  quietPart_ = inner_->isDone() ? nullptr : inner_->quietPart();
   return 0;
 }
 

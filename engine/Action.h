@@ -13,6 +13,7 @@
 
 namespace eng {
 
+class IntervalAction;
 class Node;
 class Sprite;
 
@@ -40,10 +41,20 @@ class Action : public Ref {
   Node* getTarget() const { return target_; }
   void setTag(int tag) { tag_ = tag; }
   int getTag() const { return tag_; }
+  // While the action is not done: the part it is waiting on, when its coming steps only add to that
+  // part's elapsed time (a delay, or an update nobody sees), so that the action manager may leave it
+  // out of its pass until that part ends. Null when unknown or when something changes every step.
+  IntervalAction* quietPart() const { return quietPart_; }
+  // For a sequence whose running part is an interval action: that part, which the action manager
+  // steps itself on the frames it does not end (the sequence is stepped with what is left when it
+  // does). Null otherwise.
+  IntervalAction* intervalPart() const { return intervalPart_; }
 
  protected:
   Action() = default;
   Node* target_ = nullptr;
+  IntervalAction* quietPart_ = nullptr;
+  IntervalAction* intervalPart_ = nullptr;
   double duration_ = 0;
   bool done_ = false;
   bool interval_ = false;
@@ -65,15 +76,27 @@ class IntervalAction : public Action {
     return 0;
   }
   virtual void update(float progress) = 0;
+  // How many of the next steps of dt (up to `limit`) only add to the elapsed time without reaching
+  // the end; `elapsedAfter` gets the elapsed time after them, added up exactly as the steps would.
+  int quietStepsAhead(double dt, int limit, double& elapsedAfter) const;
+  // The state after quiet steps that were not made: their sum, or the same additions made now.
+  void skipQuietSteps(double elapsedAfter) { elapsed_ = elapsedAfter; }
+  void replayQuietSteps(double dt, uint64_t steps) {
+    for (; steps > 0; --steps) elapsed_ += dt;
+  }
 
  protected:
   explicit IntervalAction(double duration) {
     duration_ = duration < 0 ? 0 : duration;
     interval_ = true;
   }
-  double elapsed_ = 0;
   // False for an action whose updates before its end change nothing (a delay; a fade where no frame
-  // is drawn): those updates are not made.
+  // is drawn): those updates are not made, and the action is its own quiet part.
+  void setUpdatesBetween(bool on) {
+    updatesBetween_ = on;
+    quietPart_ = on ? nullptr : this;
+  }
+  double elapsed_ = 0;
   bool updatesBetween_ = true;
 
  private:
@@ -148,7 +171,7 @@ class Delay : public IntervalAction {
   void update(float) override {}
 
  private:
-  explicit Delay(double duration) : IntervalAction(duration) { updatesBetween_ = false; }
+  explicit Delay(double duration) : IntervalAction(duration) { setUpdatesBetween(false); }
 };
 
 class CallBack : public InstantAction {
@@ -189,6 +212,8 @@ class Sequence : public Action {
   Sequence() = default;
   template <class Range>
   static Sequence* createFrom(const Range& actions);
+  // Starts the part at `index` on the target.
+  void startPart(size_t index);
   std::vector<RefPtr<Action>, blocks::Allocator<RefPtr<Action>>> actions_;
   size_t current_ = 0;
 };

@@ -8,17 +8,29 @@
 
 namespace eng {
 
+namespace {
+// A wait shorter than this many frames is stepped: sleeping and waking cost about as much.
+constexpr int kMinSleepPasses = 2;
+// A long wait looks this far ahead at most, then sleeps again.
+constexpr int kMaxSleepPasses = 600;
+}  // namespace
+
 void ActionManager::addAction(Action* action, Node* target) {
   if (!action || !target) return;
   action->startWithTarget(target);
-  Entry e{RefPtr<Action>(action), target, false};
+  Entry e{RefPtr<Action>(action), target};
   (updating_ ? added_ : entries_).push_back(std::move(e));
   ++target->actionEntryCount;
 }
 
 void ActionManager::finish(Entry& e) {
-  e.dead = anyDead_ = true;
+  e.dead = e.leftOut = anyDead_ = true;
   --e.target->actionEntryCount;  // a live entry's target is alive: a node's destructor finishes its entries
+  if (e.asleep) {
+    e.asleep = false;
+    --sleeping_;
+    --e.target->sleepingActionCount;
+  }
   e.action->stop();
 }
 
@@ -62,25 +74,97 @@ size_t ActionManager::size() const {
   return n;
 }
 
+void ActionManager::trySleep(Entry& e, IntervalAction* part, double dt) {
+  // Every pass it sleeps through must be one that would have stepped it, with this dt.
+  if (!(dt > 0) || !e.target->isRunning() || e.target->isPaused()) return;
+  double elapsedAfter = 0;
+  const int steps = part->quietStepsAhead(dt, kMaxSleepPasses, elapsedAfter);
+  if (steps < kMinSleepPasses) return;
+  e.asleep = e.leftOut = true;
+  e.quietPart = part;
+  e.sleptAfterPass = pass_;
+  e.wakePass = pass_ + static_cast<uint64_t>(steps) + 1;
+  e.elapsedAtWake = elapsedAfter;
+  ++sleeping_;
+  ++e.target->sleepingActionCount;
+  nextWakePass_ = std::min(nextWakePass_, e.wakePass);
+}
+
+void ActionManager::wakeEarly(Entry& e) {
+  // The passes after the one it slept in; of a pass that is running, only when it is past the entry.
+  uint64_t stepped = pass_ - e.sleptAfterPass;
+  if (updating_ && &e >= passAt_) --stepped;
+  e.quietPart->replayQuietSteps(sleepDt_, stepped);
+  e.asleep = e.leftOut = false;
+  --sleeping_;
+  --e.target->sleepingActionCount;
+}
+
+void ActionManager::wakeActionsOf(Node* target) {
+  if (!target || target->sleepingActionCount == 0) return;
+  for (Entry& e : entries_)
+    if (e.asleep && e.target == target) wakeEarly(e);
+}
+
+void ActionManager::wakeDueEntries() {
+  uint64_t next = UINT64_MAX;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    if (!e.asleep) continue;
+    if (e.wakePass > pass_) {
+      next = std::min(next, e.wakePass);
+      continue;
+    }
+    e.quietPart->skipQuietSteps(e.elapsedAtWake);
+    e.asleep = e.leftOut = false;
+    --sleeping_;
+    --e.target->sleepingActionCount;
+  }
+  nextWakePass_ = next;
+}
+
 void ActionManager::update(double dt) {
+  if (sleeping_ > 0 && dt != sleepDt_) {
+    // A frame of another length: the sleepers' sums no longer hold.
+    for (Entry& e : entries_)
+      if (e.asleep) wakeEarly(e);
+  }
+  sleepDt_ = dt;
+  ++pass_;
+  if (pass_ >= nextWakePass_) wakeDueEntries();
   updating_ = true;
   // Stable through the pass: actions started now go to added_, and entries only leave after it.
-  for (Entry *e = entries_.data(), *end = e + entries_.size(); e != end; ++e) {
-    if (e->dead) continue;
-    Node* target = e->target;
+  Entry* const first = entries_.data();
+  for (Entry *entry = first, *end = first + entries_.size(); entry != end; ++entry) {
+    if (entry->leftOut) continue;
+    Entry& e = *entry;
+    passAt_ = entry;
+    Node* target = e.target;
     if (!target->isRunning() || target->isPaused()) continue;
     // The entry holds the action, and outlives its step.
-    Action* running = e->action.get();
+    Action* running = e.action.get();
     if (running->isInterval()) {
       static_cast<IntervalAction*>(running)->stepInterval(dt);
+    } else if (IntervalAction* part = running->intervalPart()) {
+      // A sequence's interval part changes only its own target: stepped here, the sequence only
+      // when the part ends, with the time left over.
+      const double left = part->stepInterval(dt);
+      if (part->isDone()) {
+        RefPtr<Node> keepAlive(target);  // a remove-self must not free the node mid-step
+        running->step(left);
+      }
     } else {
-      RefPtr<Node> keepAlive(target);  // a remove-self must not free the node mid-step
+      RefPtr<Node> keepAlive(target);
       running->step(dt);
     }
-    if (!e->dead && running->isDone()) finish(*e);
+    if (e.dead) continue;
+    if (running->isDone()) finish(e);
+    else if (IntervalAction* part = running->quietPart()) trySleep(e, part, dt);
   }
   updating_ = false;
-  if (anyDead_ || !added_.empty()) settleDeferredEntries(entries_, added_, anyDead_);
+  if (anyDead_ || !added_.empty()) {
+    settleDeferredEntries(entries_, added_, anyDead_);
+  }
 }
 
 }  // namespace eng

@@ -271,8 +271,17 @@ void Node::unscheduleAllCallbacks() {
   if (Director* director = Director::current()) director->getScheduler().unscheduleAllForTarget(this);
 }
 
-void Node::pause() { paused_ = true; }
+void Node::pause() {
+  paused_ = true;
+  wakeSleepers();
+}
+
 void Node::resume() { paused_ = false; }
+
+void Node::wakeSleepers() {
+  if (sleepingActionCount == 0) return;
+  if (Director* director = Director::current()) director->getActionManager().wakeActionsOf(this);
+}
 
 // --- running -------------------------------------------------------------------------------------
 
@@ -315,6 +324,7 @@ void Node::onEnter() {
 
 void Node::onExit() {
   running_ = false;
+  wakeSleepers();
   if (children_.empty()) return;
   ChildSnapshot snapshot(children_);
   for (Node* child : snapshot)

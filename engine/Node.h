@@ -159,6 +159,8 @@ class Node : public Ref {
   // a node that has none leaves without a search through either.
   int actionEntryCount = 0;
   int scheduledEntryCount = 0;
+  // Of those actions, the ones sleeping through a wait (woken when the node pauses or leaves).
+  int sleepingActionCount = 0;
 
  public:
   Node();
@@ -186,6 +188,8 @@ class Node : public Ref {
   bool paused_ = false;
 
  private:
+  // Its sleeping actions wake: it stops being stepped (paused, or out of the running scene).
+  void wakeSleepers();
   void insertChild(Node* child, int localZOrder);
   void detachChild(size_t index, bool cleanup);
 

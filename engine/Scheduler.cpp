@@ -127,8 +127,9 @@ void Scheduler::update(double dt) {
     Node* target = e->target;
     if (!target->isRunning() || target->isPaused()) continue;
     if (e->isUpdate) {
+      // The per-frame update, called here rather than through fire(): two of them run every frame.
       RefPtr<Node> keepAlive(target);  // a callback that removes its own node finishes first
-      fire(*e, static_cast<float>(dt));
+      target->update(static_cast<float>(dt));
       continue;
     }
     e->elapsed += dt;
