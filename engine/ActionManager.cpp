@@ -76,7 +76,7 @@ size_t ActionManager::size() const {
 
 void ActionManager::trySleep(Entry& e, IntervalAction* part, double dt) {
   // Every pass it sleeps through must be one that would have stepped it, with this dt.
-  if (!(dt > 0) || !e.target->isRunning() || e.target->isPaused()) return;
+  if (!(dt > 0) || !e.target->isStepped()) return;
   double elapsedAfter = 0;
   const int steps = part->quietStepsAhead(dt, kMaxSleepPasses, elapsedAfter);
   if (steps < kMinSleepPasses) return;
@@ -140,7 +140,7 @@ void ActionManager::update(double dt) {
     Entry& e = *entry;
     passAt_ = entry;
     Node* target = e.target;
-    if (!target->isRunning() || target->isPaused()) continue;
+    if (!target->isStepped()) continue;
     // The entry holds the action, and outlives its step.
     Action* running = e.action.get();
     if (running->isInterval()) {

@@ -273,10 +273,14 @@ void Node::unscheduleAllCallbacks() {
 
 void Node::pause() {
   paused_ = true;
+  stepped_ = false;
   wakeSleepers();
 }
 
-void Node::resume() { paused_ = false; }
+void Node::resume() {
+  paused_ = false;
+  stepped_ = running_;
+}
 
 void Node::wakeSleepers() {
   if (sleepingActionCount == 0) return;
@@ -315,6 +319,7 @@ class ChildSnapshot {
 
 void Node::onEnter() {
   running_ = true;
+  stepped_ = !paused_;
   sortChildrenIfNeeded();
   if (children_.empty()) return;
   ChildSnapshot snapshot(children_);
@@ -324,6 +329,7 @@ void Node::onEnter() {
 
 void Node::onExit() {
   running_ = false;
+  stepped_ = false;
   wakeSleepers();
   if (children_.empty()) return;
   ChildSnapshot snapshot(children_);

@@ -129,6 +129,9 @@ class Node : public Ref {
 
   // --- life in the running scene -----------------------------------------------------------------
   bool isRunning() const { return running_; }
+  // Running and not paused: what the action manager and the scheduler test for every entry, each
+  // frame, in one load.
+  bool isStepped() const { return stepped_; }
   virtual void onEnter();
   virtual void onExit();
   // Stops actions and callbacks of this node and its descendants.
@@ -188,6 +191,7 @@ class Node : public Ref {
   bool paused_ = false;
 
  private:
+  bool stepped_ = false;  // running_ && !paused_, kept so wherever either changes
   // Its sleeping actions wake: it stops being stepped (paused, or out of the running scene).
   void wakeSleepers();
   void insertChild(Node* child, int localZOrder);

@@ -20,12 +20,9 @@ void Ref::operator delete(void* object, std::size_t bytes) noexcept { blocks::re
 // Every pooled block came from the global operator new, so it may always go back there.
 void Ref::operator delete(void* object, const std::nothrow_t&) noexcept { ::operator delete(object); }
 
-Ref* Ref::autorelease() {
-  ReleasePool::instance().add(this);
-  return this;
-}
-
 ReleasePool ReleasePool::pool_;
+
+void ReleasePool::addGrowing(Ref* object) { objects_.push_back(object); }
 
 void ReleasePool::releaseAll() {
   // Swap out first: a destructor may autorelease new objects, which then wait for the next drain.

@@ -44,7 +44,13 @@ class Ref {
 class ReleasePool {
  public:
   static ReleasePool& instance() { return pool_; }
-  void add(Ref* object) { objects_.push_back(object); }
+  // Inline: every object a frame creates comes through here; the list grows only in its first frames.
+  void add(Ref* object) {
+    if (objects_.size() < objects_.capacity()) [[likely]]
+      objects_.push_back(object);
+    else
+      addGrowing(object);
+  }
   // Releases every object added so far (objects added while draining wait for the next drain). Most
   // frames create nothing: then it is one comparison.
   void drain() {
@@ -54,10 +60,16 @@ class ReleasePool {
 
  private:
   void releaseAll();
+  void addGrowing(Ref* object);
   static ReleasePool pool_;  // nothing is created before main, so its place among statics does not matter
   std::vector<Ref*> objects_;
   std::vector<Ref*> draining_;
 };
+
+inline Ref* Ref::autorelease() {
+  ReleasePool::instance().add(this);
+  return this;
+}
 
 // A retaining handle, for references that must keep an object alive.
 template <class T>
