@@ -50,7 +50,10 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
   if (!target || target->actionEntryCount == 0) return;
   for (auto* list : {&entries_, &added_})
     for (Entry& e : *list)
-      if (!e.dead && e.target == target) finish(e);
+      if (!e.dead && e.target == target) {
+        finish(e);
+        if (target->actionEntryCount == 0) return;  // that was its last: the rest of the list is not its
+      }
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -103,7 +106,10 @@ void ActionManager::wakeEarly(Entry& e) {
 void ActionManager::wakeActionsOf(Node* target) {
   if (!target || target->sleepingActionCount == 0) return;
   for (Entry& e : entries_)
-    if (e.asleep && e.target == target) wakeEarly(e);
+    if (e.asleep && e.target == target) {
+      wakeEarly(e);
+      if (target->sleepingActionCount == 0) return;
+    }
 }
 
 void ActionManager::wakeDueEntries() {

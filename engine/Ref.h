@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/SmallBlockPool.h"
+
 // Intrusive reference counting. A new object starts with one reference owned by its creator;
 // autorelease() hands that reference to the release pool, which drops it after the frame. Adding a
 // node to a parent retains it, removing it releases it.
@@ -28,9 +30,9 @@ class Ref {
   uint32_t getReferenceCount() const { return referenceCount_; }
 
   // Nodes and actions come and go every few frames: their memory is recycled (SmallBlockPool.h).
-  static void* operator new(std::size_t bytes);
+  static void* operator new(std::size_t bytes) { return blocks::allocate(bytes); }
   static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
-  static void operator delete(void* object, std::size_t bytes) noexcept;
+  static void operator delete(void* object, std::size_t bytes) noexcept { blocks::release(object, bytes); }
   static void operator delete(void* object, const std::nothrow_t&) noexcept;  // a constructor threw
 
  protected:

@@ -81,7 +81,10 @@ void Scheduler::unscheduleAllForTarget(Node* target) {
   if (!target || target->scheduledEntryCount == 0) return;
   for (auto* list : {&entries_, &added_})
     for (Entry& e : *list)
-      if (e.target == target && !e.dead) finish(e);
+      if (e.target == target && !e.dead) {
+        finish(e);
+        if (target->scheduledEntryCount == 0) return;  // that was its last
+      }
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
