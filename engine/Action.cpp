@@ -150,7 +150,7 @@ void CallBack::execute() {
   if (callback_) callback_();
 }
 
-RemoveSelf* RemoveSelf::create() { return autoreleased(new RemoveSelf()); }
+RemoveSelf* RemoveSelf::create() { return autoreleased(new RemoveSelf); }
 
 void RemoveSelf::execute() {
   if (target_) target_->removeFromParent(true);
@@ -164,7 +164,7 @@ Sequence* Sequence::create(const std::vector<Action*>& actions) { return createF
 
 template <class Range>
 Sequence* Sequence::createFrom(const Range& actions) {
-  auto* sequence = new Sequence();
+  auto* sequence = new Sequence;  // every member has its initialiser: no zeroing first
   sequence->actions_.reserve(actions.size());
   for (Action* a : actions)
     if (a) {
@@ -222,7 +222,7 @@ void Sequence::stop() {
 }
 
 RepeatForever* RepeatForever::create(Action* action) {
-  auto* repeat = new RepeatForever();
+  auto* repeat = new RepeatForever;
   repeat->inner_ = RefPtr<Action>(action);
   repeat->autorelease();
   return repeat;

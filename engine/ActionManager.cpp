@@ -50,7 +50,10 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
   if (!target || target->actionEntryCount == 0) return;
   for (auto* list : {&entries_, &added_})
     for (Entry& e : *list)
-      if (!e.dead && e.target == target) finish(e);
+      if (!e.dead && e.target == target) {
+        finish(e);
+        if (target->actionEntryCount == 0) return;  // that was its last: the rest of the list is not its
+      }
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -76,7 +79,7 @@ size_t ActionManager::size() const {
 
 void ActionManager::trySleep(Entry& e, IntervalAction* part, double dt) {
   // Every pass it sleeps through must be one that would have stepped it, with this dt.
-  if (!(dt > 0) || !e.target->isRunning() || e.target->isPaused()) return;
+  if (!(dt > 0) || !e.target->isStepped()) return;
   double elapsedAfter = 0;
   const int steps = part->quietStepsAhead(dt, kMaxSleepPasses, elapsedAfter);
   if (steps < kMinSleepPasses) return;
@@ -103,7 +106,10 @@ void ActionManager::wakeEarly(Entry& e) {
 void ActionManager::wakeActionsOf(Node* target) {
   if (!target || target->sleepingActionCount == 0) return;
   for (Entry& e : entries_)
-    if (e.asleep && e.target == target) wakeEarly(e);
+    if (e.asleep && e.target == target) {
+      wakeEarly(e);
+      if (target->sleepingActionCount == 0) return;
+    }
 }
 
 void ActionManager::wakeDueEntries() {
@@ -140,7 +146,7 @@ void ActionManager::update(double dt) {
     Entry& e = *entry;
     passAt_ = entry;
     Node* target = e.target;
-    if (!target->isRunning() || target->isPaused()) continue;
+    if (!target->isStepped()) continue;
     // The entry holds the action, and outlives its step.
     Action* running = e.action.get();
     if (running->isInterval()) {

@@ -138,16 +138,8 @@ void Node::sortChildrenIfNeeded() const {
 
 // --- properties ----------------------------------------------------------------------------------
 
-void Node::setPosition(Vec2 position) { position_ = position; }
 void Node::setAnchorPoint(Vec2 anchor) { anchorPoint_ = anchor; }
 void Node::setContentSize(Size size) { contentSize_ = size; }
-void Node::setScale(float scale) { scaleX_ = scaleY_ = scale; }
-void Node::setScale(float scaleX, float scaleY) {
-  scaleX_ = scaleX;
-  scaleY_ = scaleY;
-}
-void Node::setScaleX(float scaleX) { scaleX_ = scaleX; }
-void Node::setScaleY(float scaleY) { scaleY_ = scaleY; }
 void Node::setRotation(float degrees) { rotation_ = degrees; }
 void Node::setOpacity(uint8_t opacity) { opacity_ = opacity; }
 void Node::setColor(Color3B color) { color_ = color; }
@@ -273,10 +265,14 @@ void Node::unscheduleAllCallbacks() {
 
 void Node::pause() {
   paused_ = true;
+  stepped_ = false;
   wakeSleepers();
 }
 
-void Node::resume() { paused_ = false; }
+void Node::resume() {
+  paused_ = false;
+  stepped_ = running_;
+}
 
 void Node::wakeSleepers() {
   if (sleepingActionCount == 0) return;
@@ -315,6 +311,7 @@ class ChildSnapshot {
 
 void Node::onEnter() {
   running_ = true;
+  stepped_ = !paused_;
   sortChildrenIfNeeded();
   if (children_.empty()) return;
   ChildSnapshot snapshot(children_);
@@ -324,6 +321,7 @@ void Node::onEnter() {
 
 void Node::onExit() {
   running_ = false;
+  stepped_ = false;
   wakeSleepers();
   if (children_.empty()) return;
   ChildSnapshot snapshot(children_);

@@ -41,7 +41,8 @@ class Node : public Ref {
   Scene* getScene() const;
 
   // --- properties -----------------------------------------------------------------------------
-  virtual void setPosition(Vec2 position);
+  // The plain setters are inline: moves and scales set them on every step.
+  void setPosition(Vec2 position) { position_ = position; }
   void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
   Vec2 getPosition() const { return position_; }
   float getPositionX() const { return position_.x; }
@@ -52,10 +53,13 @@ class Node : public Ref {
   Vec2 getAnchorPoint() const { return anchorPoint_; }
   virtual void setContentSize(Size size);
   Size getContentSize() const { return contentSize_; }
-  void setScale(float scale);
-  void setScale(float scaleX, float scaleY);
-  void setScaleX(float scaleX);
-  void setScaleY(float scaleY);
+  void setScale(float scale) { scaleX_ = scaleY_ = scale; }
+  void setScale(float scaleX, float scaleY) {
+    scaleX_ = scaleX;
+    scaleY_ = scaleY;
+  }
+  void setScaleX(float scaleX) { scaleX_ = scaleX; }
+  void setScaleY(float scaleY) { scaleY_ = scaleY; }
   float getScale() const { return scaleX_; }
   float getScaleX() const { return scaleX_; }
   float getScaleY() const { return scaleY_; }
@@ -129,6 +133,9 @@ class Node : public Ref {
 
   // --- life in the running scene -----------------------------------------------------------------
   bool isRunning() const { return running_; }
+  // Running and not paused: what the action manager and the scheduler test for every entry, each
+  // frame, in one load.
+  bool isStepped() const { return stepped_; }
   virtual void onEnter();
   virtual void onExit();
   // Stops actions and callbacks of this node and its descendants.
@@ -188,6 +195,7 @@ class Node : public Ref {
   bool paused_ = false;
 
  private:
+  bool stepped_ = false;  // running_ && !paused_, kept so wherever either changes
   // Its sleeping actions wake: it stops being stepped (paused, or out of the running scene).
   void wakeSleepers();
   void insertChild(Node* child, int localZOrder);

@@ -4,8 +4,6 @@
 
 namespace eng {
 
-void* Ref::operator new(std::size_t bytes) { return blocks::allocate(bytes); }
-
 void* Ref::operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
   // The heap's own failure is the only one; the engine is built without relying on exceptions.
   try {
@@ -15,17 +13,12 @@ void* Ref::operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
   }
 }
 
-void Ref::operator delete(void* object, std::size_t bytes) noexcept { blocks::release(object, bytes); }
-
 // Every pooled block came from the global operator new, so it may always go back there.
 void Ref::operator delete(void* object, const std::nothrow_t&) noexcept { ::operator delete(object); }
 
-Ref* Ref::autorelease() {
-  ReleasePool::instance().add(this);
-  return this;
-}
-
 ReleasePool ReleasePool::pool_;
+
+void ReleasePool::addGrowing(Ref* object) { objects_.push_back(object); }
 
 void ReleasePool::releaseAll() {
   // Swap out first: a destructor may autorelease new objects, which then wait for the next drain.

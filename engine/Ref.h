@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/SmallBlockPool.h"
+
 // Intrusive reference counting. A new object starts with one reference owned by its creator;
 // autorelease() hands that reference to the release pool, which drops it after the frame. Adding a
 // node to a parent retains it, removing it releases it.
@@ -28,9 +30,9 @@ class Ref {
   uint32_t getReferenceCount() const { return referenceCount_; }
 
   // Nodes and actions come and go every few frames: their memory is recycled (SmallBlockPool.h).
-  static void* operator new(std::size_t bytes);
+  static void* operator new(std::size_t bytes) { return blocks::allocate(bytes); }
   static void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept;
-  static void operator delete(void* object, std::size_t bytes) noexcept;
+  static void operator delete(void* object, std::size_t bytes) noexcept { blocks::release(object, bytes); }
   static void operator delete(void* object, const std::nothrow_t&) noexcept;  // a constructor threw
 
  protected:
@@ -44,7 +46,13 @@ class Ref {
 class ReleasePool {
  public:
   static ReleasePool& instance() { return pool_; }
-  void add(Ref* object) { objects_.push_back(object); }
+  // Inline: every object a frame creates comes through here; the list grows only in its first frames.
+  void add(Ref* object) {
+    if (objects_.size() < objects_.capacity()) [[likely]]
+      objects_.push_back(object);
+    else
+      addGrowing(object);
+  }
   // Releases every object added so far (objects added while draining wait for the next drain). Most
   // frames create nothing: then it is one comparison.
   void drain() {
@@ -54,10 +62,16 @@ class ReleasePool {
 
  private:
   void releaseAll();
+  void addGrowing(Ref* object);
   static ReleasePool pool_;  // nothing is created before main, so its place among statics does not matter
   std::vector<Ref*> objects_;
   std::vector<Ref*> draining_;
 };
+
+inline Ref* Ref::autorelease() {
+  ReleasePool::instance().add(this);
+  return this;
+}
 
 // A retaining handle, for references that must keep an object alive.
 template <class T>

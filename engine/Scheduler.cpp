@@ -81,7 +81,10 @@ void Scheduler::unscheduleAllForTarget(Node* target) {
   if (!target || target->scheduledEntryCount == 0) return;
   for (auto* list : {&entries_, &added_})
     for (Entry& e : *list)
-      if (e.target == target && !e.dead) finish(e);
+      if (e.target == target && !e.dead) {
+        finish(e);
+        if (target->scheduledEntryCount == 0) return;  // that was its last
+      }
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
@@ -99,7 +102,7 @@ double Scheduler::secondsUntilDue() const {
   double soonest = std::numeric_limits<double>::infinity();
   for (auto* list : {&entries_, &added_})
     for (const Entry& e : *list) {
-      if (e.dead || !e.target->isRunning() || e.target->isPaused()) continue;
+      if (e.dead || !e.target->isStepped()) continue;
       if (e.isUpdate || (e.started && e.interval <= 0)) return 0;
       soonest = std::min(soonest, std::max(0.0, (e.started ? e.interval : e.delay) - e.elapsed));
     }
@@ -125,7 +128,7 @@ void Scheduler::update(double dt) {
   for (Entry *e = entries_.data(), *end = e + entries_.size(); e != end; ++e) {
     if (e->dead) continue;
     Node* target = e->target;
-    if (!target->isRunning() || target->isPaused()) continue;
+    if (!target->isStepped()) continue;
     if (e->isUpdate) {
       // The per-frame update, called here rather than through fire(): two of them run every frame.
       RefPtr<Node> keepAlive(target);  // a callback that removes its own node finishes first
@@ -171,7 +174,7 @@ void Scheduler::update(double dt) {
         }
         --e->repeat;
       }
-      if (!target->isRunning() || target->isPaused()) break;
+      if (!target->isStepped()) break;
     }
     if (firings == kMaxCatchUpFirings) e->elapsed = 0;
   }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/Action.h"
 #include "engine/Scene.h"
 #include "engine/backends/headless/HeadlessRuntime.h"
 
@@ -155,4 +157,57 @@ TEST(SchedulerTest, ANodesLiveEntriesLeaveWithItWhateverEndedBefore) {
   EXPECT_EQ(actions.size(), 0u);
   runtime.advance(0.5);
   EXPECT_EQ(firings, 0);
+}
+
+// A node's timers and actions run only while it is in the running scene and not paused, whatever the
+// order in which it pauses, resumes, leaves and comes back.
+TEST(SchedulerTest, TimersAndActionsRunOnlyWhileTheirNodeIsInTheSceneAndNotPaused) {
+  enum class Step { Pause, Resume, Enter, Leave };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool runs;  // after the steps, starting from a node in the scene
+  };
+  using S = Step;
+  const Case cases[] = {
+      {"paused", {S::Pause}, false},
+      {"paused and resumed", {S::Pause, S::Resume}, true},
+      {"left", {S::Leave}, false},
+      {"left and came back", {S::Leave, S::Enter}, true},
+      {"paused off the scene, came back", {S::Leave, S::Pause, S::Enter}, false},
+      {"paused off the scene, came back, resumed", {S::Leave, S::Pause, S::Enter, S::Resume}, true},
+      {"paused, resumed off the scene", {S::Pause, S::Leave, S::Resume}, false},
+      {"paused, resumed off the scene, came back", {S::Pause, S::Leave, S::Resume, S::Enter}, true},
+      {"paused, left and came back", {S::Pause, S::Leave, S::Enter}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessRuntime runtime;
+    Scene* scene = Scene::create();
+    runtime.director().runWithScene(scene);
+    Node* node = Node::create();
+    node->retain();
+    scene->addChild(node);
+    int firings = 0;
+    node->schedule([&firings](float) { ++firings; }, 0, "tick");
+    Action* move = node->runAction(MoveBy::create(10, Vec2(600, 0)));
+    runtime.frames(2);
+    for (Step step : c.steps) {
+      switch (step) {
+        case S::Pause: node->pause(); break;
+        case S::Resume: node->resume(); break;
+        case S::Enter: scene->addChild(node); break;
+        case S::Leave: node->removeFromParent(false); break;
+      }
+      runtime.frames(1);
+    }
+    const int firingsBefore = firings;
+    const float xBefore = node->getPosition().x;
+    runtime.frames(5);
+    EXPECT_EQ(firings > firingsBefore, c.runs);
+    EXPECT_EQ(node->getPosition().x > xBefore, c.runs);
+    EXPECT_FALSE(move->isDone());
+    node->removeFromParent();
+    node->release();
+  }
 }
