@@ -38,9 +38,13 @@ const std::set<std::string>& TextureCache::namesAsked() const {
 }
 
 const std::string& TextureCache::fontPath(const std::string& fontFile) {
+  // Labels come in runs of one font (a row's bars, a panel's lines): the last one is compared first,
+  // which costs less than hashing the name. The table's entries stay where they are as it grows.
+  if (lastFont_ && lastFont_->first == fontFile) return lastFont_->second;
   auto it = fontPaths_.find(fontFile);
-  if (it != fontPaths_.end()) return it->second;
-  return fontPaths_.emplace(fontFile, resolve(fontFile)).first->second;
+  if (it == fontPaths_.end()) it = fontPaths_.emplace(fontFile, resolve(fontFile)).first;
+  lastFont_ = &*it;
+  return it->second;
 }
 
 void TextureCache::noteMissing(const std::string& name, const char* what) {
