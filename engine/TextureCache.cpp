@@ -23,10 +23,15 @@ TextureCache::~TextureCache() {
 }
 
 std::string TextureCache::resolve(const std::string& name) const {
-  if (name.empty() || name.front() == '/' || assetRoot_.empty()) return name;
   std::string path;
+  resolveInto(path, name);
+  return path;
+}
+
+const std::string& TextureCache::resolveInto(std::string& path, const std::string& name) const {
+  if (name.empty() || name.front() == '/' || assetRoot_.empty()) return path = name;
   path.reserve(assetRoot_.size() + 1 + name.size());
-  path.append(assetRoot_).append(1, '/').append(name);
+  path.assign(assetRoot_).append(1, '/').append(name);
   return path;
 }
 
@@ -56,7 +61,7 @@ Texture* TextureCache::get(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second.get();
   ImageInfo info;
-  if (name.empty() || !renderer_.loadImage(resolve(name), info)) {
+  if (name.empty() || !renderer_.loadImage(resolveInto(picturePath_, name), info)) {
     noteMissing(name, "image");
     textures_.emplace(name, RefPtr<Texture>());
     return nullptr;
