@@ -262,6 +262,17 @@ FrameAnimation* FrameAnimation::create(const std::vector<std::string>& frameFile
   return animation;
 }
 
+FrameAnimation* FrameAnimation::create(const std::vector<PictureName>& frames, double delayPerFrame) {
+  auto* animation = new FrameAnimation(delayPerFrame * static_cast<double>(frames.size()), delayPerFrame);
+  if (Director* director = Director::current()) {
+    animation->frames_.reserve(frames.size());
+    for (const PictureName& frame : frames)
+      if (Texture* texture = director->getTextureCache().get(frame)) animation->frames_.emplace_back(texture);
+  }
+  animation->autorelease();
+  return animation;
+}
+
 void FrameAnimation::startWithTarget(Node* target) {
   IntervalAction::startWithTarget(target);
   sprite_ = dynamic_cast<Sprite*>(target);

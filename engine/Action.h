@@ -236,6 +236,8 @@ class RepeatForever : public Action {
 class FrameAnimation : public IntervalAction {
  public:
   static FrameAnimation* create(const std::vector<std::string>& frameFiles, double delayPerFrame);
+  // The same from pictures numbered once (a list kept by the caller), found without hashing names.
+  static FrameAnimation* create(const std::vector<PictureName>& frames, double delayPerFrame);
   void startWithTarget(Node* target) override;
   void update(float progress) override;
   size_t frameCount() const { return frames_.size(); }

@@ -23,10 +23,15 @@ TextureCache::~TextureCache() {
 }
 
 std::string TextureCache::resolve(const std::string& name) const {
-  if (name.empty() || name.front() == '/' || assetRoot_.empty()) return name;
   std::string path;
+  resolveInto(path, name);
+  return path;
+}
+
+const std::string& TextureCache::resolveInto(std::string& path, const std::string& name) const {
+  if (name.empty() || name.front() == '/' || assetRoot_.empty()) return path = name;
   path.reserve(assetRoot_.size() + 1 + name.size());
-  path.append(assetRoot_).append(1, '/').append(name);
+  path.assign(assetRoot_).append(1, '/').append(name);
   return path;
 }
 
@@ -38,9 +43,13 @@ const std::set<std::string>& TextureCache::namesAsked() const {
 }
 
 const std::string& TextureCache::fontPath(const std::string& fontFile) {
+  // Labels come in runs of one font (a row's bars, a panel's lines): the last one is compared first,
+  // which costs less than hashing the name. The table's entries stay where they are as it grows.
+  if (lastFont_ && lastFont_->first == fontFile) return lastFont_->second;
   auto it = fontPaths_.find(fontFile);
-  if (it != fontPaths_.end()) return it->second;
-  return fontPaths_.emplace(fontFile, resolve(fontFile)).first->second;
+  if (it == fontPaths_.end()) it = fontPaths_.emplace(fontFile, resolve(fontFile)).first;
+  lastFont_ = &*it;
+  return it->second;
 }
 
 void TextureCache::noteMissing(const std::string& name, const char* what) {
@@ -52,7 +61,7 @@ Texture* TextureCache::get(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second.get();
   ImageInfo info;
-  if (name.empty() || !renderer_.loadImage(resolve(name), info)) {
+  if (name.empty() || !renderer_.loadImage(resolveInto(picturePath_, name), info)) {
     noteMissing(name, "image");
     textures_.emplace(name, RefPtr<Texture>());
     return nullptr;

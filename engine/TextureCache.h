@@ -74,6 +74,8 @@ class TextureCache {
 
  private:
   Texture* getAndNumber(const PictureName& picture);
+  // resolve, written into a buffer the caller keeps (the pictures' one, reused as each first arrives).
+  const std::string& resolveInto(std::string& path, const std::string& name) const;
 
   Renderer& renderer_;
   std::string assetRoot_;
@@ -87,6 +89,8 @@ class TextureCache {
   static constexpr size_t kExpectedPictures = 512;  // the game has some three hundred
   std::unordered_map<std::string, RefPtr<Texture>, NameHash, std::equal_to<>> textures_;
   std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> fontPaths_;
+  const std::pair<const std::string, std::string>* lastFont_ = nullptr;  // the font asked for last
+  std::string picturePath_;  // the path of the picture being loaded
   std::vector<Texture*> byId_;  // by PictureName number; the pictures are held by textures_
   std::set<std::string> otherNamesAsked_;    // asked for through noteAsked
   mutable std::set<std::string> namesAsked_;  // what namesAsked() last gathered

@@ -25,7 +25,9 @@ std::string Trap::getTrapImageName(const GameServices& services) {
 void Trap::performTrapActions(eng::AudioPlayer& audio) {
   if (trapKind != kSpike) return;
   audio.playEffect("SpikeTrap.wav");
-  runAction(eng::FrameAnimation::create({"Trap2.png", "Trap3.png", "Trap2.png", "Trap1.png"}, 0.1));
+  static const std::vector<eng::PictureName> kSpikeFrames{eng::PictureName("Trap2.png"), eng::PictureName("Trap3.png"),
+                                                          eng::PictureName("Trap2.png"), eng::PictureName("Trap1.png")};
+  runAction(eng::FrameAnimation::create(kSpikeFrames, 0.1));
 }
 
 }  // namespace game

@@ -4,15 +4,19 @@
 
 using namespace eng;
 
-// The renderer keeps the sizes it has measured: a text measured again, or the same text at another
-// size or in another box, must still get its own size.
+// The renderer keeps the sizes of long texts it has measured (short ones are counted each time): a
+// text measured again, or the same text at another size or in another box, must still get its own
+// size, on either side of the length that is remembered.
 TEST(HeadlessRendererTest, RememberedSizesBelongToTheirTextSizeAndBox) {
+  static const char kLong[] = "a paragraph long enough to be remembered rather than counted again every time";
+  static const char kLonger[] = "a paragraph long enough to be remembered rather than counted again every time, too";
   struct Case {
     const char* text;
     float fontSize, boxWidth;
   } cases[] = {
       {"12", 20, 0}, {"12", 30, 0}, {"123", 20, 0}, {"two words", 20, 0}, {"two words", 20, 50},
       {"two words", 20, 200}, {"", 20, 0}, {"line\nbreak", 10, 0}, {"12", 20, 0},
+      {kLong, 20, 0}, {kLong, 30, 0}, {kLong, 20, 300}, {kLong, 20, 120}, {kLonger, 20, 300}, {kLong, 20, 300},
   };
   HeadlessRenderer remembering;
   for (const Case& c : cases) {

@@ -1,17 +1,26 @@
 #include "engine/backends/headless/HeadlessRenderer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace eng {
 
+// The header is read with one plain read: a buffered stream would set up (and free) a buffer of
+// its own for 24 bytes, once for every picture a run shows for the first time.
 bool HeadlessRenderer::readPngSize(const std::string& path, int& width, int& height) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
   unsigned char header[24];
-  size_t n = std::fread(header, 1, sizeof header, file);
-  std::fclose(file);
+  size_t n = 0;
+  while (n < sizeof header) {
+    const ssize_t got = ::read(file, header + n, sizeof header - n);
+    if (got <= 0) break;  // an error or the end: a short header is refused below
+    n += static_cast<size_t>(got);
+  }
+  ::close(file);
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (n < sizeof header || std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
     return false;
@@ -84,6 +93,9 @@ HeadlessRenderer::WrappedSize HeadlessRenderer::wrappedSize(const std::string& t
 }
 
 Size HeadlessRenderer::measureText(const TextRequest& request) {
+  // A short text (a bar's number, a counter) is counted in one pass without allocating, which costs
+  // less than hashing it and, the first time, keeping it; long texts are remembered.
+  if (request.text.size() <= kMeasuredDirectlyUpTo) return measureUncached(request);
   return measured_.measure(request, [](const TextRequest& r) { return measureUncached(r); });
 }
 

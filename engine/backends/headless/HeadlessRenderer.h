@@ -47,6 +47,8 @@ class HeadlessRenderer : public Renderer {
  private:
   static Size measureUncached(const TextRequest& request);
 
+  static constexpr size_t kMeasuredDirectlyUpTo = 64;  // bytes of text
+
   uint32_t imagesLoaded_ = 0;  // each image has an id of its own, so a frame's signature tells them apart
 
   // The size depends on the font size, the box width and the text only: every font is set alike.
