@@ -218,41 +218,37 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   // by pixel with its channels swapped (the same pixels, several times cheaper in software).
   const bool whollyOpaque = opaque.size.width >= float(w) && opaque.size.height >= float(h);
   const Uint32 format = whollyOpaque && bgrxOutput() ? outputFormat() : Uint32(SDL_PIXELFORMAT_RGBA32);
-  if (decodedInto) {
-    Uint32 madeAs = 0;
-    SDL_QueryTexture(decodedInto, &madeAs, nullptr, nullptr, nullptr);
-    if (madeAs == format) {
-      if (format != SDL_PIXELFORMAT_RGBA32)
-        for (int y = 0; y < h; ++y) swapRedAndBlue(image.row(y), size_t(w));
-      SDL_UnlockTexture(decodedInto);
-      out.id = addTexture(decodedInto, w, h);
-      textures_[out.id].opaque = opaque;
-      textures_[out.id].format = format;
-      textures_[out.id].rows = decodedRows;
-      out.width = w;
-      out.height = h;
-      return true;
-    }
-    // Not wholly opaque after all: the pixels go to a texture of their own layout, as below.
-  }
+  Uint32 madeAs = 0;
+  if (decodedInto) SDL_QueryTexture(decodedInto, &madeAs, nullptr, nullptr, nullptr);
+  // A picture decoded into a texture made in another layout (not wholly opaque after all) goes to a
+  // texture of its own layout, as any other.
+  const bool keepDecodedInto = decodedInto && madeAs == format;
   if (format != SDL_PIXELFORMAT_RGBA32)
     for (int y = 0; y < h; ++y) swapRedAndBlue(image.row(y), size_t(w));
-  // SDL's software renderer copies rows at any pitch; OpenGL takes its row length in whole pixels,
-  // so there the rows are first closed up over the decoder's filter bytes (top to bottom: each row
-  // moves down onto memory already read).
-  if (!software_ && image.pitch() != w * 4) {
-    const size_t packed = size_t(w) * 4;
-    for (int y = 1; y < h; ++y) std::memmove(image.rgba + size_t(y) * packed, image.row(y), packed);
-    image.rowPitch = w * 4;
-  }
-  SDL_Texture* texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (texture && SDL_UpdateTexture(texture, nullptr, image.rgba, image.pitch()) != 0) {
-    SDL_DestroyTexture(texture);
-    texture = nullptr;
-  }
-  if (decodedInto) {  // its pixels are copied by now
+  SDL_Texture* texture = nullptr;
+  int rows = h;
+  if (keepDecodedInto) {
     SDL_UnlockTexture(decodedInto);
-    SDL_DestroyTexture(decodedInto);
+    texture = decodedInto;
+    rows = decodedRows;
+  } else {
+    // SDL's software renderer copies rows at any pitch; OpenGL takes its row length in whole pixels,
+    // so there the rows are first closed up over the decoder's filter bytes (top to bottom: each row
+    // moves down onto memory already read).
+    if (!software_ && image.pitch() != w * 4) {
+      const size_t packed = size_t(w) * 4;
+      for (int y = 1; y < h; ++y) std::memmove(image.rgba + size_t(y) * packed, image.row(y), packed);
+      image.rowPitch = w * 4;
+    }
+    texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (texture && SDL_UpdateTexture(texture, nullptr, image.rgba, image.pitch()) != 0) {
+      SDL_DestroyTexture(texture);
+      texture = nullptr;
+    }
+    if (decodedInto) {  // its pixels are copied by now
+      SDL_UnlockTexture(decodedInto);
+      SDL_DestroyTexture(decodedInto);
+    }
   }
   if (!texture) {
     logOnce("Cannot make a texture of " + path + ": " + SDL_GetError());
@@ -261,7 +257,7 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   out.id = addTexture(texture, w, h);
   textures_[out.id].opaque = opaque;
   textures_[out.id].format = format;
-  textures_[out.id].rows = h;
+  textures_[out.id].rows = rows;
   out.width = w;
   out.height = h;
   return true;
