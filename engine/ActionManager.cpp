@@ -26,11 +26,7 @@ void ActionManager::addAction(Action* action, Node* target) {
 void ActionManager::finish(Entry& e) {
   e.dead = e.leftOut = anyDead_ = true;
   --e.target->actionEntryCount;  // a live entry's target is alive: a node's destructor finishes its entries
-  if (e.asleep) {
-    e.asleep = false;
-    --sleeping_;
-    --e.target->sleepingActionCount;
-  }
+  if (e.asleep) endSleep(e);
   e.action->stop();
 }
 
@@ -98,7 +94,12 @@ void ActionManager::wakeEarly(Entry& e) {
   uint64_t stepped = pass_ - e.sleptAfterPass;
   if (updating_ && &e >= passAt_) --stepped;
   e.quietPart->replayQuietSteps(sleepDt_, stepped);
-  e.asleep = e.leftOut = false;
+  endSleep(e);
+}
+
+void ActionManager::endSleep(Entry& e) {
+  e.asleep = false;
+  e.leftOut = e.dead;
   --sleeping_;
   --e.target->sleepingActionCount;
 }
@@ -122,9 +123,7 @@ void ActionManager::wakeDueEntries() {
       continue;
     }
     e.quietPart->skipQuietSteps(e.elapsedAtWake);
-    e.asleep = e.leftOut = false;
-    --sleeping_;
-    --e.target->sleepingActionCount;
+    endSleep(e);
   }
   nextWakePass_ = next;
 }
@@ -168,9 +167,7 @@ void ActionManager::update(double dt) {
     else if (IntervalAction* part = running->quietPart()) trySleep(e, part, dt);
   }
   updating_ = false;
-  if (anyDead_ || !added_.empty()) {
-    settleDeferredEntries(entries_, added_, anyDead_);
-  }
+  if (anyDead_ || !added_.empty()) settleDeferredEntries(entries_, added_, anyDead_);
 }
 
 }  // namespace eng

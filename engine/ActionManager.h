@@ -59,6 +59,8 @@ class ActionManager {
   // Wakes a sleeping entry whose node stops being stepped (or before a frame of another length),
   // adding the steps of the passes that did step it.
   void wakeEarly(Entry& e);
+  // A sleeping entry leaves its sleep (woken, or finished).
+  void endSleep(Entry& e);
   void wakeDueEntries();
 
   std::vector<Entry> entries_;

@@ -26,25 +26,20 @@ bool Sprite::initWithFile(const std::string& imageFile) { return setTexture(imag
 
 Sprite* Sprite::create(const PictureName& picture) {
   auto* sprite = new (std::nothrow) Sprite();
-  if (!sprite || !sprite->initWithFile(picture)) {
-    delete sprite;
-    return nullptr;
-  }
-  sprite->autorelease();
-  return sprite;
+  return sprite ? autoreleaseIfInitialised(sprite, sprite->initWithFile(picture)) : nullptr;
 }
 
 bool Sprite::initWithFile(const PictureName& picture) {
   Director* director = Director::current();
-  Texture* texture = director ? director->getTextureCache().get(picture) : nullptr;
-  if (!texture) return false;
-  setTexture(texture);
-  return true;
+  return setLoadedTexture(director ? director->getTextureCache().get(picture) : nullptr);
 }
 
 bool Sprite::setTexture(const std::string& imageFile) {
   Director* director = Director::current();
-  Texture* texture = director ? director->getTextureCache().get(imageFile) : nullptr;
+  return setLoadedTexture(director ? director->getTextureCache().get(imageFile) : nullptr);
+}
+
+bool Sprite::setLoadedTexture(Texture* texture) {
   if (!texture) return false;
   setTexture(texture);
   return true;

@@ -41,6 +41,10 @@ class Sprite : public Node {
   RefPtr<Texture> texture_;
   Rect textureRect_;
   bool flippedX_ = false;
+
+ private:
+  // setTexture(texture) for a picture the cache could load; false for none.
+  bool setLoadedTexture(Texture* texture);
 };
 
 }  // namespace eng

@@ -120,12 +120,6 @@ const eng::PictureName& DProgressBar::fillPicture() const {
   }
 }
 
-const char* DProgressBar::getFillImageName() const {
-  switch (barKind) {
-    case kHeroMana: return "ManaBarFill.png";
-    case kRunTime: return "TimeFill.png";
-    default: return "HealthBarFill.png";  // hero and monster health
-  }
-}
+const char* DProgressBar::getFillImageName() const { return fillPicture().name().c_str(); }
 
 }  // namespace game

@@ -353,12 +353,7 @@ void FightEffects::coinsWon(eng::Vec2 inWorld, int amount) {
     FlyingCoin& coin = coins_[(nextCoin_ + static_cast<size_t>(i)) % coins_.size()];
     if (coin.running) --flights_[static_cast<size_t>(coin.flight)].coinsLeft;
   }
-  for (int k = 0; k < liveFlightCount_;) {
-    if (flights_[liveFlights_[static_cast<size_t>(k)]].coinsLeft == 0)
-      liveFlights_[static_cast<size_t>(k)] = liveFlights_[static_cast<size_t>(--liveFlightCount_)];
-    else
-      ++k;
-  }
+  dropLandedFlights();
   int flightIndex = 0;
   while (flights_[static_cast<size_t>(flightIndex)].coinsLeft != 0) ++flightIndex;
   CoinFlight& flight = flights_[static_cast<size_t>(flightIndex)];
@@ -384,6 +379,16 @@ void FightEffects::coinsWon(eng::Vec2 inWorld, int amount) {
   if (flight.coinsLeft > 0) liveFlights_[static_cast<size_t>(liveFlightCount_++)] = static_cast<uint8_t>(flightIndex);
 }
 
+// Handfuls with no coin left in the air leave the live list (each one's place taken by the last).
+void FightEffects::dropLandedFlights() {
+  for (int k = 0; k < liveFlightCount_;) {
+    if (flights_[liveFlights_[static_cast<size_t>(k)]].coinsLeft == 0)
+      liveFlights_[static_cast<size_t>(k)] = liveFlights_[static_cast<size_t>(--liveFlightCount_)];
+    else
+      ++k;
+  }
+}
+
 void FightEffects::endCoin(FlyingCoin& coin) {
   coin.running = false;
   --coinsRunning_;
@@ -406,16 +411,13 @@ void FightEffects::landCoins(CoinFlight& flight, int flightIndex) {
 
 void FightEffects::advanceCoins(double dt, bool drawn) {
   if (coinsRunning_ == 0) return;
-  for (int k = 0; k < liveFlightCount_;) {
+  for (int k = 0; k < liveFlightCount_; ++k) {
     const int flightIndex = liveFlights_[static_cast<size_t>(k)];
     CoinFlight& flight = flights_[static_cast<size_t>(flightIndex)];
     flight.age += dt;
     landCoins(flight, flightIndex);
-    if (flight.coinsLeft == 0)
-      liveFlights_[static_cast<size_t>(k)] = liveFlights_[static_cast<size_t>(--liveFlightCount_)];
-    else
-      ++k;
   }
+  dropLandedFlights();
   if (!drawn) return;
   for (FlyingCoin& coin : coins_) {
     if (!coin.running || !coin.pictured) continue;

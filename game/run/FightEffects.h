@@ -95,6 +95,7 @@ class FightEffects : public eng::Node {
   void endParticles();
   void advanceCoins(double dt, bool drawn);
   void landCoins(CoinFlight& flight, int flightIndex);
+  void dropLandedFlights();
   void endCoin(FlyingCoin& coin);
   void breathe(double dt, bool drawn);
   static eng::Vec2 breathOf(float artPixel, double breaths);
