@@ -14,6 +14,7 @@
 #include "engine/TextOutline.h"
 #include "engine/TextWrap.h"
 #include "engine/backends/headless/HeadlessRenderer.h"
+#include "engine/backends/sdl/FontShaping.h"
 #include "engine/backends/sdl/PngFile.h"
 #include "engine/backends/sdl/ScaledCopyCut.h"
 
@@ -306,6 +307,10 @@ const std::pair<const void*, size_t>* SdlRenderer::fontFile(const std::string& f
       if (mapped != MAP_FAILED) bytes = {mapped, size_t(info.st_size)};
     }
     if (fd >= 0) ::close(fd);
+    // SDL_ttf lays text out glyph by glyph here (FontShaping.h): right for the game's font, which
+    // has no layout tables; another font's ligatures and kerning would be left out.
+    if (bytes.first && FontShaping::hasLayoutTables(bytes.first, bytes.second))
+      logOnce("The font " + file + " has ligature or kerning tables the game does not apply");
     it = fontFiles_.emplace(file, bytes).first;
   }
   return it->second.first ? &it->second : nullptr;
