@@ -119,9 +119,11 @@ void unfilterUp(unsigned char* out, const unsigned char* in, const unsigned char
 #if defined(__SSE2__)
 // The "Paeth" filter of a row of four-byte pixels with a row above, a pixel at a time, its four
 // bytes side by side in 16-bit lanes: the byte left (a), above (b) or above-left (c) that is closest
-// to a + b - c, in that order of preference when two are as close.
+// to a + b - c, in that order of preference when two are as close. Each pixel waits for the one to
+// its left, so the steps that need it are kept few: whether b or c is closer and whether a is at
+// least as close as both are decided side by side.
 void unfilterPaeth4(unsigned char* out, const unsigned char* in, const unsigned char* above, size_t length) {
-  const __m128i zero = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128(), bytes = _mm_set1_epi16(0xff);
   auto load = [&](const unsigned char* p) {
     int32_t v;
     std::memcpy(&v, p, 4);
@@ -133,13 +135,11 @@ void unfilterPaeth4(unsigned char* out, const unsigned char* in, const unsigned 
     const __m128i b = load(above + i), x = load(in + i);
     const __m128i towardsB = _mm_sub_epi16(b, c), towardsA = _mm_sub_epi16(a, c);
     const __m128i pa = magnitude(towardsB), pb = magnitude(towardsA), pc = magnitude(_mm_add_epi16(towardsB, towardsA));
-    const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
-    const __m128i takeA = _mm_cmpeq_epi16(pa, least);
-    const __m128i takeB = _mm_andnot_si128(takeA, _mm_cmpeq_epi16(pb, least));
-    const __m128i takeC = _mm_andnot_si128(_mm_or_si128(takeA, takeB), _mm_set1_epi16(-1));
-    const __m128i predictor = _mm_or_si128(_mm_or_si128(_mm_and_si128(takeA, a), _mm_and_si128(takeB, b)),
-                                           _mm_and_si128(takeC, c));
-    a = _mm_and_si128(_mm_add_epi16(x, predictor), _mm_set1_epi16(0xff));
+    const __m128i cCloser = _mm_cmpgt_epi16(pb, pc);
+    const __m128i bOrC = _mm_or_si128(_mm_andnot_si128(cCloser, b), _mm_and_si128(cCloser, c));
+    const __m128i notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i predictor = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bOrC));
+    a = _mm_and_si128(_mm_add_epi16(x, predictor), bytes);
     const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
     std::memcpy(out + i, &packed, 4);
     c = b;
