@@ -89,7 +89,11 @@ std::unique_ptr<eng::ProgressStore> WindowPlatform::openStore(const std::string&
 }
 
 std::unique_ptr<eng::AudioPlayer> WindowPlatform::createAudio(const std::string& assetDir, eng::DebugLog& log) {
-  return eng::SdlAudioPlayer::create(assetDir, log, eng::SdlAudioPlayer::Output::Device);
+  // The sound system starts once the first frame is on the screen (see run).
+  std::unique_ptr<eng::SdlAudioPlayer> player =
+      eng::SdlAudioPlayer::create(assetDir, log, eng::SdlAudioPlayer::Output::DeviceWhenAsked);
+  audioToOpen_ = player.get();
+  return player;
 }
 
 std::unique_ptr<eng::Browser> WindowPlatform::createBrowser(eng::DebugLog& log) {
@@ -110,6 +114,7 @@ int WindowPlatform::run(PlatformClient& client) {
   while (!client.isQuitting()) {
     if (window_->isMinimised()) {
       // In the background the loop is stopped: wait for the window to come back.
+      openAudio();
       window_->waitEvents(listener, 100);
       last = SDL_GetPerformanceCounter();
       continue;
@@ -146,6 +151,7 @@ int WindowPlatform::run(PlatformClient& client) {
       bool shown = true;
       if (part) shown = window_->presentPart(*part);
       else window_->present();
+      openAudio();
       // A part that could not be shown leaves the window's picture unknown, and so does the frame
       // after a window event: OpenGL's buffers can take a frame to follow a new window size, and
       // that frame may show the picture where the old size had it. The next frame is drawn whole,
@@ -176,6 +182,12 @@ int WindowPlatform::run(PlatformClient& client) {
     if (spent < kFrameSeconds) SDL_Delay(static_cast<uint32_t>((kFrameSeconds - spent) * 1000.0));
   }
   return 0;
+}
+
+void WindowPlatform::openAudio() {
+  if (!audioToOpen_) return;
+  audioToOpen_->openDevice();
+  audioToOpen_ = nullptr;
 }
 
 bool WindowPlatform::saveScreenshot(const std::string& path, std::string* error) {

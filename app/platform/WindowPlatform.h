@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Platform.h"
+#include "engine/backends/sdl/SdlAudioPlayer.h"
 #include "engine/backends/sdl/SdlWindow.h"
 
 namespace app {
@@ -30,9 +31,13 @@ class WindowPlatform : public Platform {
 
  private:
   WindowPlatform(eng::Size screen, std::unique_ptr<eng::SdlWindow> window);
+  // Opens the audio device once the first frame is on the screen (or the window starts minimised):
+  // the picture does not wait for the sound system.
+  void openAudio();
 
   eng::Size screen_;
   std::unique_ptr<eng::SdlWindow> window_;
+  eng::SdlAudioPlayer* audioToOpen_ = nullptr;  // the player made here, until its device is opened
 };
 
 }  // namespace app

@@ -66,6 +66,27 @@ std::vector<unsigned char> writeFiltered(const std::string& path, int filter, bo
   return pixels;
 }
 
+// Writes RGBA pixels plainly (no colour chunks), as the asset generator writes them.
+bool writePlainRgba(const std::string& path, int width, int height, const std::vector<unsigned char>& pixels) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+    return false;
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, &pixels[size_t(y * width * 4)]);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(out) == 0;
+}
+
 }  // namespace
 
 // What is written reads back as the same colours, alpha included where the picture has it, as 8-bit
@@ -193,4 +214,51 @@ TEST(PngFileTest, EachRowFilterIsUndoneForRgbAndRgba) {
       ASSERT_EQ(packed.pitch(), packed.width * 4);
       EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), packed.rgba));
     }
+}
+
+// Decoded into the caller's memory, every row is seen as it comes: an opaque picture is said to be so
+// and, when asked, comes out blue first; one see-through pixel, even in the last row, leaves the
+// whole picture RGBA as it was. 9 pixels wide: four at a time and one alone in each row.
+TEST(PngFileTest, RowsDecodedIntoCallersMemoryAreSeenForOpacityAndTurnedBlueFirst) {
+  TempDirectory dir;
+  struct Case {
+    const char* name;
+    int clearX, clearY;  // the one see-through pixel, or -1
+    bool blueFirstAsked;
+    bool opaque, blueFirst;
+  };
+  const Case cases[] = {
+      {"opaque, blue first asked", -1, -1, true, true, true},
+      {"opaque, RGBA asked", -1, -1, false, true, false},
+      {"see-through in the first row", 3, 0, true, false, false},
+      {"see-through in the last pixel", 8, 5, true, false, false},
+      {"see-through among four at a time", 2, 4, true, false, false},
+  };
+  const int width = 9, height = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> pixels(size_t(width * height * 4));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 4 == 3 ? 255 : static_cast<unsigned char>(i * 29 % 253);
+    if (c.clearX >= 0) pixels[size_t((c.clearY * width + c.clearX) * 4 + 3)] = 0;
+    const std::string path = (dir.path() / "opacity.png").string();
+    ASSERT_TRUE(writePlainRgba(path, width, height, pixels));
+    std::vector<unsigned char> memory;
+    PngPixels read;
+    std::string error;
+    ASSERT_TRUE(readPngFile(
+        path, read, &error,
+        [&](int, int, size_t bytes) {
+          memory.assign(bytes, 0);
+          return memory.data();
+        },
+        c.blueFirstAsked))
+        << error;
+    ASSERT_EQ(read.rgba, memory.data());
+    EXPECT_EQ(read.everyPixelOpaque, c.opaque);
+    EXPECT_EQ(read.blueFirst, c.blueFirst);
+    std::vector<unsigned char> want = pixels;
+    if (c.blueFirst)
+      for (size_t i = 0; i < want.size(); i += 4) std::swap(want[i], want[i + 2]);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), read.rgba));
+  }
 }

@@ -60,3 +60,41 @@ TEST(SdlAudioPlayerTest, WithoutADeviceSaysSoOnceAndStaysSilent) {
   player->playEffect("NoSuchSound.wav");
   EXPECT_EQ(log.lines().size(), 2u);
 }
+
+// A window's player opens its device only when asked (once its first frame is shown): silent and
+// quiet in the log until then, it starts the music asked for meanwhile at its volume, and a missing
+// file named before is not named again.
+TEST(SdlAudioPlayerTest, ADeviceOpenedWhenAskedPlaysTheMusicAskedForBefore) {
+  AudioDriver driver("dummy");
+  RecordingLog log;
+  auto player = SdlAudioPlayer::create(TARNWOLD_ASSET_DIR, log, SdlAudioPlayer::Output::DeviceWhenAsked);
+  EXPECT_FALSE(player->hasDevice());
+  player->playBackgroundMusic("NoSuchTune.mp3", true);
+  player->playBackgroundMusic("Music.mp3", true);
+  player->setBackgroundMusicVolume(0.01f);
+  EXPECT_FALSE(player->musicPlaying());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].rfind("Missing music \"NoSuchTune.mp3\"", 0), 0u) << log.lines()[0];
+  player->openDevice();
+  ASSERT_TRUE(player->hasDevice()) << log.lines().back();
+  EXPECT_TRUE(player->musicPlaying());
+  EXPECT_EQ(player->currentMusic(), "Music.mp3");
+  EXPECT_EQ(player->musicMixVolume(), 40);
+  player->openDevice();  // once only
+  EXPECT_TRUE(player->musicPlaying());
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(SdlAudioPlayerTest, WithoutADeviceWhenAskedSaysSoThenAndStaysSilent) {
+  AudioDriver driver("no-such-driver");
+  RecordingLog log;
+  auto player = SdlAudioPlayer::create(TARNWOLD_ASSET_DIR, log, SdlAudioPlayer::Output::DeviceWhenAsked);
+  player->playBackgroundMusic("Music.mp3", true);
+  EXPECT_TRUE(log.lines().empty());
+  player->openDevice();
+  EXPECT_FALSE(player->hasDevice());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("the game runs silent"), std::string::npos) << log.lines()[0];
+  player->playEffect("Click.wav");
+  EXPECT_EQ(log.lines().size(), 1u);
+}

@@ -393,24 +393,28 @@ int uploadMismatches(const std::string& path) {
 
 }  // namespace
 
-TEST(SdlRendererUploadTest, PicturesReadBackAsDecodedOnEveryRenderer) {
-  // A large picture with see-through pixels too: on the software renderer a large one is decoded
-  // into a texture made for an opaque picture, and this one must move to a texture of its own layout.
-  // Written plainly (no colour chunks), as the asset generator writes, so the fast decoder reads it.
-  TempDirectory dir;
-  const std::string seeThrough = (dir.path() / "large-see-through.png").string();
+namespace {
+
+// A 700x400 picture of many colours, written plainly (no colour chunks) as the asset generator
+// writes, so the fast decoder reads it; see-through where `clear(x, y)` says.
+template <class Clear>
+bool writeLargePicture(const std::string& path, Clear clear) {
   const int w = 700, h = 400;
   std::vector<uint8_t> rgba(size_t(w) * h * 4);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
-      p[0] = uint8_t(x * 7 + y), p[1] = uint8_t(y * 3), p[2] = uint8_t(x ^ y), p[3] = (x + y) % 97 == 0 ? 0 : 255;
+      p[0] = uint8_t(x * 7 + y), p[1] = uint8_t(y * 3), p[2] = uint8_t(x ^ y), p[3] = clear(x, y) ? 0 : 255;
     }
-  FILE* file = std::fopen(seeThrough.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
   png_init_io(png, file);
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -418,8 +422,22 @@ TEST(SdlRendererUploadTest, PicturesReadBackAsDecodedOnEveryRenderer) {
   for (int y = 0; y < h; ++y) png_write_row(png, &rgba[size_t(y) * w * 4]);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  std::fclose(file);
+  return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+TEST(SdlRendererUploadTest, PicturesReadBackAsDecodedOnEveryRenderer) {
+  // Large pictures with see-through pixels too: on the software renderer a large one is decoded
+  // into a texture made for an opaque picture, and such a one must move to a texture of its own
+  // layout. The decoder turns an opaque picture's rows blue first as they come, so one that shows a
+  // see-through pixel only in its last row has every row before it turned back.
+  TempDirectory dir;
+  const std::string seeThrough = (dir.path() / "large-see-through.png").string();
+  const std::string lastRowSeeThrough = (dir.path() / "large-last-row-see-through.png").string();
+  ASSERT_TRUE(writeLargePicture(seeThrough, [](int x, int y) { return (x + y) % 97 == 0; }));
+  ASSERT_TRUE(writeLargePicture(lastRowSeeThrough, [](int x, int y) { return y == 399 && x == 650; }));
   for (const std::string& path : {std::string(TARNWOLD_ASSET_DIR) + "/Background.png",
-                                  std::string(TARNWOLD_ASSET_DIR) + "/Button.png", seeThrough})
+                                  std::string(TARNWOLD_ASSET_DIR) + "/Button.png", seeThrough, lastRowSeeThrough})
     EXPECT_EXIT(std::_Exit(uploadMismatches(path)), ::testing::ExitedWithCode(0), "") << path;
 }

@@ -102,12 +102,28 @@ void unfilterSub4(unsigned char* out, const unsigned char* in, size_t length) {
   }
 }
 
+// The "up" filter: each byte adds the one above it, sixteen at a time where SSE2 is there (the
+// menu's backdrop has half its rows so).
+void unfilterUp(unsigned char* out, const unsigned char* in, const unsigned char* above, size_t length) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= length; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi8(x, b));
+  }
+#endif
+  for (; i < length; ++i) out[i] = uint8_t(in[i] + above[i]);
+}
+
 #if defined(__SSE2__)
 // The "Paeth" filter of a row of four-byte pixels with a row above, a pixel at a time, its four
 // bytes side by side in 16-bit lanes: the byte left (a), above (b) or above-left (c) that is closest
-// to a + b - c, in that order of preference when two are as close.
+// to a + b - c, in that order of preference when two are as close. Each pixel waits for the one to
+// its left, so the steps that need it are kept few: whether b or c is closer and whether a is at
+// least as close as both are decided side by side.
 void unfilterPaeth4(unsigned char* out, const unsigned char* in, const unsigned char* above, size_t length) {
-  const __m128i zero = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128(), bytes = _mm_set1_epi16(0xff);
   auto load = [&](const unsigned char* p) {
     int32_t v;
     std::memcpy(&v, p, 4);
@@ -119,19 +135,49 @@ void unfilterPaeth4(unsigned char* out, const unsigned char* in, const unsigned 
     const __m128i b = load(above + i), x = load(in + i);
     const __m128i towardsB = _mm_sub_epi16(b, c), towardsA = _mm_sub_epi16(a, c);
     const __m128i pa = magnitude(towardsB), pb = magnitude(towardsA), pc = magnitude(_mm_add_epi16(towardsB, towardsA));
-    const __m128i least = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
-    const __m128i takeA = _mm_cmpeq_epi16(pa, least);
-    const __m128i takeB = _mm_andnot_si128(takeA, _mm_cmpeq_epi16(pb, least));
-    const __m128i takeC = _mm_andnot_si128(_mm_or_si128(takeA, takeB), _mm_set1_epi16(-1));
-    const __m128i predictor = _mm_or_si128(_mm_or_si128(_mm_and_si128(takeA, a), _mm_and_si128(takeB, b)),
-                                           _mm_and_si128(takeC, c));
-    a = _mm_and_si128(_mm_add_epi16(x, predictor), _mm_set1_epi16(0xff));
+    const __m128i cCloser = _mm_cmpgt_epi16(pb, pc);
+    const __m128i bOrC = _mm_or_si128(_mm_andnot_si128(cCloser, b), _mm_and_si128(cCloser, c));
+    const __m128i notA = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i predictor = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bOrC));
+    a = _mm_and_si128(_mm_add_epi16(x, predictor), bytes);
     const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
     std::memcpy(out + i, &packed, 4);
     c = b;
   }
 }
 #endif
+
+// The AND of a row of RGBA pixels' alphas (255 when every one is opaque), with red and blue swapped
+// in place as it goes when asked; four pixels a step where SSE2 is there.
+uint8_t alphasOfRow(unsigned char* row, size_t pixels, bool swapRedBlue) {
+  size_t i = 0;
+  uint32_t all = 0xffffffffu;
+#if defined(__SSE2__)
+  const __m128i greenAlpha = _mm_set1_epi32(int(0xff00ff00u)), low = _mm_set1_epi32(0xff);
+  __m128i alphas = _mm_set1_epi32(-1);
+  for (; i + 4 <= pixels; i += 4) {
+    __m128i* at = reinterpret_cast<__m128i*>(row + 4 * i);
+    const __m128i p = _mm_loadu_si128(at);
+    alphas = _mm_and_si128(alphas, p);
+    if (swapRedBlue)
+      _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(p, greenAlpha),
+                                        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low),
+                                                     _mm_slli_epi32(_mm_and_si128(p, low), 16))));
+  }
+  alignas(16) uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), alphas);
+  all = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+  for (; i < pixels; ++i) {
+    uint32_t p;
+    std::memcpy(&p, row + 4 * i, 4);
+    all &= p;
+    if (!swapRedBlue) continue;
+    p = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+    std::memcpy(row + 4 * i, &p, 4);
+  }
+  return uint8_t(all >> 24);
+}
 
 // Undoes one row's PNG filter from `in` into `out` (the same row, or before it: see unfilterSub4);
 // `above` is the row before it, already undone (null for the first row). False for a filter type
@@ -160,7 +206,7 @@ bool unfilterRow(int filter, unsigned char* out, const unsigned char* in, const 
         if (out != in) std::memmove(out, in, length);
         return true;
       }
-      for (size_t i = 0; i < length; ++i) out[i] = uint8_t(in[i] + above[i]);
+      unfilterUp(out, in, above, length);
       return true;
     case 3:
       if (!above) {
@@ -200,7 +246,7 @@ bool unfilterRow(int filter, unsigned char* out, const unsigned char* in, const 
 // transparency chunks) decoded in one pass with libdeflate, several times faster than libpng's
 // zlib for a large picture. False for anything else, or anything damaged: libpng then reads it
 // (and says what is wrong with it), so a picture always comes out the same either way.
-bool decodePlainPng(const Bytes& file, PngPixels& out, const PngPixelMemory& memory) {
+bool decodePlainPng(const Bytes& file, PngPixels& out, const PngPixelMemory& memory, bool blueFirstIfOpaque) {
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (file.size() < 8 + 25 || std::memcmp(file.data(), kSignature, 8) != 0) return false;
   uint32_t width = 0, height = 0;
@@ -255,13 +301,31 @@ bool decodePlainPng(const Bytes& file, PngPixels& out, const PngPixelMemory& mem
   const size_t stride = rowBytes + 1;
   const size_t outStride = packed ? rowBytes : stride;
   unsigned char* const firstRow = packed ? inflated : inflated + 1;
+  // Packed rows are seen as they come: a row is done once the row under it, which reads it, is
+  // undone. Its alphas are checked and, as asked, red and blue swapped while it is in the cache;
+  // rows swapped before a pixel that is not opaque are swapped back.
+  const bool watch = packed;
+  bool opaqueSoFar = watch;
+  size_t swapped = 0;  // rows from the first turned blue first
+  auto rowDone = [&](size_t y) {
+    if (!opaqueSoFar) return;
+    opaqueSoFar = alphasOfRow(firstRow + y * outStride, width, blueFirstIfOpaque) == 255;
+    if (!blueFirstIfOpaque) return;
+    swapped = y + 1;
+    if (!opaqueSoFar)
+      for (size_t k = 0; k < swapped; ++k) alphasOfRow(firstRow + k * outStride, width, true);
+  };
   for (size_t y = 0; y < height; ++y) {
     const unsigned char* in = inflated + y * stride + 1;
     unsigned char* row = firstRow + y * outStride;
     if (!unfilterRow(in[-1], row, in, y > 0 ? row - outStride : nullptr, rowBytes, channels)) return false;
+    if (watch && y > 0) rowDone(y - 1);
   }
+  if (watch) rowDone(height - 1);
   out.width = int(width);
   out.height = int(height);
+  out.everyPixelOpaque = watch && opaqueSoFar;
+  out.blueFirst = out.everyPixelOpaque && blueFirstIfOpaque;
   if (channels == 4) {
     out.buffer = std::move(buffer);
     out.rgba = firstRow;
@@ -292,10 +356,13 @@ std::string failureOf(png_image& image) {
 
 }  // namespace
 
-bool readPngFile(const std::string& path, PngPixels& out, std::string* error, const PngPixelMemory& memory) {
+bool readPngFile(const std::string& path, PngPixels& out, std::string* error, const PngPixelMemory& memory,
+                 bool blueFirstIfOpaque) {
   Bytes file;
   if (!readWholeFile(path, file, error)) return false;
-  if (decodePlainPng(file, out, memory)) return true;
+  out.everyPixelOpaque = out.blueFirst = false;
+  if (decodePlainPng(file, out, memory, blueFirstIfOpaque)) return true;
+  out.everyPixelOpaque = out.blueFirst = false;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

@@ -16,6 +16,10 @@ struct PngPixels {
   unsigned char* rgba = nullptr;            // the first row
   int width = 0, height = 0;
   int rowPitch = 0;
+  // Set when the decoder saw every pixel as it went (pixels decoded into the caller's memory):
+  // every alpha is 255, and the rows were then turned blue, green, red, alpha as the caller asked.
+  bool everyPixelOpaque = false;
+  bool blueFirst = false;
   int pitch() const { return rowPitch; }
   unsigned char* row(int y) const { return rgba + size_t(y) * size_t(rowPitch); }
 };
@@ -28,7 +32,11 @@ struct PngPixels {
 using PngPixelMemory = std::function<unsigned char*(int width, int height, size_t bytes)>;
 
 // Reads the PNG at `path`, whatever its own colour type, or says why not.
-bool readPngFile(const std::string& path, PngPixels& out, std::string* error, const PngPixelMemory& memory = {});
+// With `blueFirstIfOpaque`, a picture decoded into the caller's memory whose every pixel turns out
+// opaque comes out with red and blue swapped (PngPixels::blueFirst), each row while it is still in
+// the cache; any other stays RGBA.
+bool readPngFile(const std::string& path, PngPixels& out, std::string* error, const PngPixelMemory& memory = {},
+                 bool blueFirstIfOpaque = false);
 
 // The same into a new surface of SDL_PIXELFORMAT_RGBA32; null with the reason in `error` when the
 // file cannot be read or decoded. The caller frees the surface.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace eng {
 
@@ -36,11 +37,22 @@ SdlAudioPlayer::SdlAudioPlayer(std::string assetRoot, DebugLog& log) : assetRoot
 
 std::unique_ptr<SdlAudioPlayer> SdlAudioPlayer::create(std::string assetRoot, DebugLog& log, Output output) {
   std::unique_ptr<SdlAudioPlayer> player(new SdlAudioPlayer(std::move(assetRoot), log));
-  if (output == Output::Device) player->openDevice();
+  if (output == Output::Device) player->startDevice();
+  player->deviceToOpen_ = output == Output::DeviceWhenAsked;
   return player;
 }
 
 void SdlAudioPlayer::openDevice() {
+  if (!deviceToOpen_) return;
+  deviceToOpen_ = false;
+  startDevice();
+  if (device_ == 0 || currentMusic_.empty()) return;
+  // The silent player only remembers music whose file is there.
+  const std::string tune = std::exchange(currentMusic_, std::string());
+  playBackgroundMusic(tune, musicLoops_);
+}
+
+void SdlAudioPlayer::startDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log_.write(std::string("No audio device (") + SDL_GetError() + "): the game runs silent");
     return;
@@ -148,7 +160,10 @@ void SdlAudioPlayer::playEffect(const std::string& file) {
 
 void SdlAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
   if (device_ == 0) {
-    if (checkPresent(file, "music")) currentMusic_ = file;
+    if (checkPresent(file, "music")) {
+      currentMusic_ = file;
+      musicLoops_ = loop;
+    }
     return;
   }
   // The same tune asked for again while it plays keeps playing rather than starting over.

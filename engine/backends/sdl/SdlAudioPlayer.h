@@ -21,8 +21,9 @@ namespace eng {
 class SdlAudioPlayer : public AudioPlayer {
  public:
   enum class Output {
-    Device,  // opens the audio device
-    Silent,  // never touches a device (headless runs); still checks that each file is there
+    Device,          // opens the audio device
+    DeviceWhenAsked, // opens it at openDevice(): silent until then, the music asked for remembered
+    Silent,          // never touches a device (headless runs); still checks that each file is there
   };
 
   // `log` must outlive the player.
@@ -36,6 +37,10 @@ class SdlAudioPlayer : public AudioPlayer {
   // 0..1, values outside are clamped.
   void setBackgroundMusicVolume(float volume) override;
 
+  // Opens the audio device of a player made with DeviceWhenAsked (a window opens it once its first
+  // frame is on the screen: starting the sound system can take longer than the whole picture); the
+  // music asked for until then starts playing. Only the first call does anything.
+  void openDevice();
   bool hasDevice() const { return device_ != 0; }
   float musicVolume() const { return musicVolume_; }
   const std::string& currentMusic() const { return currentMusic_; }
@@ -45,7 +50,7 @@ class SdlAudioPlayer : public AudioPlayer {
 
  private:
   SdlAudioPlayer(std::string assetRoot, DebugLog& log);
-  void openDevice();
+  void startDevice();
   std::string path(const std::string& name) const;
   // The effect's samples in the device's format, or null (and a log line) when it cannot be read.
   std::unique_ptr<std::vector<int16_t>> loadEffect(const std::string& name);
@@ -60,8 +65,10 @@ class SdlAudioPlayer : public AudioPlayer {
   SDL_AudioDeviceID device_ = 0;
   SDL_AudioSpec spec_{};
   std::unique_ptr<AudioMixer> mixer_;
+  bool deviceToOpen_ = false;  // made with DeviceWhenAsked and not opened yet
   float musicVolume_ = 1;
   std::string currentMusic_;
+  bool musicLoops_ = true;  // of the music asked for before the device opened
   std::unordered_map<std::string, std::unique_ptr<std::vector<int16_t>>> effects_;  // null: could not be loaded
   std::unordered_map<std::string, std::unique_ptr<Mp3Stream>> music_;             // null: could not be loaded
   std::unordered_map<std::string, bool> present_;  // what the silent player has checked

@@ -202,7 +202,9 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
       return static_cast<unsigned char*>(lockedPixels);
     };
   PngPixels image;
-  const bool read = readPngFile(path, image, nullptr, intoTexture);
+  // Decoded into the texture, the rows are seen as they come and, for an output that keeps blue
+  // first, swapped there while still in the cache: one pass over the picture's memory fewer.
+  const bool read = readPngFile(path, image, nullptr, intoTexture, bgrxOutput());
   if (decodedInto && (!read || image.rgba != lockedPixels)) {  // decoded elsewhere after all
     SDL_UnlockTexture(decodedInto);
     SDL_DestroyTexture(decodedInto);
@@ -212,8 +214,9 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   // A texture filled straight from the decoded pixels (no surface between), in their own layout or,
   // for a wholly opaque image, the output's.
   const int w = image.width, h = image.height;
-  const Rect opaque = everyPixelOpaque(image.rgba, w, h, image.pitch()) ? Rect(0, 0, float(w), float(h))
-                                                                      : opaqueCore(image.rgba, w, h, image.pitch());
+  const Rect opaque = image.everyPixelOpaque || everyPixelOpaque(image.rgba, w, h, image.pitch())
+                          ? Rect(0, 0, float(w), float(h))
+                          : opaqueCore(image.rgba, w, h, image.pitch());
   // A wholly opaque image is kept in the output's own layout when that is blue, green, red and a
   // fourth byte in memory: drawn at full strength it is then copied row by row, not blended pixel
   // by pixel with its channels swapped (the same pixels, several times cheaper in software).
@@ -224,7 +227,7 @@ bool SdlRenderer::loadImage(const std::string& path, ImageInfo& out) {
   // A picture decoded into a texture made in another layout (not wholly opaque after all) goes to a
   // texture of its own layout, as any other.
   const bool keepDecodedInto = decodedInto && madeAs == format;
-  if (format != SDL_PIXELFORMAT_RGBA32)
+  if ((format != SDL_PIXELFORMAT_RGBA32) != image.blueFirst)
     for (int y = 0; y < h; ++y) swapRedAndBlue(image.row(y), size_t(w));
   SDL_Texture* texture = nullptr;
   int rows = h;
