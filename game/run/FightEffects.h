@@ -12,6 +12,7 @@
 namespace game {
 
 class GameScene;
+class Hero;
 class Monster;
 
 // What makes a fight felt: a white flash and a small knockback on whoever is struck, a shake of the
@@ -97,7 +98,8 @@ class FightEffects : public eng::Node {
   void landCoins(CoinFlight& flight, int flightIndex);
   void dropLandedFlights();
   void endCoin(FlyingCoin& coin);
-  void breathe(double dt, bool drawn);
+  void poseFigures(Hero* hero, Monster* monster, bool running);
+  void changeBreathingMonster(Monster* monster, bool drawn);
   static eng::Vec2 breathOf(float artPixel, double breaths);
   static eng::Vec2 pushOf(const Blow& blow, const eng::Sprite* figure);
   eng::Vec2 coinCounterPoint() const;
