@@ -71,6 +71,8 @@ class SimulationBot {
   static constexpr int kReactionFrames = 15;  // kReactionSeconds at 60 frames a second
 
   void tap(eng::Director& director, const eng::Node* node);
+  void actOutsideRun(eng::Director& director, const ShownLayer& shown);
+  // The hero may act and the reaction time is over: a skill, or an island to hop to.
   void playRun(eng::Director& director, game::GameScene& run);
   bool useSkill(eng::Director& director, game::GameScene& run);
   game::FloatingIsland* chooseIsland(game::GameScene& run) const;

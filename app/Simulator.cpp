@@ -160,6 +160,7 @@ Simulator::Simulator(SimulationSettings settings, std::string assetDir, SaveValu
     : settings_(settings),
       services_(std::make_unique<Services>(settings_, std::move(assetDir), prepareSave(std::move(save), settings_), log,
                                            renderer)),
+      director_(services_->director.get()),
       bot_(settings_.policy) {}
 
 Simulator::~Simulator() {
@@ -168,7 +169,6 @@ Simulator::~Simulator() {
   services_.reset();
 }
 
-eng::Director& Simulator::director() { return *services_->director; }
 const SaveValues& Simulator::save() const { return services_->store.values(); }
 double Simulator::simulatedSeconds() const { return double(frames_) * kFrameSeconds; }
 
@@ -194,12 +194,13 @@ void Simulator::noteShownLayer(eng::Node* layer) {
 }
 
 void Simulator::step() {
+  eng::Director& director = *director_;
   const unsigned taps = bot_.taps();
   // Nothing has touched the game since the look after the last frame: what it saw is still shown.
-  bot_.act(director(), observedLastFrame_ ? services_->shown : shownLayer());
+  bot_.act(director, observedLastFrame_ ? services_->shown : shownLayer());
   // A tap may have started a new scene; without one the game is as the last look left it.
-  if (bot_.taps() != taps || !observedLastFrame_) observe();
-  director().mainLoop(kFrameSeconds);
+  if (bot_.taps() != taps || !observedLastFrame_) [[unlikely]] observe();
+  director.mainLoop(kFrameSeconds);
   ++frames_;
   observe();
   observedLastFrame_ = true;
