@@ -74,29 +74,9 @@ void SimulationBot::tap(eng::Director& director, const eng::Node* node) {
   ++taps_;
 }
 
-void SimulationBot::act(eng::Director& director, const ShownLayer& shown) {
-  if (waitFrames_ > 0) --waitFrames_;
-  if (director.isTransitioning()) return;
-  game::GameScene* run = shown.run;
-  if (!run) [[unlikely]] {
-    actOutsideRun(director, shown);
-    return;
-  }
-  // Most frames of a run end here, so this part stays in one function.
-  game::Hero& hero = *run->hero;
-  if (hero.isDead) [[unlikely]] {
-    if (run->gameOverTable && run->gameOverTable->restartButton && waitFrames_ == 0)
-      tap(director, run->gameOverTable->restartButton);
-    return;
-  }
-  if (run->paused) return;
-
-  // Each new chance to move is seen only after a reaction time.
-  const bool canMove = hero.canMove;
-  if (canMove && !couldMove_) waitFrames_ = kReactionFrames;
-  couldMove_ = canMove;
-  if (waitFrames_ > 0) return;
-  playRun(director, *run);
+void SimulationBot::restartAfterDeath(eng::Director& director, game::GameScene& run) {
+  if (run.gameOverTable && run.gameOverTable->restartButton && waitFrames_ == 0)
+    tap(director, run.gameOverTable->restartButton);
 }
 
 void SimulationBot::actOutsideRun(eng::Director& director, const ShownLayer& shown) {
