@@ -94,6 +94,7 @@ FightEffects* FightEffects::create(GameScene* run, const GameServices& services)
   auto* effects = new (std::nothrow) FightEffects(run, services);
   if (!effects) return nullptr;
   if (!eng::autoreleaseIfInitialised(effects, effects->build())) return nullptr;
+  effects->director_ = eng::Director::current();
   effects->scheduleUpdate();
   return effects;
 }
@@ -479,25 +480,34 @@ void FightEffects::changeBreathingMonster(Monster* monster, bool drawn) {
 void FightEffects::update(float dt) {
   // Under the pause panel the run stands still, and so does all of this.
   if (run_->paused) return;
-  const double step = dt;
   Hero* hero = run_->hero;
+  Monster* monster = run_->currentIsland ? run_->currentIsland->monster : nullptr;
+  const bool drawn = director_ ? director_->areFramesDrawn() : framesDrawn();
+  // Most frames nobody draws have nothing running but the breath's clock and the coins: those take
+  // this short way, without a call.
+  if (drawn || heroBlow_.running || monsterBlow_.running || breathingMonster_.get() != monster ||
+      shakeAge_ < shakeSeconds_ || particlesRunning_ != 0 || (hero && hero->isDead && !heroFallen_)) [[unlikely]] {
+    advanceAll(dt, drawn, hero, monster);
+    return;
+  }
+  if (hero && !hero->isDead && !run_->gameOver) breathClock_ += static_cast<double>(dt);
+  if (coinsRunning_ != 0) advanceCoins(dt, false);
+}
+
+void FightEffects::advanceAll(double step, bool drawn, Hero* hero, Monster* monster) {
   if (hero && hero->isDead && !heroFallen_) {
     heroFallen_ = true;
     startShake(kDeathShake.shareOfHeight, kDeathShake.seconds);
   }
-  // Frames nobody draws skip the pictures' arithmetic; every effect still ends when it would. Most
-  // frames have nothing running but the breath's clock, so each part is looked at here before it is
-  // called.
-  const bool drawn = framesDrawn();
+  // Frames nobody draws skip the pictures' arithmetic; every effect still ends when it would.
   if (heroBlow_.running) advanceBlow(heroBlow_, step, drawn);
   if (monsterBlow_.running) advanceBlow(monsterBlow_, step, drawn);
-  Monster* monster = run_->currentIsland ? run_->currentIsland->monster : nullptr;
   if (breathingMonster_.get() != monster) [[unlikely]] changeBreathingMonster(monster, drawn);
   const bool running = hero && !hero->isDead && !run_->gameOver;
   if (running) breathClock_ += step;
   if (drawn) poseFigures(hero, monster, running);
-  if (shakeAge_ < shakeSeconds_) [[unlikely]] advanceShake(step, drawn);
-  if (particlesRunning_ != 0) [[unlikely]] advanceParticles(step, drawn);
+  if (shakeAge_ < shakeSeconds_) advanceShake(step, drawn);
+  if (particlesRunning_ != 0) advanceParticles(step, drawn);
   if (coinsRunning_ != 0) advanceCoins(step, drawn);
 }
 

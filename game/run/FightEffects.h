@@ -9,6 +9,10 @@
 #include "engine/Sprite.h"
 #include "game/shell/GameServices.h"
 
+namespace eng {
+class Director;
+}  // namespace eng
+
 namespace game {
 
 class GameScene;
@@ -98,6 +102,7 @@ class FightEffects : public eng::Node {
   void landCoins(CoinFlight& flight, int flightIndex);
   void dropLandedFlights();
   void endCoin(FlyingCoin& coin);
+  void advanceAll(double step, bool drawn, Hero* hero, Monster* monster);
   void poseFigures(Hero* hero, Monster* monster, bool running);
   void changeBreathingMonster(Monster* monster, bool drawn);
   static eng::Vec2 breathOf(float artPixel, double breaths);
@@ -108,6 +113,7 @@ class FightEffects : public eng::Node {
   float jitter();
 
   GameScene* run_;  // not owned: the run owns this node
+  const eng::Director* director_ = nullptr;  // the one running the run, asked every frame whether it draws
   GameServices services_;
   eng::Node* coinLayer_ = nullptr;  // child of the run's frame
   Blow heroBlow_, monsterBlow_;
