@@ -74,13 +74,12 @@ void SimulationBot::tap(eng::Director& director, const eng::Node* node) {
   ++taps_;
 }
 
-void SimulationBot::act(eng::Director& director, const ShownLayer& shown) {
-  if (waitFrames_ > 0) --waitFrames_;
-  if (director.isTransitioning()) return;
-  if (shown.run) {
-    playRun(director, *shown.run);
-    return;
-  }
+void SimulationBot::restartAfterDeath(eng::Director& director, game::GameScene& run) {
+  if (run.gameOverTable && run.gameOverTable->restartButton && waitFrames_ == 0)
+    tap(director, run.gameOverTable->restartButton);
+}
+
+void SimulationBot::actOutsideRun(eng::Director& director, const ShownLayer& shown) {
   if (waitFrames_ > 0) return;
   if (game::MainMenuScene* menu = shown.menu) {
     if (menu->playButton && !menu->aboutPanelOpen) tap(director, menu->playButton);
@@ -91,21 +90,8 @@ void SimulationBot::act(eng::Director& director, const ShownLayer& shown) {
 
 void SimulationBot::playRun(eng::Director& director, game::GameScene& run) {
   game::Hero& hero = *run.hero;
-  if (hero.isDead) {
-    if (run.gameOverTable && run.gameOverTable->restartButton && waitFrames_ == 0)
-      tap(director, run.gameOverTable->restartButton);
-    return;
-  }
-  if (run.paused) return;
-
-  // Each new chance to move is seen only after a reaction time.
-  bool canMove = hero.canMove;
-  if (canMove && !couldMove_) waitFrames_ = kReactionFrames;
-  couldMove_ = canMove;
-  if (waitFrames_ > 0) return;
-
   if (policy_ == SimulationPolicy::Greedy && useSkill(director, run)) return;
-  if (!canMove || policy_ == SimulationPolicy::Idle) return;
+  if (!hero.canMove || policy_ == SimulationPolicy::Idle) return;
   game::FloatingIsland* target = policy_ == SimulationPolicy::Forward ? run.forwardIsland : chooseIsland(run);
   if (!target) return;
   tap(director, target);

@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/Director.h"
 #include "engine/Types.h"
+#include "game/combatants/Hero.h"
+#include "game/run/GameScene.h"
 
 namespace eng {
-class Director;
 class Node;
 }  // namespace eng
 
 namespace game {
 class FloatingIsland;
-class GameScene;
-class Hero;
 class MainMenuScene;
 class ShopScene;
 }  // namespace game
@@ -71,6 +71,9 @@ class SimulationBot {
   static constexpr int kReactionFrames = 15;  // kReactionSeconds at 60 frames a second
 
   void tap(eng::Director& director, const eng::Node* node);
+  void actOutsideRun(eng::Director& director, const ShownLayer& shown);
+  void restartAfterDeath(eng::Director& director, game::GameScene& run);
+  // The hero may act and the reaction time is over: a skill, or an island to hop to.
   void playRun(eng::Director& director, game::GameScene& run);
   bool useSkill(eng::Director& director, game::GameScene& run);
   game::FloatingIsland* chooseIsland(game::GameScene& run) const;
@@ -82,5 +85,28 @@ class SimulationBot {
   int missedHops_ = 0;
   unsigned taps_ = 0;
 };
+
+// Inline: it runs before every frame, and most frames of a run end in its first few tests.
+inline void SimulationBot::act(eng::Director& director, const ShownLayer& shown) {
+  if (waitFrames_ > 0) --waitFrames_;
+  if (director.isTransitioning()) return;
+  game::GameScene* run = shown.run;
+  if (!run) [[unlikely]] {
+    actOutsideRun(director, shown);
+    return;
+  }
+  const game::Hero& hero = *run->hero;
+  if (hero.isDead) [[unlikely]] {
+    restartAfterDeath(director, *run);
+    return;
+  }
+  if (run->paused) return;
+  // Each new chance to move is seen only after a reaction time.
+  const bool canMove = hero.canMove;
+  if (canMove && !couldMove_) waitFrames_ = kReactionFrames;
+  couldMove_ = canMove;
+  if (waitFrames_ > 0) return;
+  playRun(director, *run);
+}
 
 }  // namespace app

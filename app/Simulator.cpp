@@ -52,7 +52,7 @@ constexpr double kMaxSecondsBetweenRuns = 120;
 // The save of a simulation: values in memory, flushes that succeed and write nothing.
 class SimulationStore : public eng::ProgressStore {
  public:
-  explicit SimulationStore(SaveValues values) : values_(std::move(values)) {
+  explicit SimulationStore(SaveValues values) : values_(std::move(values)), revision_(freshRevision()) {
     byKey_.reserve(values_.size());
     for (auto it = values_.begin(); it != values_.end(); ++it) byKey_.emplace(std::string_view(it->first), it);
   }
@@ -60,7 +60,10 @@ class SimulationStore : public eng::ProgressStore {
     auto it = byKey_.find(key);
     return it == byKey_.end() ? defaultValue : it->second->second;
   }
+  // Counted, so that every new row's islands and monsters need not read the same upgrades again.
+  uint64_t revision() const override { return revision_; }
   void setInteger(const std::string& key, int32_t value) override {
+    revision_ = freshRevision();
     auto it = byKey_.find(key);
     if (it != byKey_.end()) {
       it->second->second = value;
@@ -77,6 +80,7 @@ class SimulationStore : public eng::ProgressStore {
   // The same values found by a hash of the key (the map's own, whose nodes stay put): the run reads
   // its upgrades and counters many times a row, and a sorted map compares whole keys at every level.
   std::unordered_map<std::string_view, SaveValues::iterator> byKey_;
+  uint64_t revision_;
 };
 
 // Ads are ready or not, as the settings say; showing one does nothing and never waits.
@@ -160,6 +164,7 @@ Simulator::Simulator(SimulationSettings settings, std::string assetDir, SaveValu
     : settings_(settings),
       services_(std::make_unique<Services>(settings_, std::move(assetDir), prepareSave(std::move(save), settings_), log,
                                            renderer)),
+      director_(services_->director.get()),
       bot_(settings_.policy) {}
 
 Simulator::~Simulator() {
@@ -168,7 +173,6 @@ Simulator::~Simulator() {
   services_.reset();
 }
 
-eng::Director& Simulator::director() { return *services_->director; }
 const SaveValues& Simulator::save() const { return services_->store.values(); }
 double Simulator::simulatedSeconds() const { return double(frames_) * kFrameSeconds; }
 
@@ -194,12 +198,13 @@ void Simulator::noteShownLayer(eng::Node* layer) {
 }
 
 void Simulator::step() {
+  eng::Director& director = *director_;
   const unsigned taps = bot_.taps();
   // Nothing has touched the game since the look after the last frame: what it saw is still shown.
-  bot_.act(director(), observedLastFrame_ ? services_->shown : shownLayer());
+  bot_.act(director, observedLastFrame_ ? services_->shown : shownLayer());
   // A tap may have started a new scene; without one the game is as the last look left it.
-  if (bot_.taps() != taps || !observedLastFrame_) observe();
-  director().mainLoop(kFrameSeconds);
+  if (bot_.taps() != taps || !observedLastFrame_) [[unlikely]] observe();
+  director.mainLoop(kFrameSeconds);
   ++frames_;
   observe();
   observedLastFrame_ = true;

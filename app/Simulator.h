@@ -83,7 +83,7 @@ class Simulator {
   double simulatedSeconds() const;
   uint64_t frames() const { return frames_; }
   const SaveValues& save() const;
-  eng::Director& director();
+  eng::Director& director() { return *director_; }
   const SimulationBot& bot() const { return bot_; }
 
  private:
@@ -96,6 +96,7 @@ class Simulator {
 
   SimulationSettings settings_;
   std::unique_ptr<Services> services_;
+  eng::Director* director_;  // services_'s, asked for twice a frame
   SimulationBot bot_;
   std::vector<SimulatedRun> runs_;
   uint64_t frames_ = 0;

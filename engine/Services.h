@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,18 @@ class ProgressStore {
   // False while what is set cannot be saved (the save cannot be read or written now); the game
   // tells the player. Stores that always save keep the default.
   virtual bool canSave() const { return true; }
+  // A number that changes whenever what the store holds may have changed, never the same for two
+  // stores or two states: a reader may keep what it worked out from the values while it stays. A
+  // store that keeps none answers kUncounted, and its readers read again every time.
+  static constexpr uint64_t kUncounted = 0;
+  virtual uint64_t revision() const { return kUncounted; }
+
+ protected:
+  // A revision no store has had before (the counting stores take one at every change).
+  static uint64_t freshRevision() {
+    static std::atomic<uint64_t> last{kUncounted};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
 };
 
 class AudioPlayer {

@@ -2,7 +2,7 @@
 
 namespace eng {
 
-MemoryProgressStore::MemoryProgressStore(Values initial) : values_(std::move(initial)) {}
+MemoryProgressStore::MemoryProgressStore(Values initial) : values_(std::move(initial)), revision_(freshRevision()) {}
 
 int32_t MemoryProgressStore::getInteger(const std::string& key, int32_t defaultValue) const {
   const auto found = values_.find(key);
@@ -13,6 +13,7 @@ void MemoryProgressStore::setInteger(const std::string& key, int32_t value) {
   values_[key] = value;
   pending_.insert(key);
   ++setCount_;
+  revision_ = freshRevision();
 }
 
 bool MemoryProgressStore::flush() {

@@ -27,6 +27,8 @@ class MemoryProgressStore : public ProgressStore {
   // Makes later flushes fail (a full disk) until switched back; meanwhile the store cannot save.
   void setFlushFails(bool fails) { flushFails_ = fails; }
   bool canSave() const override { return !flushFails_; }
+  // Counted, as the simulator's save is, so that the game's tests read through what it keeps.
+  uint64_t revision() const override { return revision_; }
 
   const Values& values() const { return values_; }
   // Keys set since the last successful flush.
@@ -43,6 +45,7 @@ class MemoryProgressStore : public ProgressStore {
   std::vector<KeySet> flushes_;
   size_t setCount_ = 0;
   bool flushFails_ = false;
+  uint64_t revision_;
 };
 
 }  // namespace eng

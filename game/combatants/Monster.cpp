@@ -9,9 +9,8 @@
 #include "engine/Label.h"
 #include "engine/services/Format.h"
 #include "game/hud/DProgressBar.h"
-#include "game/hub/UpgradeCatalogue.h"
 #include "game/progression/CurseCatalogue.h"
-#include "game/shell/StoreKeys.h"
+#include "game/run/RowReadings.h"
 #include "game/hud/InGameText.h"
 
 namespace game {
@@ -101,23 +100,22 @@ const char* Monster::kindName(int kind) {
 }
 
 void Monster::setStats() {
-  const int curseId = services.store().getInteger(storeKey(StoreKey::CurseID), 0);
+  const RowReadings::MonsterRules& rules = RowReadings::monsterRules(services.store());
 
   maxHealth = level / 2 + 20;
   damage = level / 10 + 10;
   attackDelay = 1.0;
 
-  const UpgradeLevels upgrades(services.store());
-  damage -= upgrades.value(Upgrade::EternalCurse);
-  if (upgrades.owned(Upgrade::AgingCurse)) attackDelay = 1.1;
-  if (upgrades.owned(Upgrade::WeaknessCurse)) maxHealth = maxHealth * 0.9;
+  damage -= rules.eternalCurse;
+  if (rules.agingCurse) attackDelay = 1.1;
+  if (rules.weaknessCurse) maxHealth = maxHealth * 0.9;
 
   const MonsterKindInfo& kind = kMonsterKinds[monsterKind];
   damage = damage * kind.damageFactor;
   maxHealth = maxHealth * kind.maxHealthFactor;
   attackDelay = attackDelay * kind.attackDelayFactor;
 
-  const MonsterCurseEffect& effect = curseEntry(curseId).monster;
+  const MonsterCurseEffect& effect = curseEntry(rules.curseId).monster;
   if (!effect.bossesOnly || monsterKind == kBoss) {
     damage = damage * effect.damageFactor;
     maxHealth = maxHealth * effect.maxHealthFactor;

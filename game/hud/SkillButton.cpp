@@ -74,14 +74,4 @@ void SkillButton::createImage() {
   }
 }
 
-void SkillButton::manageSkill() {
-  // The cooldown waits, full, until the run says the skill's effect has been delivered.
-  if (cooldownRunning) cooldown -= kCooldownStep;
-  if (cooldown < 1) {
-    cooldown = 0;
-    isReady = true;
-  }
-  if (cooldownOverlay) cooldownOverlay->setPercentage(static_cast<float>(cooldown));
-}
-
 }  // namespace game

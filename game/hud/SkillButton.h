@@ -18,8 +18,16 @@ class SkillButton : public eng::Sprite {
   static SkillButton* create(eng::Node* layer, eng::Vec2 position, int heroType, int skillNumber, int manaCost,
                              int healthCost);
   void createImage();
-  // One tick of the run clock while the button is not ready.
-  void manageSkill();
+  // One tick of the run clock while the button is not ready (inline: the clock ticks fifty times a
+  // second). The cooldown waits, full, until the run says the skill's effect has been delivered.
+  void manageSkill() {
+    if (cooldownRunning) cooldown -= kCooldownStep;
+    if (cooldown < 1) {
+      cooldown = 0;
+      isReady = true;
+    }
+    if (cooldownOverlay) cooldownOverlay->setPercentage(static_cast<float>(cooldown));
+  }
   // True for the skill that costs health instead of mana (the Warrior's second).
   bool showsHealthCost() const;
 

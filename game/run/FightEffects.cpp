@@ -94,6 +94,7 @@ FightEffects* FightEffects::create(GameScene* run, const GameServices& services)
   auto* effects = new (std::nothrow) FightEffects(run, services);
   if (!effects) return nullptr;
   if (!eng::autoreleaseIfInitialised(effects, effects->build())) return nullptr;
+  effects->director_ = eng::Director::current();
   effects->scheduleUpdate();
   return effects;
 }
@@ -449,17 +450,9 @@ eng::Vec2 FightEffects::pushOf(const Blow& blow, const eng::Sprite* figure) {
   return blow.push * static_cast<float>(share);
 }
 
-void FightEffects::breathe(double dt, bool drawn) {
-  Hero* hero = run_->hero;
-  Monster* monster = run_->currentIsland ? run_->currentIsland->monster : nullptr;
-  if (breathingMonster_.get() != monster) [[unlikely]] {
-    if (breathingMonster_) breathingMonster_->setDrawOffset(eng::Vec2());
-    breathingMonster_.reset();
-    if (!drawn && monster) breathingMonster_ = monster;  // held as when drawn
-  }
-  const bool running = hero && !hero->isDead && !run_->gameOver;
-  if (running) breathClock_ += dt;
-  if (!drawn) return;
+// The poses of a drawn frame; the monster is the one on the hero's island (breathingMonster_ is
+// settled already).
+void FightEffects::poseFigures(Hero* hero, Monster* monster, bool running) {
   if (hero) {
     const eng::Vec2 breath = running ? breathOf(artPixelOf(hero, kHeroArtRows), breathClock_ / kHeroBreathSeconds)
                                      : eng::Vec2();
@@ -475,24 +468,47 @@ void FightEffects::breathe(double dt, bool drawn) {
   }
 }
 
+// Another monster stands on the hero's island (or none): the last one breathed is set back.
+void FightEffects::changeBreathingMonster(Monster* monster, bool drawn) {
+  if (breathingMonster_) breathingMonster_->setDrawOffset(eng::Vec2());
+  breathingMonster_.reset();
+  if (!drawn && monster) breathingMonster_ = monster;  // held as when drawn
+}
+
 // --- the frame ------------------------------------------------------------------------------------
 
 void FightEffects::update(float dt) {
   // Under the pause panel the run stands still, and so does all of this.
   if (run_->paused) return;
-  const double step = dt;
-  if (run_->hero && run_->hero->isDead && !heroFallen_) {
+  Hero* hero = run_->hero;
+  Monster* monster = run_->currentIsland ? run_->currentIsland->monster : nullptr;
+  const bool drawn = director_ ? director_->areFramesDrawn() : framesDrawn();
+  // Most frames nobody draws have nothing running but the breath's clock and the coins: those take
+  // this short way, without a call.
+  if (drawn || heroBlow_.running || monsterBlow_.running || breathingMonster_.get() != monster ||
+      shakeAge_ < shakeSeconds_ || particlesRunning_ != 0 || (hero && hero->isDead && !heroFallen_)) [[unlikely]] {
+    advanceAll(dt, drawn, hero, monster);
+    return;
+  }
+  if (hero && !hero->isDead && !run_->gameOver) breathClock_ += static_cast<double>(dt);
+  if (coinsRunning_ != 0) advanceCoins(dt, false);
+}
+
+void FightEffects::advanceAll(double step, bool drawn, Hero* hero, Monster* monster) {
+  if (hero && hero->isDead && !heroFallen_) {
     heroFallen_ = true;
     startShake(kDeathShake.shareOfHeight, kDeathShake.seconds);
   }
   // Frames nobody draws skip the pictures' arithmetic; every effect still ends when it would.
-  const bool drawn = framesDrawn();
-  advanceBlow(heroBlow_, step, drawn);
-  advanceBlow(monsterBlow_, step, drawn);
-  breathe(step, drawn);
-  advanceShake(step, drawn);
-  advanceParticles(step, drawn);
-  advanceCoins(step, drawn);
+  if (heroBlow_.running) advanceBlow(heroBlow_, step, drawn);
+  if (monsterBlow_.running) advanceBlow(monsterBlow_, step, drawn);
+  if (breathingMonster_.get() != monster) [[unlikely]] changeBreathingMonster(monster, drawn);
+  const bool running = hero && !hero->isDead && !run_->gameOver;
+  if (running) breathClock_ += step;
+  if (drawn) poseFigures(hero, monster, running);
+  if (shakeAge_ < shakeSeconds_) advanceShake(step, drawn);
+  if (particlesRunning_ != 0) advanceParticles(step, drawn);
+  if (coinsRunning_ != 0) advanceCoins(step, drawn);
 }
 
 }  // namespace game

@@ -9,9 +9,14 @@
 #include "engine/Sprite.h"
 #include "game/shell/GameServices.h"
 
+namespace eng {
+class Director;
+}  // namespace eng
+
 namespace game {
 
 class GameScene;
+class Hero;
 class Monster;
 
 // What makes a fight felt: a white flash and a small knockback on whoever is struck, a shake of the
@@ -97,7 +102,9 @@ class FightEffects : public eng::Node {
   void landCoins(CoinFlight& flight, int flightIndex);
   void dropLandedFlights();
   void endCoin(FlyingCoin& coin);
-  void breathe(double dt, bool drawn);
+  void advanceAll(double step, bool drawn, Hero* hero, Monster* monster);
+  void poseFigures(Hero* hero, Monster* monster, bool running);
+  void changeBreathingMonster(Monster* monster, bool drawn);
   static eng::Vec2 breathOf(float artPixel, double breaths);
   static eng::Vec2 pushOf(const Blow& blow, const eng::Sprite* figure);
   eng::Vec2 coinCounterPoint() const;
@@ -106,6 +113,7 @@ class FightEffects : public eng::Node {
   float jitter();
 
   GameScene* run_;  // not owned: the run owns this node
+  const eng::Director* director_ = nullptr;  // the one running the run, asked every frame whether it draws
   GameServices services_;
   eng::Node* coinLayer_ = nullptr;  // child of the run's frame
   Blow heroBlow_, monsterBlow_;

@@ -7,11 +7,10 @@
 #include "game/run/Coin.h"
 #include "game/run/GemShard.h"
 #include "game/run/Potion.h"
+#include "game/run/RowReadings.h"
 #include "game/run/Trap.h"
 #include "game/combatants/Hero.h"
 #include "game/combatants/Monster.h"
-#include "game/hub/UpgradeCatalogue.h"
-#include "game/shell/StoreKeys.h"
 
 namespace game {
 
@@ -84,7 +83,7 @@ eng::Vec2 FloatingIsland::getIslandPositionFromMainIsland(FloatingIsland* mainIs
 }
 
 void FloatingIsland::setId() {
-  gemChance = static_cast<float>(UpgradeLevels(services.store()).value(Upgrade::Explorer));
+  gemChance = static_cast<float>(RowReadings::gemChance(services.store()));
 
   kind = kNothing;
   if (number % 100 == 0 && number != 0) {

@@ -55,7 +55,7 @@ void GameScene::countTime() {
       eng::logLine("Time is up");
       if (forwardIsland) hopTo(forwardIsland, 1);
     }
-    burnOnLava();
+    if (hero->isOnTrap) burnOnLava();
   }
 }
 

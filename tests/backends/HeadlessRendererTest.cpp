@@ -53,6 +53,10 @@ TEST(HeadlessRendererTest, TextWrapsAsItsBoxSetsIt) {
       {"enormously big", 10, 50, 20},     // a long word overflows alone
       {"ab cd", 2, 10, 20},               // a box under one glyph still takes a word a line
       {"h\xc3\xa9llo w\xc3\xb6rld", 25, 25, 20},  // letters, not bytes
+      {"h\xc3\xa9llo", 0, 25, 10},               // one word: letters, not bytes
+      {"enormously", 10, 50, 10},             // one word wider than its box: one line
+      {"a\vb", 0, 15, 10},                     // every blank parts words
+      {"\r", 0, 0, 10},                        // blanks alone are an empty line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.boxWidth));

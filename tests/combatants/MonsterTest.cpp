@@ -208,6 +208,38 @@ TEST_P(MonsterStatsTest, FromLevelKindUpgradesAndCurse) {
 INSTANTIATE_TEST_SUITE_P(Table, MonsterStatsTest, ::testing::ValuesIn(kStatsCases),
                          [](const ::testing::TestParamInfo<StatsCase>& info) { return info.param.name; });
 
+// Monsters of one run share what they read from the save until it changes: a save changed between
+// two monsters (an upgrade bought, the day's curse rolled, the save put back as it was) counts for the
+// next one made, in the same store and in another store of the same values.
+TEST(MonsterStatsTest, AChangedSaveCountsForTheNextMonster) {
+  {
+    MonsterStage stage;
+    auto skeleton = [&stage] { return stage.makeMonster(37, {0, 0}); };
+    Monster* plain = skeleton();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FLOAT_EQ(plain->maxHealth, 38);
+    EXPECT_FLOAT_EQ(plain->damage, 13);
+
+    stage.own(4, 3, 1);  // the weakness curse upgrade: a tenth of the health off
+    stage.setCurse(1);
+    Monster* changed = skeleton();
+    ASSERT_NE(changed, nullptr);
+    EXPECT_FLOAT_EQ(changed->maxHealth, 34.2f * 0.9f);
+
+    stage.own(4, 3, 0);
+    stage.setCurse(0);
+    Monster* again = skeleton();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FLOAT_EQ(again->maxHealth, 38);
+    EXPECT_FLOAT_EQ(again->damage, 13);
+  }
+  MonsterStage other;
+  other.own(4, 3, 1);
+  Monster* elsewhere = other.makeMonster(37, {0, 0});
+  ASSERT_NE(elsewhere, nullptr);
+  EXPECT_FLOAT_EQ(elsewhere->maxHealth, 38 * 0.9f);
+}
+
 // --- placement ------------------------------------------------------------------------------------
 
 namespace {

@@ -58,6 +58,22 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' ||
 // every frame (a bar's number, the clock) must not allocate to be measured.
 HeadlessRenderer::WrappedSize HeadlessRenderer::wrappedSize(const std::string& text, float fontSize, float boxWidth) {
   WrappedSize size;
+  // Most texts are one word (a number, a counter): one line of its glyphs, whatever the box. Only
+  // when a blank or a line break turns up are the words and lines worked out.
+  size_t glyphs = 0;
+  bool oneWord = true;
+  for (const char c : text) {
+    if (c == ' ' || (c >= '\t' && c <= '\r')) {  // the blanks and the line break
+      oneWord = false;
+      break;
+    }
+    glyphs += (c & 0xC0) != 0x80;
+  }
+  if (oneWord) {
+    size.widestGlyphs = glyphs;
+    size.lines = 1;
+    return size;
+  }
   const float advance = fontSize * kGlyphAdvance;
   const size_t perLine =
       boxWidth > 0 && advance > 0 ? std::max<size_t>(1, static_cast<size_t>(boxWidth / advance)) : SIZE_MAX;
