@@ -160,8 +160,9 @@ class Node : public Ref {
   size_t ownDrawSlot() const;
   size_t drawSlotInParent() const;
 
-  // Registered touch listeners on this node (maintained by the touch dispatcher).
+  // Registered touch and key listeners on this node (maintained by their dispatchers).
   int touchListenerCount = 0;
+  int keyListenerCount = 0;
   // Live entries of this node in the action manager and the scheduler (maintained by them), so that
   // a node that has none leaves without a search through either.
   int actionEntryCount = 0;
