@@ -290,7 +290,7 @@ namespace {
 // onEnter or onExit may add or remove siblings. Most nodes have a few children: those stay on the stack.
 class ChildSnapshot {
  public:
-  explicit ChildSnapshot(const std::vector<Node*>& children) : count_(children.size()) {
+  explicit ChildSnapshot(const Node::Children& children) : count_(children.size()) {
     Node** to = count_ <= kInline ? inline_ : (heap_ = std::make_unique<Node*[]>(count_)).get();
     for (size_t i = 0; i < count_; ++i) {
       to[i] = children[i];

@@ -35,7 +35,10 @@ class Node : public Ref {
   void removeFromParent(bool cleanup = true);
   Node* getChildByTag(int tag) const;
   Node* getChildByName(const std::string& name) const;
-  const std::vector<Node*>& getChildren() const { return children_; }
+  // The list's memory comes from the small-block pool: rows of nodes are built and torn down all
+  // the time, each with its lists of children.
+  using Children = std::vector<Node*, blocks::Allocator<Node*>>;
+  const Children& getChildren() const { return children_; }
   size_t getChildrenCount() const { return children_.size(); }
   Node* getParent() const { return parent_; }
   Scene* getScene() const;
@@ -203,7 +206,7 @@ class Node : public Ref {
   void detachChild(size_t index, bool cleanup);
 
   Node* parent_ = nullptr;
-  mutable std::vector<Node*> children_;
+  mutable Children children_;
   mutable bool childrenNeedSort_ = false;
 };
 
