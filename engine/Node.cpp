@@ -27,7 +27,8 @@ Node::~Node() {
   }
   children_.clear();
   // Most nodes leave with nothing running and nobody listening: then nothing is searched.
-  if (actionEntryCount == 0 && scheduledEntryCount == 0 && touchListenerCount == 0 && keyListenerCount == 0) return;
+  if (actionEntryCount == 0 && scheduledEntryCount == 0 && touchListenerCount == 0 && keyListenerCount == 0)
+    return;
   if (Director* director = Director::current()) {
     if (actionEntryCount > 0) director->getActionManager().removeAllActionsFromTarget(this);
     if (scheduledEntryCount > 0) director->getScheduler().unscheduleAllForTarget(this);
