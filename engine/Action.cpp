@@ -144,6 +144,8 @@ void ScaleBy::update(float progress) {
 
 Delay* Delay::create(double duration) { return autoreleased(new Delay(duration)); }
 
+void Delay::update(float) {}
+
 // --- instant actions -----------------------------------------------------------------------------
 
 void CallBack::execute() {

@@ -45,9 +45,9 @@ class Action : public Ref {
   // part's elapsed time (a delay, or an update nobody sees), so that the action manager may leave it
   // out of its pass until that part ends. Null when unknown or when something changes every step.
   IntervalAction* quietPart() const { return quietPart_; }
-  // For a sequence whose running part is an interval action: that part, which the action manager
-  // steps itself on the frames it does not end (the sequence is stepped with what is left when it
-  // does). Null otherwise.
+  // The interval action the action manager steps itself: an interval action is its own; for a
+  // sequence whose running part is an interval action, that part, stepped by the manager on the
+  // frames it does not end (the sequence is stepped with what is left when it does). Null otherwise.
   IntervalAction* intervalPart() const { return intervalPart_; }
 
  protected:
@@ -76,6 +76,23 @@ class IntervalAction : public Action {
     return 0;
   }
   virtual void update(float progress) = 0;
+  // stepInterval() as the action manager's pass takes it, telling what the step did: an update, a
+  // quiet step (only time added), or the end (now or before), with `left` then the time left over.
+  enum class Stepped { Updated, Quiet, Ended };
+  Stepped stepInPass(double dt, double& left) {
+    if (done_) {
+      left = dt;
+      return Stepped::Ended;
+    }
+    elapsed_ += dt;
+    if (elapsed_ + kTimeEpsilon >= duration_) {
+      left = finishInterval();
+      return Stepped::Ended;
+    }
+    if (!updatesBetween_) return Stepped::Quiet;
+    update(static_cast<float>(elapsed_ / duration_));
+    return Stepped::Updated;
+  }
   // How many of the next steps of dt (up to `limit`) only add to the elapsed time without reaching
   // the end; `elapsedAfter` gets the elapsed time after them, added up exactly as the steps would.
   int quietStepsAhead(double dt, int limit, double& elapsedAfter) const;
@@ -89,6 +106,7 @@ class IntervalAction : public Action {
   explicit IntervalAction(double duration) {
     duration_ = duration < 0 ? 0 : duration;
     interval_ = true;
+    intervalPart_ = this;
   }
   // False for an action whose updates before its end change nothing (a delay; a fade where no frame
   // is drawn): those updates are not made, and the action is its own quiet part.
@@ -168,7 +186,8 @@ class ScaleBy : public IntervalAction {
 class Delay : public IntervalAction {
  public:
   static Delay* create(double duration);
-  void update(float) override {}
+  // Out of line: seen inline, it is the one update a caller would guess and test for on every call.
+  void update(float) override;
 
  private:
   explicit Delay(double duration) : IntervalAction(duration) { setUpdatesBetween(false); }

@@ -143,22 +143,30 @@ void ActionManager::update(double dt) {
   for (Entry *entry = first, *end = first + entries_.size(); entry != end; ++entry) {
     if (entry->leftOut) continue;
     Entry& e = *entry;
-    passAt_ = entry;
     Node* target = e.target;
     if (!target->isStepped()) continue;
     // The entry holds the action, and outlives its step.
     Action* running = e.action.get();
-    if (running->isInterval()) {
-      static_cast<IntervalAction*>(running)->stepInterval(dt);
-    } else if (IntervalAction* part = running->intervalPart()) {
-      // A sequence's interval part changes only its own target: stepped here, the sequence only
-      // when the part ends, with the time left over.
-      const double left = part->stepInterval(dt);
-      if (part->isDone()) {
-        RefPtr<Node> keepAlive(target);  // a remove-self must not free the node mid-step
-        running->step(left);
+    if (IntervalAction* part = running->intervalPart()) [[likely]] {
+      // An interval action, or a sequence's interval part (which changes only its own target):
+      // stepped here, the sequence only when the part ends, with the time left over. Neither an
+      // update nor a quiet step can end the entry, so those go straight on to the next.
+      double left = 0;
+      const IntervalAction::Stepped stepped = part->stepInPass(dt, left);
+      if (stepped == IntervalAction::Stepped::Updated) continue;
+      if (stepped == IntervalAction::Stepped::Quiet) {
+        trySleep(e, part, dt);
+        continue;
       }
+      if (part == running) {
+        if (!e.dead) finish(e);
+        continue;
+      }
+      passAt_ = entry;  // a call-back may wake sleepers: they must know where the pass is
+      RefPtr<Node> keepAlive(target);  // a remove-self must not free the node mid-step
+      running->step(left);
     } else {
+      passAt_ = entry;
       RefPtr<Node> keepAlive(target);
       running->step(dt);
     }

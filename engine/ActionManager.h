@@ -68,7 +68,8 @@ class ActionManager {
   bool updating_ = false;
   bool anyDead_ = false;
   uint64_t pass_ = 0;  // passes begun
-  const Entry* passAt_ = nullptr;  // the entry of entries_ the running pass is at
+  // The entry of entries_ the running pass is at, set before each step that may call back.
+  const Entry* passAt_ = nullptr;
   size_t sleeping_ = 0;
   uint64_t nextWakePass_ = UINT64_MAX;
   double sleepDt_ = 0;  // the frame length the sleepers' steps have

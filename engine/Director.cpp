@@ -12,16 +12,12 @@
 
 namespace eng {
 
-namespace {
-Director* currentDirector = nullptr;
-}
-
 Director::Director(Renderer& renderer, const ServiceSet& services, Size screenSize, std::string assetRoot)
     : renderer_(renderer),
       services_(services),
       screenSize_(screenSize),
       textureCache_(renderer, std::move(assetRoot), services.log) {
-  currentDirector = this;
+  current_ = this;
 }
 
 Director::~Director() {
@@ -33,10 +29,8 @@ Director::~Director() {
     runningScene_.reset();
   }
   ReleasePool::instance().drain();
-  currentDirector = nullptr;
+  current_ = nullptr;
 }
-
-Director* Director::current() { return currentDirector; }
 
 void Director::runWithScene(Scene* scene) {
   if (!scene) return;

@@ -46,7 +46,8 @@ class Director {
   Director(const Director&) = delete;
   Director& operator=(const Director&) = delete;
 
-  static Director* current();
+  // Inline: nodes ask for it whenever they run, stop or lose an action or a callback.
+  static Director* current() { return current_; }
 
   // --- scenes ---------------------------------------------------------------------------------
   void runWithScene(Scene* scene);
@@ -124,6 +125,7 @@ class Director {
   std::optional<Touch> finishTouch(int id, Vec2 location);
   void finishTransition();
 
+  static inline Director* current_ = nullptr;
   Renderer& renderer_;
   std::unique_ptr<BackdropCache> backdrop_;  // made on the first frame drawn
   ServiceSet services_;

@@ -26,11 +26,14 @@ Node::~Node() {
     child->release();
   }
   children_.clear();
+  // Most nodes leave with nothing running and nobody listening: then nothing is searched.
+  if (actionEntryCount == 0 && scheduledEntryCount == 0 && touchListenerCount == 0 && keyListenerCount == 0)
+    return;
   if (Director* director = Director::current()) {
-    director->getActionManager().removeAllActionsFromTarget(this);
-    director->getScheduler().unscheduleAllForTarget(this);
+    if (actionEntryCount > 0) director->getActionManager().removeAllActionsFromTarget(this);
+    if (scheduledEntryCount > 0) director->getScheduler().unscheduleAllForTarget(this);
     if (touchListenerCount > 0) director->getTouchDispatcher().removeListenersForNode(this);
-    director->getKeyDispatcher().removeListenersForNode(this);
+    if (keyListenerCount > 0) director->getKeyDispatcher().removeListenersForNode(this);
   }
 }
 
@@ -207,6 +210,7 @@ void Node::stopActionByTag(int tag) {
 }
 
 void Node::stopAllActions() {
+  if (actionEntryCount == 0) return;  // nothing to stop, and no search for it
   if (Director* director = Director::current()) director->getActionManager().removeAllActionsFromTarget(this);
 }
 
@@ -260,6 +264,7 @@ bool Node::isScheduled(const std::string& key) const {
 }
 
 void Node::unscheduleAllCallbacks() {
+  if (scheduledEntryCount == 0) return;
   if (Director* director = Director::current()) director->getScheduler().unscheduleAllForTarget(this);
 }
 
@@ -286,7 +291,7 @@ namespace {
 // onEnter or onExit may add or remove siblings. Most nodes have a few children: those stay on the stack.
 class ChildSnapshot {
  public:
-  explicit ChildSnapshot(const std::vector<Node*>& children) : count_(children.size()) {
+  explicit ChildSnapshot(const Node::Children& children) : count_(children.size()) {
     Node** to = count_ <= kInline ? inline_ : (heap_ = std::make_unique<Node*[]>(count_)).get();
     for (size_t i = 0; i < count_; ++i) {
       to[i] = children[i];

@@ -35,7 +35,10 @@ class Node : public Ref {
   void removeFromParent(bool cleanup = true);
   Node* getChildByTag(int tag) const;
   Node* getChildByName(const std::string& name) const;
-  const std::vector<Node*>& getChildren() const { return children_; }
+  // The list's memory comes from the small-block pool: rows of nodes are built and torn down all
+  // the time, each with its lists of children.
+  using Children = std::vector<Node*, blocks::Allocator<Node*>>;
+  const Children& getChildren() const { return children_; }
   size_t getChildrenCount() const { return children_.size(); }
   Node* getParent() const { return parent_; }
   Scene* getScene() const;
@@ -160,8 +163,9 @@ class Node : public Ref {
   size_t ownDrawSlot() const;
   size_t drawSlotInParent() const;
 
-  // Registered touch listeners on this node (maintained by the touch dispatcher).
+  // Registered touch and key listeners on this node (maintained by their dispatchers).
   int touchListenerCount = 0;
+  int keyListenerCount = 0;
   // Live entries of this node in the action manager and the scheduler (maintained by them), so that
   // a node that has none leaves without a search through either.
   int actionEntryCount = 0;
@@ -202,7 +206,7 @@ class Node : public Ref {
   void detachChild(size_t index, bool cleanup);
 
   Node* parent_ = nullptr;
-  mutable std::vector<Node*> children_;
+  mutable Children children_;
   mutable bool childrenNeedSort_ = false;
 };
 

@@ -40,6 +40,7 @@ void Scheduler::schedule(Node* target, Callback callback, double interval, unsig
     }
     existing->interval = std::max(0.0, interval);
     existing->repeat = repeat;
+    existing->settleDueAt();
     return;
   }
   Entry e;
@@ -50,8 +51,15 @@ void Scheduler::schedule(Node* target, Callback callback, double interval, unsig
   e.delay = std::max(0.0, delay);
   e.repeat = repeat;
   e.started = e.delay <= 0;
+  e.settleDueAt();
   (updating_ ? added_ : entries_).push_back(std::move(e));
   ++target->scheduledEntryCount;
+}
+
+void Scheduler::Entry::settleDueAt() {
+  // Before the delay has passed an entry waits for it; after, for one interval. One of interval 0
+  // is due on every frame: no elapsed time lies below minus infinity.
+  dueAt = !started ? delay : interval > 0 ? interval : -std::numeric_limits<double>::infinity();
 }
 
 void Scheduler::finish(Entry& e) {
@@ -110,16 +118,56 @@ double Scheduler::secondsUntilDue() const {
 }
 
 void Scheduler::fire(Entry& entry, float dt) {
-  if (entry.isUpdate) {
-    entry.target->update(dt);
-    return;
-  }
+  // Only timers come here: the pass calls the per-frame updates itself.
   entry.callback(dt);
   if (entry.hasReplacement) {
     entry.callback = std::move(entry.replacement);
     entry.replacement = nullptr;
     entry.hasReplacement = false;
   }
+}
+
+// Inline: the pass's one call site, and the one timer due on most frames fires through here.
+inline void Scheduler::fireDue(Entry& e, double dt) {
+  Node* target = e.target;
+  RefPtr<Node> keepAlive(target);
+  if (!e.started) {
+    e.elapsed -= e.delay;
+    e.started = true;
+    e.settleDueAt();
+    // The first firing comes when the delay has passed (a one-shot) or after the delay plus one
+    // interval when no delay was given.
+    fire(e, static_cast<float>(e.delay));
+    if (e.repeat == 0) {
+      if (!e.dead) finish(e);  // unless the callback unscheduled itself
+      return;
+    }
+    if (e.repeat != kRepeatForever) --e.repeat;
+    if (e.dead) return;
+  }
+  if (e.interval <= 0) {
+    if (e.elapsed > 0) {
+      e.elapsed = 0;
+      fire(e, static_cast<float>(dt));
+    }
+    return;
+  }
+  int firings = 0;
+  while (!e.dead && e.elapsed + Action::kTimeEpsilon >= e.interval && firings < kMaxCatchUpFirings) {
+    e.elapsed -= e.interval;
+    ++firings;
+    fire(e, static_cast<float>(e.interval));
+    if (e.dead) break;
+    if (e.repeat != kRepeatForever) {
+      if (e.repeat == 0) {
+        finish(e);
+        break;
+      }
+      --e.repeat;
+    }
+    if (!target->isStepped()) break;
+  }
+  if (firings == kMaxCatchUpFirings) e.elapsed = 0;
 }
 
 void Scheduler::update(double dt) {
@@ -137,46 +185,8 @@ void Scheduler::update(double dt) {
     }
     e->elapsed += dt;
     // Most timers are not due: they leave here, before their target is held.
-    if (e->started ? e->interval > 0 && e->elapsed + Action::kTimeEpsilon < e->interval
-                   : e->elapsed + Action::kTimeEpsilon < e->delay)
-      continue;
-    RefPtr<Node> keepAlive(target);
-    if (!e->started) {
-      e->elapsed -= e->delay;
-      e->started = true;
-      // The first firing comes when the delay has passed (a one-shot) or after the delay plus one
-      // interval when no delay was given.
-      fire(*e, static_cast<float>(e->delay));
-      if (e->repeat == 0) {
-        if (!e->dead) finish(*e);  // unless the callback unscheduled itself
-        continue;
-      }
-      if (e->repeat != kRepeatForever) --e->repeat;
-      if (e->dead) continue;
-    }
-    if (e->interval <= 0) {
-      if (e->elapsed > 0) {
-        e->elapsed = 0;
-        fire(*e, static_cast<float>(dt));
-      }
-      continue;
-    }
-    int firings = 0;
-    while (!e->dead && e->elapsed + Action::kTimeEpsilon >= e->interval && firings < kMaxCatchUpFirings) {
-      e->elapsed -= e->interval;
-      ++firings;
-      fire(*e, static_cast<float>(e->interval));
-      if (e->dead) break;
-      if (e->repeat != kRepeatForever) {
-        if (e->repeat == 0) {
-          finish(*e);
-          break;
-        }
-        --e->repeat;
-      }
-      if (!target->isStepped()) break;
-    }
-    if (firings == kMaxCatchUpFirings) e->elapsed = 0;
+    if (e->elapsed + Action::kTimeEpsilon < e->dueAt) continue;
+    fireDue(*e, dt);
   }
   updating_ = false;
   if (anyDead_ || !added_.empty()) settleDeferredEntries(entries_, added_, anyDead_);

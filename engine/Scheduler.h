@@ -40,14 +40,21 @@ class Scheduler {
     double interval = 0;
     double delay = 0;
     double elapsed = 0;
+    // What `elapsed` must reach before a frame does more than add to it: the delay until started,
+    // then the interval (minus infinity for a timer of every frame). Kept wherever those change, so
+    // that a frame compares one number.
+    double dueAt = 0;
     unsigned repeat = kRepeatForever;  // firings left after the first
     bool isUpdate = false;
     bool started = false;  // the delay has passed
     bool dead = false;
+    void settleDueAt();
   };
   Entry* find(const Node* target, const std::string& key, bool isUpdate);
   const Entry* find(const Node* target, const std::string& key, bool isUpdate) const;
   void fire(Entry& entry, float dt);
+  // A timer whose time has come this frame: its firings (catching up) and what they change.
+  void fireDue(Entry& entry, double dt);
   // Marks a live entry dead.
   void finish(Entry& e);
 

@@ -164,15 +164,22 @@ const char* keyName(KeyCode key) {
 }
 
 void KeyDispatcher::addListener(KeyListener* listener, Node* node) {
-  if (listener && node) entries_.push_back({RefPtr<KeyListener>(listener), node});
+  if (!listener || !node) return;
+  entries_.push_back({RefPtr<KeyListener>(listener), node});
+  ++node->keyListenerCount;
 }
 
 void KeyDispatcher::removeListener(KeyListener* listener) {
-  std::erase_if(entries_, [&](const Entry& e) { return e.listener.get() == listener; });
+  std::erase_if(entries_, [&](const Entry& e) {
+    if (e.listener.get() != listener) return false;
+    --e.node->keyListenerCount;
+    return true;
+  });
 }
 
 void KeyDispatcher::removeListenersForNode(Node* node) {
   std::erase_if(entries_, [&](const Entry& e) { return e.node == node; });
+  node->keyListenerCount = 0;
 }
 
 void KeyDispatcher::keyPressed(Node* root, KeyCode key) {

@@ -205,3 +205,37 @@ TEST(NodeTest, ANumberedPictureNameFindsWhatItsNameFinds) {
     EXPECT_EQ(runtime.director().getTextureCache().namesAsked().count("Tile.png"), 1u);
   }
 }
+
+// A node skips the key dispatcher on its way out when it has no listener left there, so the
+// dispatcher's count must hold however its listeners went: one by one, all at once, or with the node.
+TEST(NodeTest, KeyListenersLeaveWithTheirNodeHoweverTheOthersWentBefore) {
+  HeadlessRuntime runtime;
+  Director& director = runtime.director();
+  Scene* scene = Scene::create();
+  director.runWithScene(scene);
+  KeyDispatcher& keys = director.getKeyDispatcher();
+  std::vector<std::string> heard;
+  auto listener = [&](const char* name) {
+    KeyListener* l = KeyListener::create();
+    l->onKeyPressed = [&heard, name](KeyCode) { heard.emplace_back(name); };
+    return l;
+  };
+  Node* twice = Node::create();     // two listeners: one removed alone, the other goes with the node
+  Node* cleared = Node::create();   // its listeners removed all at once, then it goes
+  Node* stays = Node::create();
+  for (Node* node : {twice, cleared, stays}) scene->addChild(node);
+  KeyListener* removedAlone = listener("removed alone");
+  keys.addListener(removedAlone, twice);
+  keys.addListener(listener("with its node"), twice);
+  keys.addListener(listener("cleared"), cleared);
+  keys.addListener(listener("stays"), stays);
+  keys.removeListener(removedAlone);
+  keys.removeListenersForNode(cleared);
+  EXPECT_EQ(twice->keyListenerCount, 1);
+  EXPECT_EQ(cleared->keyListenerCount, 0);
+  twice->removeFromParent();
+  cleared->removeFromParent();
+  runtime.frames(1);  // both are freed: a listener left behind would point at a freed node
+  director.keyPressed(KeyCode::P);
+  EXPECT_EQ(heard, std::vector<std::string>{"stays"});
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,43 @@ TEST(SchedulerTest, CallbacksMayScheduleAndUnscheduleWhileRunning) {
   EXPECT_EQ(a, 4);
   EXPECT_EQ(b, 1);
   EXPECT_EQ(c, 8);
+}
+
+// Scheduling a running key again keeps what has elapsed and goes on with the new interval from the
+// next frame, whether it is given between frames or by the timer's own callback.
+TEST(SchedulerTest, ATimerScheduledAgainGoesOnWithItsNewInterval) {
+  struct Case {
+    const char* name;
+    double interval;
+    int againAfterFrame;  // scheduled again between this frame and the next
+    bool fromItsCallback;  // ... or by its own callback on that frame
+    double newInterval;
+    std::vector<int> firedOnFrames;  // within the first 15 frames of 1/60 s
+  };
+  const Case cases[] = {
+      {"to every frame", 0.1, 9, false, 0, {6, 10, 11, 12, 13, 14, 15}},
+      {"from every frame", 0, 3, false, 0.1, {1, 2, 3, 9, 15}},
+      {"shorter, by itself", 0.1, 6, true, 0.05, {6, 9, 12, 15}},
+      {"longer, by itself", 0.05, 3, true, 0.1, {3, 9, 15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessRuntime runtime;
+    Scene* scene = Scene::create();
+    runtime.director().runWithScene(scene);
+    std::vector<int> fired;
+    int frame = 0;
+    std::function<void(float)> tick = [&](float) {
+      fired.push_back(frame);
+      if (c.fromItsCallback && frame == c.againAfterFrame) scene->schedule(tick, c.newInterval, "tick");
+    };
+    scene->schedule(tick, c.interval, "tick");
+    for (frame = 1; frame <= 15; ++frame) {
+      runtime.frames(1);
+      if (!c.fromItsCallback && frame == c.againAfterFrame) scene->schedule(tick, c.newInterval, "tick");
+    }
+    EXPECT_EQ(fired, c.firedOnFrames);
+  }
 }
 
 TEST(SchedulerTest, PerFrameUpdateGetsTheFrameTime) {
