@@ -16,6 +16,8 @@ constexpr int kMaxCatchUpFirings = 100000;
 }
 
 Scheduler::Entry* Scheduler::find(const Node* target, const std::string& key, bool isUpdate) {
+  // A node without live entries has none to find: a node scheduling its first timer skips the walk.
+  if (target && target->scheduledEntryCount == 0) return nullptr;
   for (auto* list : {&entries_, &added_})
     for (Entry& e : *list)
       if (!e.dead && e.target == target && e.isUpdate == isUpdate && (isUpdate || e.key == key)) return &e;
@@ -43,7 +45,8 @@ void Scheduler::schedule(Node* target, Callback callback, double interval, unsig
     existing->settleDueAt();
     return;
   }
-  Entry e;
+  // Made in place: an entry holds two callbacks and a key, dearer to move than to fill.
+  Entry& e = (updating_ ? added_ : entries_).emplace_back();
   e.target = target;
   e.callback = std::move(callback);
   e.key = key;
@@ -52,7 +55,6 @@ void Scheduler::schedule(Node* target, Callback callback, double interval, unsig
   e.repeat = repeat;
   e.started = e.delay <= 0;
   e.settleDueAt();
-  (updating_ ? added_ : entries_).push_back(std::move(e));
   ++target->scheduledEntryCount;
 }
 
@@ -69,11 +71,10 @@ void Scheduler::finish(Entry& e) {
 
 void Scheduler::scheduleUpdate(Node* target) {
   if (!target || find(target, std::string(), true)) return;
-  Entry e;
+  Entry& e = (updating_ ? added_ : entries_).emplace_back();
   e.target = target;
   e.isUpdate = true;
   e.started = true;
-  (updating_ ? added_ : entries_).push_back(std::move(e));
   ++target->scheduledEntryCount;
 }
 

@@ -19,7 +19,10 @@ Bridge* Bridge::create(eng::Node* layer, eng::Vec2 position, eng::AudioPlayer& a
   bridge->runAction(eng::Sequence::make(eng::MoveBy::create(0, eng::Vec2(0, image.height / 2)),
                                         eng::Delay::create(0.25),
                                         eng::MoveBy::create(0.25, eng::Vec2(0, -image.height / 2))));
-  bridge->scheduleOnce([&audio](float) { audio.playEffect("BridegeSoundEffect.wav"); }, 0.5, "bridgeSound");
+  // Named once: every bridge of every row plays it.
+  static const std::string kSound = "BridegeSoundEffect.wav";
+  static const std::string kSoundTimer = "bridgeSound";
+  bridge->scheduleOnce([&audio](float) { audio.playEffect(kSound); }, 0.5, kSoundTimer);
   return bridge;
 }
 

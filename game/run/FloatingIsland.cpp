@@ -152,11 +152,13 @@ void FloatingIsland::removeObject() {
   if (collected || kind == kMonsterObject) return;
   eng::AudioPlayer& audio = services.audio();
   switch (kind) {
-    case kCoinObject:
+    case kCoinObject: {
+      static const std::string kCoinSound = "CoinSoundEffect.wav";  // too long to be kept in place
       if (coin) coin->removeFromParent();
       coin = nullptr;
-      audio.playEffect("CoinSoundEffect.wav");
+      audio.playEffect(kCoinSound);
       break;
+    }
     case kPotionObject:
       if (potion) potion->removeFromParent();
       potion = nullptr;

@@ -25,7 +25,13 @@ void Settings::set(int key, int value) {
   store_.flush();
 }
 
-bool Settings::soundEffects() const { return flag(kSound, true); }
+bool Settings::soundEffects() const {
+  const uint64_t revision = store_.revision();
+  if (revision != eng::ProgressStore::kUncounted && revision == soundReadAt_) return sound_;
+  sound_ = flag(kSound, true);
+  soundReadAt_ = revision;
+  return sound_;
+}
 bool Settings::vibration() const { return flag(kVibration, true); }
 bool Settings::screenShake() const {
   return flag(kShake, !(preferences_ && preferences_->prefersReducedMotion()));

@@ -45,6 +45,10 @@ class Settings {
 
   eng::ProgressStore& store_;
   const eng::SystemPreferences* preferences_;
+  // The sound setting is asked for at every effect: kept while a store that counts its changes
+  // has not changed.
+  mutable uint64_t soundReadAt_ = eng::ProgressStore::kUncounted;
+  mutable bool sound_ = true;
 };
 
 }  // namespace game
