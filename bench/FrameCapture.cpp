@@ -320,6 +320,7 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
                          {out(op.corners[1]), c, {u1, v1}},
                          {out(op.corners[2]), c, {u0, v0}},
                          {out(op.corners[3]), c, {u1, v0}}};
+        scaleOnce(step, clipRect(clipStack.back(), h));
         ++quads_;
         break;
       }
@@ -407,6 +408,79 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
   }
 }
 
+bool MinimalSdlFrame::scaleOnce(Step& step, const SDL_Rect& clip) {
+  // Only SDL's software renderer scales pixel by pixel at each draw; a GPU scales as it samples.
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return false;
+  const SDL_Vertex &bl = step.vertices[0], &br = step.vertices[1], &tl = step.vertices[2], &tr = step.vertices[3];
+  if (bl.position.x != tl.position.x || br.position.x != tr.position.x || bl.position.y != br.position.y ||
+      tl.position.y != tr.position.y)
+    return false;
+  Uint32 format = 0;
+  int texW = 0, texH = 0;
+  if (SDL_QueryTexture(step.texture, &format, nullptr, &texW, &texH) != 0) return false;
+  // SDL's software renderer turns a quad into a copy: its texture coordinates times the texture's
+  // size cut to whole texels (taken here only when they are whole beyond doubt), its corner and
+  // size cut to whole pixels.
+  auto texel = [](float product, int& out) {
+    out = int(product);
+    return product >= 0 && product < 1e6f && product - float(out) < 1e-3f;
+  };
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!texel(tl.tex_coord.x * float(texW), x0) || !texel(tl.tex_coord.y * float(texH), y0) ||
+      !texel(br.tex_coord.x * float(texW), x1) || !texel(br.tex_coord.y * float(texH), y1) || x1 <= x0 || y1 <= y0)
+    return false;
+  const float left = tl.position.x, top = tl.position.y, right = br.position.x, bottom = br.position.y;
+  if (!(right > left && bottom > top) || std::fabs(left) > 1e6f || std::fabs(top) > 1e6f || right > 1e6f || bottom > 1e6f)
+    return false;
+  const SDL_Rect rect{int(left), int(top), int(right - left), int(bottom - top)};
+  if (rect.w <= 0 || rect.h <= 0 || (rect.w == x1 - x0 && rect.h == y1 - y0)) return false;
+  // Past the output's edge SDL scales the whole picture aside and copies that; inside it, a clip
+  // that cuts the picture changes which texels SDL picks, so only a picture the clip leaves whole.
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const bool pastEdge = rect.x < 0 || rect.y < 0 || rect.x + rect.w > outW || rect.y + rect.h > outH;
+  SDL_Rect kept{};
+  if (!pastEdge && !(SDL_IntersectRect(&rect, &clip, &kept) && SDL_RectEquals(&kept, &rect))) return false;
+  const auto key = std::make_tuple(step.texture, x0, y0, x1 - x0, y1 - y0, rect.w, rect.h);
+  auto found = scaled_.find(key);
+  if (found == scaled_.end()) {
+    Scaled made;
+    SDL_Texture* target = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, rect.w, rect.h);
+    if (target && SDL_SetRenderTarget(renderer_, target) == 0) {
+      SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+      SDL_GetTextureBlendMode(step.texture, &mode);
+      SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureColorMod(step.texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(step.texture, 255);
+      const SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
+      SDL_RenderCopy(renderer_, step.texture, &from, nullptr);
+      std::vector<Uint32> texels(size_t(rect.w) * size_t(rect.h));
+      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, texels.data(), rect.w * 4);
+      for (Uint32 texel : texels)
+        if ((texel >> 24) != 0 && (texel >> 24) != 255) made.softAlpha = true;
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_SetTextureBlendMode(step.texture, mode);
+      SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+      made.texture = target;
+      owned_.push_back(target);
+    } else if (target) {
+      SDL_DestroyTexture(target);
+    }
+    found = scaled_.emplace(key, made).first;
+  }
+  // SDL blends a soft edge with other rounding when it scales than when it copies, unless a tint
+  // or a fade sends both through the same blitter.
+  const SDL_Color c = bl.color;
+  const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  if (!found->second.texture || (found->second.softAlpha && plain && !step.unblended)) return false;
+  step.kind = StepKind::Copy;
+  step.texture = found->second.texture;
+  step.rect = rect;
+  step.color = c;
+  return true;
+}
+
 MinimalSdlFrame::~MinimalSdlFrame() {
   if (backdrop_) SDL_DestroyTexture(backdrop_);
   for (SDL_Texture* texture : owned_) SDL_DestroyTexture(texture);
@@ -435,6 +509,12 @@ void MinimalSdlFrame::drawSteps(size_t from, size_t to) {
         if (step.unblended) SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_NONE);
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), 4, kQuadIndices, 6);
         if (step.unblended) SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
+        break;
+      case StepKind::Copy:
+        SDL_SetTextureBlendMode(step.texture, step.unblended ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(step.texture, step.color.r, step.color.g, step.color.b);
+        SDL_SetTextureAlphaMod(step.texture, step.color.a);
+        SDL_RenderCopy(renderer_, step.texture, nullptr, &step.rect);
         break;
       case StepKind::Triangles:
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), int(step.vertices.size()), nullptr, 0);

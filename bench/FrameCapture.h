@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ class MinimalSdlFrame {
   size_t backdropSteps() const { return backdrop_ ? firstLiveStep_ : 0; }
 
  private:
-  enum class StepKind { Quad, Triangles, OpaqueRect, BlendedRect, Clip };
+  enum class StepKind { Quad, Copy, Triangles, OpaqueRect, BlendedRect, Clip };
   struct Step {
     StepKind kind = StepKind::Quad;
     SDL_Texture* texture = nullptr;
@@ -92,6 +93,14 @@ class MinimalSdlFrame {
     SDL_Rect clip{};
     bool unblended = false;  // an opaque picture at full strength, copied without blending
   };
+  // A picture scaled once to the size a quad draws it at, by SDL's own scaling: the frame copies it
+  // unscaled (a Copy step) where that gives what SDL's scaled draw gives.
+  struct Scaled {
+    SDL_Texture* texture = nullptr;
+    bool softAlpha = false;  // some texel neither clear nor opaque
+  };
+  // The Copy step for a quad step, when it can be one: false leaves the quad as it is.
+  bool scaleOnce(Step& step, const SDL_Rect& clip);
   SDL_Texture* imageTexture(const std::string& path, Uint32 screenFormat, SDL_Surface*& pixels);
   void drawSteps(size_t from, size_t to);
 
@@ -100,6 +109,7 @@ class MinimalSdlFrame {
   SDL_Color clear_{0, 0, 0, 255};
   std::vector<Step> steps_;
   std::vector<SDL_Texture*> owned_;
+  std::map<std::tuple<SDL_Texture*, int, int, int, int, int, int>, Scaled> scaled_;  // texture, texels, size
   size_t quads_ = 0;
   SDL_Texture* backdrop_ = nullptr;  // the steps before firstLiveStep_, drawn
   size_t firstLiveStep_ = 0;

@@ -93,6 +93,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* ownedSurface, Size
   vertexScratch_.reserve(64);
   clipStack_.reserve(8);
   updateOutputSize();
+  // Copies scaled once for the pictures drawn again and again at one size: up to twice the output's
+  // own pixels in all.
+  int outputW = 0, outputH = 0;
+  if (software_ && SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) == 0)
+    prescaled_ = PrescaledCopies::create(renderer_, size_t(std::max(outputW, 540)) * size_t(std::max(outputH, 960)) * 8);
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForRenderer(SDL_Renderer* renderer, Size screen, DebugLog* log) {
@@ -117,6 +122,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(Size screen, DebugLog*
 
 SdlRenderer::~SdlRenderer() {
   if (drawingIntoCanvas_) SDL_SetRenderTarget(renderer_, nullptr);
+  prescaled_.reset();
   for (auto& [id, canvas] : canvases_)
     if (canvas.texture) SDL_DestroyTexture(canvas.texture);
   canvases_.clear();
@@ -271,6 +277,7 @@ Rect SdlRenderer::opaqueArea(uint32_t imageId) const {
 void SdlRenderer::releaseImage(uint32_t id) {
   auto it = textures_.find(id);
   if (it == textures_.end()) return;
+  if (prescaled_) prescaled_->forget(id);
   SDL_DestroyTexture(it->second.texture);
   textures_.erase(it);
 }
@@ -502,6 +509,7 @@ void SdlRenderer::clearIfPending(bool screenCovered) {
 void SdlRenderer::endFrame() {
   clearIfPending(false);
   frameArea_.reset();
+  if (prescaled_) prescaled_->endFrame();
 }
 
 void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, const Vec2 corners[4], Color4B tint) {
@@ -534,7 +542,11 @@ void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, 
   const bool visiblePartOnly = covers && software_ && tint.r == 255 && tint.g == 255 && tint.b == 255 && u0 == 0 &&
                                v0 == 0 && u1 == 1 && v1 == 1 && entry->format == outputFormat() &&
                                bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y;
-  if (!visiblePartOnly || !drawVisiblePart(*entry, tl, br)) SDL_RenderGeometry(renderer_, entry->texture, v, 4, kIndices, 6);
+  const bool upright = bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y;
+  bool drawn = visiblePartOnly && drawVisiblePart(*entry, tl, br);
+  if (!drawn && prescaled_ && upright)
+    drawn = drawPrescaled(id, *entry, u0, top, u1, bottom, tl, br, color, covers ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (!drawn) SDL_RenderGeometry(renderer_, entry->texture, v, 4, kIndices, 6);
   if (covers) SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
   ++drawCallsThisFrame;
 }
@@ -572,6 +584,24 @@ bool SdlRenderer::drawVisiblePart(const TextureEntry& entry, Vec2 topLeft, Vec2 
   if (!columns || !rows) return false;
   const SDL_Rect texels{columns->first, rows->first, columns->length, rows->length};
   return SDL_RenderCopy(renderer_, entry.texture, &texels, &visible) == 0;
+}
+
+bool SdlRenderer::drawPrescaled(uint32_t id, const TextureEntry& entry, float u0, float v0, float u1, float v1,
+                                Vec2 topLeft, Vec2 bottomRight, SDL_Color tint, SDL_BlendMode blend) {
+  // The texture's own rows: a picture decoded into a taller texture has its coordinates made for them.
+  const int rows = entry.rows > 0 ? entry.rows : entry.height;
+  const auto copy = PrescaledCopies::quadCopy(entry.width, rows, u0, v0, u1, v1, topLeft.x, topLeft.y, bottomRight.x,
+                                              bottomRight.y);
+  int outputW = 0, outputH = 0;
+  if (!copy || SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) != 0) return false;
+  const SDL_Rect clip = clipStack_.empty() ? SDL_Rect{0, 0, outputW, outputH} : roundedRect(clipStack_.back());
+  bool targetChanged = false;
+  const bool drawn = prescaled_->draw(id, entry.texture, *copy, tint, blend, clip, outputW, outputH, targetChanged);
+  if (targetChanged) {  // back on the output or a canvas, whose viewport and clip SDL set anew
+    SDL_RenderSetViewport(renderer_, nullptr);
+    applyClip();
+  }
+  return drawn;
 }
 
 void SdlRenderer::drawImage(uint32_t imageId, const Rect& src, const Vec2 corners[4], Color4B tint) {

@@ -1,0 +1,170 @@
+#include "engine/backends/sdl/PrescaledCopies.h"
+
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+// A texel edge SDL cuts towards zero: taken only within a hair of a whole texel and not below it,
+// where cutting and rounding agree beyond doubt.
+bool wholeTexel(float v, int& out) {
+  if (!(std::fabs(v) < 1e6f)) return false;
+  const float nearest = std::round(v);
+  out = int(nearest);
+  return std::fabs(v - nearest) < 1e-3f && int(v) == out;
+}
+
+}  // namespace
+
+std::unique_ptr<PrescaledCopies> PrescaledCopies::create(SDL_Renderer* renderer, size_t byteBudget) {
+  if (!renderer) return nullptr;
+  return std::unique_ptr<PrescaledCopies>(new PrescaledCopies(renderer, byteBudget));
+}
+
+PrescaledCopies::~PrescaledCopies() {
+  for (auto& [id, copies] : copies_)
+    for (Copy& copy : copies) release(copy);
+}
+
+std::optional<PrescaledCopies::QuadCopy> PrescaledCopies::quadCopy(int textureW, int textureH, float u0, float v0,
+                                                                   float u1, float v1, float left, float top,
+                                                                   float right, float bottom) {
+  if (textureW <= 0 || textureH <= 0) return std::nullopt;
+  int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
+  if (!wholeTexel(u0 * float(textureW), sx0) || !wholeTexel(v0 * float(textureH), sy0) ||
+      !wholeTexel(u1 * float(textureW), sx1) || !wholeTexel(v1 * float(textureH), sy1) || sx1 <= sx0 || sy1 <= sy0)
+    return std::nullopt;
+  if (!(right > left && bottom > top) || !(std::fabs(left) < 1e6f && std::fabs(top) < 1e6f) ||
+      !(std::fabs(right) < 1e6f && std::fabs(bottom) < 1e6f))
+    return std::nullopt;
+  // SDL's software renderer keeps a copy's corner and size as floats and cuts each towards zero.
+  const SDL_Rect drawn{int(left), int(top), int(right - left), int(bottom - top)};
+  if (drawn.w <= 0 || drawn.h <= 0) return std::nullopt;
+  return QuadCopy{SDL_Rect{sx0, sy0, sx1 - sx0, sy1 - sy0}, drawn};
+}
+
+size_t PrescaledCopies::keptCount() const {
+  size_t count = 0;
+  for (const auto& [id, copies] : copies_)
+    for (const Copy& copy : copies) count += copy.texture ? 1 : 0;
+  return count;
+}
+
+bool PrescaledCopies::draw(uint32_t pictureId, SDL_Texture* texture, const QuadCopy& quad, SDL_Color tint,
+                           SDL_BlendMode blend, const SDL_Rect& clip, int outputW, int outputH, bool& targetChanged) {
+  const SDL_Rect& drawn = quad.drawn;
+  if (!texture || (quad.source.w == drawn.w && quad.source.h == drawn.h)) return false;  // unscaled already
+  // Across the output's edge SDL scales the whole picture into a surface of its own and copies that
+  // clipped: what a kept copy gives. Inside the output it scales straight onto it, and a clip cutting
+  // the copy there moves its sampling: only a copy the clip leaves whole is taken.
+  const bool crossesEdge = drawn.x < 0 || drawn.y < 0 || drawn.x + drawn.w > outputW || drawn.y + drawn.h > outputH;
+  if (!crossesEdge && (drawn.x < clip.x || drawn.y < clip.y || drawn.x + drawn.w > clip.x + clip.w ||
+                       drawn.y + drawn.h > clip.y + clip.h))
+    return false;
+  std::vector<Copy>& copies = copies_[pictureId];
+  Copy* found = nullptr;
+  for (Copy& copy : copies)
+    if (copy.width == drawn.w && copy.height == drawn.h && copy.source.x == quad.source.x &&
+        copy.source.y == quad.source.y && copy.source.w == quad.source.w && copy.source.h == quad.source.h) {
+      found = &copy;
+      break;
+    }
+  if (!found) {  // asked for the first time: noted, drawn as before
+    copies.push_back(Copy{quad.source, drawn.w, drawn.h, nullptr, false, false, frame_});
+    return false;
+  }
+  found->lastFrame = frame_;
+  if (!found->texture && (found->failed || !make(texture, *found, targetChanged))) return false;
+  // A see-through edge (alpha between clear and opaque) blended without a tint is blended by SDL's
+  // scaling blitter with other rounding than by its unscaled one: left to SDL.
+  const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+  if (found->seeThroughEdge && blend != SDL_BLENDMODE_NONE && untinted) return false;
+  SDL_SetTextureBlendMode(found->texture, blend);
+  SDL_SetTextureColorMod(found->texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(found->texture, tint.a);
+  return SDL_RenderCopy(renderer_, found->texture, nullptr, &drawn) == 0;
+}
+
+bool PrescaledCopies::make(SDL_Texture* texture, Copy& copy, bool& targetChanged) {
+  const size_t bytes = size_t(copy.width) * size_t(copy.height) * 4;
+  if (keptBytes_ + bytes > byteBudget_) return false;  // tried again once others are let go
+  Uint32 format = 0;
+  if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) {
+    copy.failed = true;
+    return false;
+  }
+  SDL_Texture* scaled = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, copy.width, copy.height);
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (!scaled || SDL_SetRenderTarget(renderer_, scaled) != 0) {
+    if (scaled) SDL_DestroyTexture(scaled);
+    SDL_SetRenderTarget(renderer_, previous);
+    copy.failed = true;
+    return false;
+  }
+  targetChanged = true;
+  // The texels as they are: no blending, no tint (those come with each draw).
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureBlendMode(texture, &blend);
+  SDL_GetTextureColorMod(texture, &r, &g, &b);
+  SDL_GetTextureAlphaMod(texture, &a);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  const SDL_Rect whole{0, 0, copy.width, copy.height};
+  bool made = SDL_RenderCopy(renderer_, texture, &copy.source, &whole) == 0;
+  readBack_.resize(size_t(copy.width) * size_t(copy.height));
+  made = made && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack_.data(), copy.width * 4) == 0;
+  SDL_SetTextureBlendMode(texture, blend);
+  SDL_SetTextureColorMod(texture, r, g, b);
+  SDL_SetTextureAlphaMod(texture, a);
+  SDL_SetRenderTarget(renderer_, previous);
+  if (!made) {
+    SDL_DestroyTexture(scaled);
+    copy.failed = true;
+    return false;
+  }
+  for (uint32_t texel : readBack_) {
+    const uint32_t alpha = texel >> 24;
+    if (alpha != 0 && alpha != 255) {
+      copy.seeThroughEdge = true;
+      break;
+    }
+  }
+  SDL_SetTextureScaleMode(scaled, SDL_ScaleModeNearest);
+  copy.texture = scaled;
+  keptBytes_ += bytes;
+  return true;
+}
+
+void PrescaledCopies::release(Copy& copy) {
+  if (!copy.texture) return;
+  SDL_DestroyTexture(copy.texture);
+  copy.texture = nullptr;
+  keptBytes_ -= size_t(copy.width) * size_t(copy.height) * 4;
+}
+
+void PrescaledCopies::endFrame() {
+  // The lists stay (a picture's list is let go with the picture): no allocation from frame to frame.
+  for (auto& [id, copies] : copies_)
+    for (size_t i = 0; i < copies.size();) {
+      if (copies[i].lastFrame < frame_) {
+        release(copies[i]);
+        copies[i] = copies.back();
+        copies.pop_back();
+      } else {
+        ++i;
+      }
+    }
+  ++frame_;
+}
+
+void PrescaledCopies::forget(uint32_t pictureId) {
+  auto it = copies_.find(pictureId);
+  if (it == copies_.end()) return;
+  for (Copy& copy : it->second) release(copy);
+  copies_.erase(it);
+}
+
+}  // namespace eng
