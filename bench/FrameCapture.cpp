@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,18 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
         step.kind = StepKind::Triangles;
         for (const eng::Vertex& v : op.vertices)
           step.vertices.push_back({out(v.position), sdlColor(v.color), {v.texCoord.x, v.texCoord.y}});
+        // A textured quad as two triangles (a bar's fill): SDL's software renderer copies it as a
+        // quad, so the loop draws it as one.
+        if (op.id && asQuad(step)) {
+          auto it = images.find(op.id);
+          const SDL_Vertex& tl = step.vertices[2];
+          const SDL_Vertex& br = step.vertices[1];
+          const eng::Rect texels(tl.tex_coord.x * float(it->second.width), tl.tex_coord.y * float(it->second.height),
+                                 (br.tex_coord.x - tl.tex_coord.x) * float(it->second.width),
+                                 (br.tex_coord.y - tl.tex_coord.y) * float(it->second.height));
+          step.unblended = tl.color.a == 255 && opaqueIn(it->second.pixels, wholePixelsOf(texels));
+          scaleOnce(step, clipRect(clipStack.back(), h));
+        }
         break;
       case DrawOp::Kind::Quad: {
         SDL_FPoint bl = out(op.corners[0]), br = out(op.corners[1]), tl = out(op.corners[2]), tr = out(op.corners[3]);
@@ -408,6 +421,23 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
   }
 }
 
+bool MinimalSdlFrame::asQuad(Step& step) {
+  const std::vector<SDL_Vertex>& v = step.vertices;
+  if (v.size() != 6) return false;
+  auto same = [](const SDL_Vertex& a, const SDL_Vertex& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  auto sameColour = [](const SDL_Vertex& a, const SDL_Vertex& b) { return std::memcmp(&a.color, &b.color, sizeof a.color) == 0; };
+  // Bottom-left, bottom-right, top-left; bottom-right, top-right, top-left: upright, one colour.
+  const bool quad = same(v[3], v[1]) && same(v[5], v[2]) && sameColour(v[0], v[1]) && sameColour(v[0], v[2]) &&
+                    sameColour(v[0], v[4]) && v[0].position.x == v[2].position.x && v[1].position.x == v[4].position.x &&
+                    v[0].position.y == v[1].position.y && v[2].position.y == v[4].position.y &&
+                    v[0].tex_coord.x == v[2].tex_coord.x && v[1].tex_coord.x == v[4].tex_coord.x &&
+                    v[0].tex_coord.y == v[1].tex_coord.y && v[2].tex_coord.y == v[4].tex_coord.y;
+  if (!quad) return false;
+  step.vertices = {v[0], v[1], v[2], v[4]};
+  step.kind = StepKind::Quad;
+  return true;
+}
+
 bool MinimalSdlFrame::scaleOnce(Step& step, const SDL_Rect& clip) {
   // Only SDL's software renderer scales pixel by pixel at each draw; a GPU scales as it samples.
   SDL_RendererInfo info{};
@@ -457,8 +487,33 @@ bool MinimalSdlFrame::scaleOnce(Step& step, const SDL_Rect& clip) {
       SDL_RenderCopy(renderer_, step.texture, &from, nullptr);
       std::vector<Uint32> texels(size_t(rect.w) * size_t(rect.h));
       SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, texels.data(), rect.w * 4);
-      for (Uint32 texel : texels)
-        if ((texel >> 24) != 0 && (texel >> 24) != 255) made.softAlpha = true;
+      auto alphaAt = [&](int x, int y) { return texels[size_t(y) * size_t(rect.w) + size_t(x)] >> 24; };
+      int inkX0 = rect.w, inkY0 = rect.h, inkX1 = -1, inkY1 = -1;
+      for (int y = 0; y < rect.h; ++y)
+        for (int x = 0; x < rect.w; ++x) {
+          const Uint32 alpha = alphaAt(x, y);
+          if (alpha == 0) continue;
+          if (alpha != 255) made.softAlpha = true;
+          inkX0 = std::min(inkX0, x), inkX1 = std::max(inkX1, x + 1), inkY0 = std::min(inkY0, y), inkY1 = std::max(inkY1, y + 1);
+        }
+      if (inkX1 > 0) made.ink = SDL_Rect{inkX0, inkY0, inkX1 - inkX0, inkY1 - inkY0};
+      // An opaque block: the run of opaque texels through the middle of the middle row, then as
+      // many rows above and below as are opaque all along that run.
+      const int midY = rect.h / 2;
+      int runX0 = rect.w / 2, runX1 = rect.w / 2;
+      while (runX1 < rect.w && alphaAt(runX1, midY) == 255) ++runX1;
+      while (runX1 > runX0 && runX0 > 0 && alphaAt(runX0 - 1, midY) == 255) --runX0;
+      if (runX1 > runX0) {
+        auto rowSolid = [&](int y) {
+          for (int x = runX0; x < runX1; ++x)
+            if (alphaAt(x, y) != 255) return false;
+          return true;
+        };
+        int top = midY, bottom = midY + 1;
+        while (top > 0 && rowSolid(top - 1)) --top;
+        while (bottom < rect.h && rowSolid(bottom)) ++bottom;
+        made.solid = SDL_Rect{runX0, top, runX1 - runX0, bottom - top};
+      }
       SDL_SetRenderTarget(renderer_, nullptr);
       SDL_SetTextureBlendMode(step.texture, mode);
       SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
@@ -475,6 +530,7 @@ bool MinimalSdlFrame::scaleOnce(Step& step, const SDL_Rect& clip) {
   const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
   if (!found->second.texture || (found->second.softAlpha && plain && !step.unblended)) return false;
   step.kind = StepKind::Copy;
+  step.scaled = &found->second;
   step.texture = found->second.texture;
   step.rect = rect;
   step.color = c;
@@ -510,12 +566,36 @@ void MinimalSdlFrame::drawSteps(size_t from, size_t to) {
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), 4, kQuadIndices, 6);
         if (step.unblended) SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
         break;
-      case StepKind::Copy:
-        SDL_SetTextureBlendMode(step.texture, step.unblended ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      case StepKind::Copy: {
         SDL_SetTextureColorMod(step.texture, step.color.r, step.color.g, step.color.b);
         SDL_SetTextureAlphaMod(step.texture, step.color.a);
-        SDL_RenderCopy(renderer_, step.texture, nullptr, &step.rect);
+        if (step.unblended) {
+          SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_NONE);
+          SDL_RenderCopy(renderer_, step.texture, nullptr, &step.rect);
+          break;
+        }
+        // Clear texels change nothing; opaque ones at full strength need no blending.
+        const SDL_Rect& ink = step.scaled->ink;
+        const SDL_Rect& solid = step.scaled->solid;
+        auto put = [&](int x, int y, int w, int hh) {
+          if (w <= 0 || hh <= 0) return;
+          const SDL_Rect from{x, y, w, hh}, to{step.rect.x + x, step.rect.y + y, w, hh};
+          SDL_RenderCopy(renderer_, step.texture, &from, &to);
+        };
+        if (step.color.a == 255 && solid.w > 0) {
+          SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_NONE);
+          put(solid.x, solid.y, solid.w, solid.h);
+          SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
+          put(ink.x, ink.y, ink.w, solid.y - ink.y);
+          put(ink.x, solid.y + solid.h, ink.w, ink.y + ink.h - solid.y - solid.h);
+          put(ink.x, solid.y, solid.x - ink.x, solid.h);
+          put(solid.x + solid.w, solid.y, ink.x + ink.w - solid.x - solid.w, solid.h);
+        } else {
+          SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
+          put(ink.x, ink.y, ink.w, ink.h);
+        }
         break;
+      }
       case StepKind::Triangles:
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), int(step.vertices.size()), nullptr, 0);
         break;

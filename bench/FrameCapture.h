@@ -83,6 +83,14 @@ class MinimalSdlFrame {
 
  private:
   enum class StepKind { Quad, Copy, Triangles, OpaqueRect, BlendedRect, Clip };
+  // A picture scaled once to the size a quad draws it at, by SDL's own scaling: the frame copies it
+  // unscaled (a Copy step) where that gives what SDL's scaled draw gives.
+  struct Scaled {
+    SDL_Texture* texture = nullptr;
+    bool softAlpha = false;  // some texel neither clear nor opaque
+    SDL_Rect ink{};          // round the texels that are not clear
+    SDL_Rect solid{};        // opaque texels only (may be empty)
+  };
   struct Step {
     StepKind kind = StepKind::Quad;
     SDL_Texture* texture = nullptr;
@@ -92,13 +100,10 @@ class MinimalSdlFrame {
     SDL_Color color{};
     SDL_Rect clip{};
     bool unblended = false;  // an opaque picture at full strength, copied without blending
+    const Scaled* scaled = nullptr;  // a Copy step's picture, scaled once
   };
-  // A picture scaled once to the size a quad draws it at, by SDL's own scaling: the frame copies it
-  // unscaled (a Copy step) where that gives what SDL's scaled draw gives.
-  struct Scaled {
-    SDL_Texture* texture = nullptr;
-    bool softAlpha = false;  // some texel neither clear nor opaque
-  };
+  // A triangles step that is a textured upright quad of one colour made a quad step; false if not.
+  bool asQuad(Step& step);
   // The Copy step for a quad step, when it can be one: false leaves the quad as it is.
   bool scaleOnce(Step& step, const SDL_Rect& clip);
   SDL_Texture* imageTexture(const std::string& path, Uint32 screenFormat, SDL_Surface*& pixels);

@@ -24,9 +24,10 @@ struct Lcg {
   float between(float a, float b) { return a + (b - a) * float(next() >> 8) / float(1 << 24); }
 };
 
-// Pictures as the game has them: wholly opaque, clear or opaque texels (pixel art), and with a soft
-// see-through edge (alpha anywhere between).
-enum class Alpha { Opaque, ClearOrOpaque, Soft };
+// Pictures as the game has them: wholly opaque, clear or opaque texels (pixel art), a sprite (an
+// opaque body in a clear margin, a few clear texels inside), and with a soft see-through edge
+// (alpha anywhere between).
+enum class Alpha { Opaque, ClearOrOpaque, Sprite, Soft };
 
 SDL_Surface* picture(int width, int height, Alpha alpha, Lcg& random) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -34,6 +35,8 @@ SDL_Surface* picture(int width, int height, Alpha alpha, Lcg& random) {
     for (int x = 0; x < width; ++x) {
       uint32_t a = 255;
       if (alpha == Alpha::ClearOrOpaque) a = random.below(3) == 0 ? 0 : 255;
+      const bool margin = x < width / 5 || y < height / 4 || x >= width - width / 6 || y >= height - height / 5;
+      if (alpha == Alpha::Sprite) a = margin || random.below(40) == 0 ? 0 : 255;
       if (alpha == Alpha::Soft) a = uint32_t(random.below(256));
       static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] = (a << 24) | (random.next() & 0xffffffu);
     }
@@ -68,7 +71,8 @@ TEST(PrescaledCopiesTest, ADrawFromTheScaledCopyIsSdlsOwnPicture) {
     int width, height;
     Alpha alpha;
   } pictures[] = {{32, 32, Alpha::Opaque},        {40, 14, Alpha::ClearOrOpaque}, {32, 32, Alpha::Soft},
-                  {256, 256, Alpha::ClearOrOpaque}, {48, 24, Alpha::Opaque},       {7, 5, Alpha::Soft}};
+                  {256, 256, Alpha::ClearOrOpaque}, {48, 24, Alpha::Opaque},       {7, 5, Alpha::Soft},
+                  {32, 32, Alpha::Sprite},          {100, 22, Alpha::Sprite}};
   const Color4B tints[] = {{255, 255, 255, 255}, {255, 255, 255, 17}, {255, 255, 255, 221}, {250, 200, 90, 255}};
   std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createOffscreen(Size(kW, kH), &log);
   ASSERT_TRUE(renderer);
@@ -160,4 +164,64 @@ TEST(PrescaledCopiesTest, AQuadsRectanglesAreSdls) {
     EXPECT_TRUE(SDL_RectEquals(&copy->source, &c.source));
     EXPECT_TRUE(SDL_RectEquals(&copy->drawn, &c.drawn));
   }
+}
+
+// A bar's fill, two triangles making an upright quad, is drawn as SDL draws those two triangles
+// itself: full and part filled, on and off the pixel grid, from the first frame to the ones that
+// draw it from its scaled copy.
+TEST(PrescaledCopiesTest, AQuadOfTwoTrianglesIsSdlsOwnPicture) {
+  TempDirectory dir;
+  RecordingLog log;
+  Lcg random{777};
+  std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createOffscreen(Size(kW, kH), &log);
+  ASSERT_TRUE(renderer);
+  SDL_Surface* plainTarget = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* plain = SDL_CreateSoftwareRenderer(plainTarget);
+  ASSERT_TRUE(plain);
+  int fromCopy = 0;
+  for (Alpha alpha : {Alpha::Opaque, Alpha::Sprite}) {
+    SDL_Surface* s = picture(100, 22, alpha, random);
+    const std::string path = (dir.path() / (alpha == Alpha::Opaque ? "fill.png" : "sprite.png")).string();
+    ASSERT_TRUE(savePngFile(s, path, nullptr));
+    ImageInfo image;
+    ASSERT_TRUE(renderer->loadImage(path, image));
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(plain, s);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_FreeSurface(s);
+    for (int c = 0; c < 30; ++c) {
+      const float filled = random.below(2) ? 1.0f : random.between(0.05f, 1.0f);
+      const float left = random.between(-40, 300), top = random.between(-20, 280);
+      const float w = random.between(50, 480) * filled, h = random.between(10, 90);
+      const uint8_t fade = random.below(3) == 0 ? 150 : 255;
+      const Color4B colour{255, 255, 255, fade};
+      const float x0 = left, x1 = left + w, y0 = float(kH) - top - h, y1 = float(kH) - top;  // from the bottom
+      const Vertex v[6] = {{{x0, y0}, {0, 1}, colour},      {{x1, y0}, {filled, 1}, colour}, {{x0, y1}, {0, 0}, colour},
+                           {{x1, y0}, {filled, 1}, colour}, {{x1, y1}, {filled, 0}, colour}, {{x0, y1}, {0, 0}, colour}};
+      SCOPED_TRACE("case " + std::to_string(c) + " at " + std::to_string(left) + "," + std::to_string(top) + " " +
+                   std::to_string(w) + "x" + std::to_string(h) + " filled " + std::to_string(filled));
+      SDL_SetRenderDrawColor(plain, 20, 30, 40, 255);
+      SDL_RenderClear(plain);
+      SDL_Vertex sv[6];
+      for (int i = 0; i < 6; ++i)
+        sv[i] = SDL_Vertex{{v[i].position.x, float(kH) - v[i].position.y}, {255, 255, 255, fade},
+                           {v[i].texCoord.x, v[i].texCoord.y}};
+      SDL_RenderGeometry(plain, texture, sv, 6, nullptr, 0);
+      const std::vector<uint32_t> expected = readPixels(plain);
+      for (int frame = 0; frame < 3; ++frame) {
+        renderer->beginFrame(Color4B{20, 30, 40, 255});
+        renderer->drawTriangles(image.id, v, 6);
+        renderer->endFrame();
+        const std::vector<uint32_t> drawn = readPixels(renderer->sdlRenderer());
+        long differ = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != expected[i] ? 1 : 0;
+        ASSERT_EQ(differ, 0) << "frame " << frame + 1;
+      }
+      fromCopy += renderer->prescaledCopyCount() > 0 ? 1 : 0;
+    }
+    SDL_DestroyTexture(texture);
+  }
+  SDL_DestroyRenderer(plain);
+  SDL_FreeSurface(plainTarget);
+  EXPECT_GE(fromCopy, 20);  // most fills' texels fall on whole texels
 }

@@ -1,6 +1,9 @@
 #include "engine/backends/sdl/PrescaledCopies.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/OpaqueCore.h"
 
 namespace eng {
 
@@ -71,7 +74,12 @@ bool PrescaledCopies::draw(uint32_t pictureId, SDL_Texture* texture, const QuadC
       break;
     }
   if (!found) {  // asked for the first time: noted, drawn as before
-    copies.push_back(Copy{quad.source, drawn.w, drawn.h, nullptr, false, false, frame_});
+    Copy asked;
+    asked.source = quad.source;
+    asked.width = drawn.w;
+    asked.height = drawn.h;
+    asked.lastFrame = frame_;
+    copies.push_back(asked);
     return false;
   }
   found->lastFrame = frame_;
@@ -80,10 +88,38 @@ bool PrescaledCopies::draw(uint32_t pictureId, SDL_Texture* texture, const QuadC
   // scaling blitter with other rounding than by its unscaled one: left to SDL.
   const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
   if (found->seeThroughEdge && blend != SDL_BLENDMODE_NONE && untinted) return false;
-  SDL_SetTextureBlendMode(found->texture, blend);
   SDL_SetTextureColorMod(found->texture, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(found->texture, tint.a);
-  return SDL_RenderCopy(renderer_, found->texture, nullptr, &drawn) == 0;
+  if (blend == SDL_BLENDMODE_NONE) {
+    SDL_SetTextureBlendMode(found->texture, SDL_BLENDMODE_NONE);
+    return SDL_RenderCopy(renderer_, found->texture, nullptr, &drawn) == 0;
+  }
+  // A clear texel blended leaves what is under it: only the ink is blended. Its opaque core at full
+  // strength hides what is under it: copied unblended, the same pixels, a row at a time.
+  const SDL_Rect& ink = found->ink;
+  const SDL_Rect& core = found->core;
+  if (ink.w <= 0 || ink.h <= 0) return true;
+  if (tint.a < 255 || core.w <= 0 || core.h <= 0) {
+    SDL_SetTextureBlendMode(found->texture, SDL_BLENDMODE_BLEND);
+    copyPart(found->texture, ink, drawn);
+    return true;
+  }
+  SDL_SetTextureBlendMode(found->texture, SDL_BLENDMODE_NONE);
+  copyPart(found->texture, core, drawn);
+  SDL_SetTextureBlendMode(found->texture, SDL_BLENDMODE_BLEND);
+  // The ink round the core: the bands above and below it, the strips left and right of it.
+  const SDL_Rect bands[4] = {{ink.x, ink.y, ink.w, core.y - ink.y},
+                             {ink.x, core.y + core.h, ink.w, ink.y + ink.h - core.y - core.h},
+                             {ink.x, core.y, core.x - ink.x, core.h},
+                             {core.x + core.w, core.y, ink.x + ink.w - core.x - core.w, core.h}};
+  for (const SDL_Rect& band : bands)
+    if (band.w > 0 && band.h > 0) copyPart(found->texture, band, drawn);
+  return true;
+}
+
+void PrescaledCopies::copyPart(SDL_Texture* texture, const SDL_Rect& part, const SDL_Rect& drawn) {
+  const SDL_Rect onto{drawn.x + part.x, drawn.y + part.y, part.w, part.h};
+  SDL_RenderCopy(renderer_, texture, &part, &onto);
 }
 
 bool PrescaledCopies::make(SDL_Texture* texture, Copy& copy, bool& targetChanged) {
@@ -114,8 +150,8 @@ bool PrescaledCopies::make(SDL_Texture* texture, Copy& copy, bool& targetChanged
   SDL_SetTextureAlphaMod(texture, 255);
   const SDL_Rect whole{0, 0, copy.width, copy.height};
   bool made = SDL_RenderCopy(renderer_, texture, &copy.source, &whole) == 0;
-  readBack_.resize(size_t(copy.width) * size_t(copy.height));
-  made = made && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack_.data(), copy.width * 4) == 0;
+  readBack_.resize(size_t(copy.width) * size_t(copy.height) * 4);
+  made = made && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, readBack_.data(), copy.width * 4) == 0;
   SDL_SetTextureBlendMode(texture, blend);
   SDL_SetTextureColorMod(texture, r, g, b);
   SDL_SetTextureAlphaMod(texture, a);
@@ -125,13 +161,17 @@ bool PrescaledCopies::make(SDL_Texture* texture, Copy& copy, bool& targetChanged
     copy.failed = true;
     return false;
   }
-  for (uint32_t texel : readBack_) {
-    const uint32_t alpha = texel >> 24;
-    if (alpha != 0 && alpha != 255) {
-      copy.seeThroughEdge = true;
-      break;
+  int x0 = copy.width, y0 = copy.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < copy.height; ++y)
+    for (int x = 0; x < copy.width; ++x) {
+      const uint8_t alpha = readBack_[(size_t(y) * size_t(copy.width) + size_t(x)) * 4 + 3];
+      if (alpha == 0) continue;
+      if (alpha != 255) copy.seeThroughEdge = true;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
-  }
+  copy.ink = x1 < 0 ? SDL_Rect{} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  const Rect core = opaqueCore(readBack_.data(), copy.width, copy.height, copy.width * 4);
+  copy.core = SDL_Rect{int(core.minX()), int(core.minY()), int(core.size.width), int(core.size.height)};
   SDL_SetTextureScaleMode(scaled, SDL_ScaleModeNearest);
   copy.texture = scaled;
   keptBytes_ += bytes;

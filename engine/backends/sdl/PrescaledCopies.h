@@ -64,9 +64,13 @@ class PrescaledCopies {
     int width = 0, height = 0;
     SDL_Texture* texture = nullptr;  // null: asked for once, not made yet (or could not be made)
     bool seeThroughEdge = false;     // some texel is neither clear nor opaque
+    SDL_Rect ink{};                  // round every texel that is not clear (in the copy's pixels)
+    SDL_Rect core{};                 // wholly opaque, inside `ink`; may be empty
     bool failed = false;             // could not be made: not tried again while it is asked for
     uint64_t lastFrame = 0;
   };
+  // Blends the copy's `part` (its own pixels) onto the output at the copy's place `drawn`.
+  void copyPart(SDL_Texture* texture, const SDL_Rect& part, const SDL_Rect& drawn);
   // Makes the copy's texture (the render target switched to it and back); false when it cannot.
   bool make(SDL_Texture* texture, Copy& copy, bool& targetChanged);
   void release(Copy& copy);
@@ -76,7 +80,7 @@ class PrescaledCopies {
   size_t keptBytes_ = 0;
   uint64_t frame_ = 1;
   std::unordered_map<uint32_t, std::vector<Copy>> copies_;
-  std::vector<uint32_t> readBack_;  // a copy's texels, read once to look at their alpha
+  std::vector<uint8_t> readBack_;  // a copy's texels (RGBA bytes), read once to look at their alpha
 };
 
 }  // namespace eng

@@ -619,6 +619,31 @@ void SdlRenderer::drawText(uint32_t textId, const Vec2 corners[4], Color4B tint)
 void SdlRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int count) {
   clearIfPending(false);
   if (count < 3 || clippedAway_) return;
+  // Two triangles that make an upright quad of one colour (a bar's fill) are the quad SDL's software
+  // renderer turns them into: drawn as one, they take the quad's cheaper ways.
+  if (software_ && imageId && count == 6) {
+    const Vertex* v = vertices;
+    auto same = [](const Vertex& a, const Vertex& b) {
+      return a.position.x == b.position.x && a.position.y == b.position.y && a.texCoord.x == b.texCoord.x &&
+             a.texCoord.y == b.texCoord.y && a.color.r == b.color.r && a.color.g == b.color.g &&
+             a.color.b == b.color.b && a.color.a == b.color.a;
+    };
+    auto sameColour = [](const Vertex& a, const Vertex& b) {
+      return a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a;
+    };
+    const TextureEntry* entry = findTexture(imageId);
+    // Corners bottom-left, bottom-right, top-left, then bottom-right, top-right, top-left.
+    if (entry && entry->rows <= entry->height && same(v[3], v[1]) && same(v[5], v[2]) && sameColour(v[0], v[1]) &&
+        sameColour(v[0], v[2]) && sameColour(v[0], v[4]) && v[0].position.x == v[2].position.x &&
+        v[1].position.x == v[4].position.x && v[0].position.y == v[1].position.y &&
+        v[2].position.y == v[4].position.y && v[0].texCoord.x == v[2].texCoord.x &&
+        v[1].texCoord.x == v[4].texCoord.x && v[0].texCoord.y == v[1].texCoord.y &&
+        v[2].texCoord.y == v[4].texCoord.y) {
+      const Vec2 corners[4] = {v[0].position, v[1].position, v[2].position, v[4].position};
+      drawQuad(imageId, v[2].texCoord.x, v[2].texCoord.y, v[1].texCoord.x, v[1].texCoord.y, corners, v[0].color);
+      return;
+    }
+  }
   SDL_Texture* texture = nullptr;
   if (imageId) {
     const TextureEntry* entry = findTexture(imageId);
