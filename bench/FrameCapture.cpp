@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -246,7 +248,7 @@ SDL_Texture* MinimalSdlFrame::imageTexture(const std::string& path, Uint32 scree
 
 MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint32 screenFormat,
                                  const CapturingRenderer& capture, eng::TextureCache& textures)
-    : renderer_(renderer), screen_(screen) {
+    : renderer_(renderer), screen_(screen), screenFormat_(screenFormat) {
   // The same images, loaded again by their file names; the same texts, rendered again.
   struct Loaded {
     SDL_Texture* texture = nullptr;
@@ -421,6 +423,28 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
   }
 }
 
+namespace {
+
+// The texels SDL's software renderer shows across `count` pixels from pixel `at` of a copy of
+// `length` texels onto `drawn` pixels, as a span (first, length) that SDL, scaling it onto just
+// those pixels, shows the same; none when no short span does.
+std::optional<std::pair<int, int>> sameTexels(int length, int drawn, int at, int count) {
+  auto shown = [](int texels, int pixels, int i) {
+    const uint32_t step = (uint32_t(texels) << 16) / uint32_t(pixels);
+    return int((step / 2 + uint32_t(i) * step) >> 16);
+  };
+  if (length <= 0 || drawn <= 0 || count <= 0 || at < 0 || at + count > drawn) return std::nullopt;
+  const int first = shown(length, drawn, at), last = shown(length, drawn, at + count - 1);
+  for (int texels = last - first + 1; texels <= last - first + 3 && first + texels <= length; ++texels) {
+    bool same = true;
+    for (int i = 0; i < count && same; ++i) same = first + shown(texels, count, i) == shown(length, drawn, at + i);
+    if (same) return std::make_pair(first, texels);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool MinimalSdlFrame::asQuad(Step& step) {
   const std::vector<SDL_Vertex>& v = step.vertices;
   if (v.size() != 6) return false;
@@ -515,6 +539,20 @@ bool MinimalSdlFrame::scaleOnce(Step& step, const SDL_Rect& clip) {
         made.solid = SDL_Rect{runX0, top, runX1 - runX0, bottom - top};
       }
       SDL_SetRenderTarget(renderer_, nullptr);
+      // Without soft texels it may as well be in the screen's own layout: opaque rows are then
+      // plain copies and the rest goes through SDL's quicker blend of like formats.
+      const bool argbScreen = screenFormat_ == SDL_PIXELFORMAT_ARGB8888 || screenFormat_ == SDL_PIXELFORMAT_RGB888;
+      if (!made.softAlpha && argbScreen && format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Texture* again = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, rect.w, rect.h);
+        if (again && SDL_SetRenderTarget(renderer_, again) == 0) {
+          SDL_RenderCopy(renderer_, step.texture, &from, nullptr);
+          SDL_SetRenderTarget(renderer_, nullptr);
+          SDL_DestroyTexture(target);
+          target = again;
+        } else if (again) {
+          SDL_DestroyTexture(again);
+        }
+      }
       SDL_SetTextureBlendMode(step.texture, mode);
       SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
       made.texture = target;
@@ -525,10 +563,21 @@ bool MinimalSdlFrame::scaleOnce(Step& step, const SDL_Rect& clip) {
     found = scaled_.emplace(key, made).first;
   }
   // SDL blends a soft edge with other rounding when it scales than when it copies, unless a tint
-  // or a fade sends both through the same blitter.
+  // or a fade sends both through the same blitter (or the picture crosses the edge, where SDL too
+  // copies a scaled picture): such a picture is scaled by SDL, only where it has ink.
   const SDL_Color c = bl.color;
   const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
-  if (!found->second.texture || (found->second.softAlpha && plain && !step.unblended)) return false;
+  if (!found->second.texture) return false;
+  if (found->second.softAlpha && plain && !step.unblended && !pastEdge) {
+    const SDL_Rect& ink = found->second.ink;
+    const auto columns = sameTexels(x1 - x0, rect.w, ink.x, ink.w);
+    const auto rows = sameTexels(y1 - y0, rect.h, ink.y, ink.h);
+    if (ink.w <= 0 || !columns || !rows || (columns->second == ink.w && rows->second == ink.h)) return false;
+    step.kind = StepKind::ScaledPart;
+    step.texels = SDL_Rect{x0 + columns->first, y0 + rows->first, columns->second, rows->second};
+    step.rect = SDL_Rect{rect.x + ink.x, rect.y + ink.y, ink.w, ink.h};
+    return true;
+  }
   step.kind = StepKind::Copy;
   step.scaled = &found->second;
   step.texture = found->second.texture;
@@ -596,6 +645,12 @@ void MinimalSdlFrame::drawSteps(size_t from, size_t to) {
         }
         break;
       }
+      case StepKind::ScaledPart:
+        SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(step.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(step.texture, 255);
+        SDL_RenderCopy(renderer_, step.texture, &step.texels, &step.rect);
+        break;
       case StepKind::Triangles:
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), int(step.vertices.size()), nullptr, 0);
         break;

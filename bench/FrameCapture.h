@@ -82,7 +82,7 @@ class MinimalSdlFrame {
   size_t backdropSteps() const { return backdrop_ ? firstLiveStep_ : 0; }
 
  private:
-  enum class StepKind { Quad, Copy, Triangles, OpaqueRect, BlendedRect, Clip };
+  enum class StepKind { Quad, Copy, ScaledPart, Triangles, OpaqueRect, BlendedRect, Clip };
   // A picture scaled once to the size a quad draws it at, by SDL's own scaling: the frame copies it
   // unscaled (a Copy step) where that gives what SDL's scaled draw gives.
   struct Scaled {
@@ -101,6 +101,7 @@ class MinimalSdlFrame {
     SDL_Rect clip{};
     bool unblended = false;  // an opaque picture at full strength, copied without blending
     const Scaled* scaled = nullptr;  // a Copy step's picture, scaled once
+    SDL_Rect texels{};               // a ScaledPart step's texels (scaled onto `rect`)
   };
   // A triangles step that is a textured upright quad of one colour made a quad step; false if not.
   bool asQuad(Step& step);
@@ -111,6 +112,7 @@ class MinimalSdlFrame {
 
   SDL_Renderer* renderer_;
   eng::Size screen_;
+  Uint32 screenFormat_;
   SDL_Color clear_{0, 0, 0, 255};
   std::vector<Step> steps_;
   std::vector<SDL_Texture*> owned_;

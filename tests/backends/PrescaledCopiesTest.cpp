@@ -25,9 +25,9 @@ struct Lcg {
 };
 
 // Pictures as the game has them: wholly opaque, clear or opaque texels (pixel art), a sprite (an
-// opaque body in a clear margin, a few clear texels inside), and with a soft see-through edge
-// (alpha anywhere between).
-enum class Alpha { Opaque, ClearOrOpaque, Sprite, Soft };
+// opaque body in a clear margin, a few clear texels inside), soft see-through texels (alpha anywhere
+// between) and a glow (soft texels in a clear margin).
+enum class Alpha { Opaque, ClearOrOpaque, Sprite, Soft, Glow };
 
 SDL_Surface* picture(int width, int height, Alpha alpha, Lcg& random) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -37,6 +37,7 @@ SDL_Surface* picture(int width, int height, Alpha alpha, Lcg& random) {
       if (alpha == Alpha::ClearOrOpaque) a = random.below(3) == 0 ? 0 : 255;
       const bool margin = x < width / 5 || y < height / 4 || x >= width - width / 6 || y >= height - height / 5;
       if (alpha == Alpha::Sprite) a = margin || random.below(40) == 0 ? 0 : 255;
+      if (alpha == Alpha::Glow) a = margin ? 0 : uint32_t(random.below(256));
       if (alpha == Alpha::Soft) a = uint32_t(random.below(256));
       static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] = (a << 24) | (random.next() & 0xffffffu);
     }
@@ -72,7 +73,8 @@ TEST(PrescaledCopiesTest, ADrawFromTheScaledCopyIsSdlsOwnPicture) {
     Alpha alpha;
   } pictures[] = {{32, 32, Alpha::Opaque},        {40, 14, Alpha::ClearOrOpaque}, {32, 32, Alpha::Soft},
                   {256, 256, Alpha::ClearOrOpaque}, {48, 24, Alpha::Opaque},       {7, 5, Alpha::Soft},
-                  {32, 32, Alpha::Sprite},          {100, 22, Alpha::Sprite}};
+                  {32, 32, Alpha::Sprite},          {100, 22, Alpha::Sprite},      {32, 32, Alpha::Glow},
+                  {13, 9, Alpha::Glow}};
   const Color4B tints[] = {{255, 255, 255, 255}, {255, 255, 255, 17}, {255, 255, 255, 221}, {250, 200, 90, 255}};
   std::unique_ptr<SdlRenderer> renderer = SdlRenderer::createOffscreen(Size(kW, kH), &log);
   ASSERT_TRUE(renderer);
@@ -87,7 +89,7 @@ TEST(PrescaledCopiesTest, ADrawFromTheScaledCopyIsSdlsOwnPicture) {
     images.push_back(image);
   }
   int fromCopy = 0;
-  const int cases = 240;
+  const int cases = 300;
   for (int c = 0; c < cases; ++c) {
     const size_t which = size_t(random.below(int(images.size())));
     const ImageInfo& image = images[which];

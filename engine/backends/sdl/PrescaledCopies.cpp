@@ -3,26 +3,26 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/OpaqueCore.h"
+#include "engine/backends/sdl/ScaledCopyCut.h"
 
 namespace eng {
 
 namespace {
 
-// A texel edge SDL cuts towards zero: taken only within a hair of a whole texel and not below it,
-// where cutting and rounding agree beyond doubt.
+// A texel edge SDL cuts towards zero: taken only within a hair above a whole texel, where cutting
+// and rounding agree beyond doubt.
 bool wholeTexel(float v, int& out) {
-  if (!(std::fabs(v) < 1e6f)) return false;
-  const float nearest = std::round(v);
-  out = int(nearest);
-  return std::fabs(v - nearest) < 1e-3f && int(v) == out;
+  if (!(v >= 0 && v < 1e6f)) return false;
+  out = int(v);
+  return v - float(out) < 1e-3f;
 }
 
 }  // namespace
 
-std::unique_ptr<PrescaledCopies> PrescaledCopies::create(SDL_Renderer* renderer, size_t byteBudget) {
+std::unique_ptr<PrescaledCopies> PrescaledCopies::create(SDL_Renderer* renderer, Uint32 outputFormat,
+                                                         size_t byteBudget) {
   if (!renderer) return nullptr;
-  return std::unique_ptr<PrescaledCopies>(new PrescaledCopies(renderer, byteBudget));
+  return std::unique_ptr<PrescaledCopies>(new PrescaledCopies(renderer, outputFormat, byteBudget));
 }
 
 PrescaledCopies::~PrescaledCopies() {
@@ -85,9 +85,11 @@ bool PrescaledCopies::draw(uint32_t pictureId, SDL_Texture* texture, const QuadC
   found->lastFrame = frame_;
   if (!found->texture && (found->failed || !make(texture, *found, targetChanged))) return false;
   // A see-through edge (alpha between clear and opaque) blended without a tint is blended by SDL's
-  // scaling blitter with other rounding than by its unscaled one: left to SDL.
+  // scaling blitter with other rounding than by its unscaled one (across the edge SDL too blends the
+  // copy unscaled): SDL scales it, but only its ink, from the texels its whole copy shows there.
   const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
-  if (found->seeThroughEdge && blend != SDL_BLENDMODE_NONE && untinted) return false;
+  if (found->seeThroughEdge && !crossesEdge && blend != SDL_BLENDMODE_NONE && untinted)
+    return scaleInk(texture, quad, found->ink);
   SDL_SetTextureColorMod(found->texture, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(found->texture, tint.a);
   if (blend == SDL_BLENDMODE_NONE) {
@@ -99,6 +101,10 @@ bool PrescaledCopies::draw(uint32_t pictureId, SDL_Texture* texture, const QuadC
   const SDL_Rect& ink = found->ink;
   const SDL_Rect& core = found->core;
   if (ink.w <= 0 || ink.h <= 0) return true;
+  if (tint.a == 255 && core.w == drawn.w && core.h == drawn.h) {  // opaque all over
+    SDL_SetTextureBlendMode(found->texture, SDL_BLENDMODE_NONE);
+    return SDL_RenderCopy(renderer_, found->texture, nullptr, &drawn) == 0;
+  }
   if (tint.a < 255 || core.w <= 0 || core.h <= 0) {
     SDL_SetTextureBlendMode(found->texture, SDL_BLENDMODE_BLEND);
     copyPart(found->texture, ink, drawn);
@@ -117,28 +123,39 @@ bool PrescaledCopies::draw(uint32_t pictureId, SDL_Texture* texture, const QuadC
   return true;
 }
 
+bool PrescaledCopies::scaleInk(SDL_Texture* texture, const QuadCopy& quad, const SDL_Rect& ink) {
+  if (ink.w <= 0 || ink.h <= 0) return true;  // nothing but clear texels: nothing changes
+  const auto columns = visibleTexels(quad.source.w, quad.drawn.w, ink.x, ink.w);
+  const auto rows = visibleTexels(quad.source.h, quad.drawn.h, ink.y, ink.h);
+  // Copied unscaled, SDL would blend it the other way.
+  if (!columns || !rows || (columns->length == ink.w && rows->length == ink.h)) return false;
+  const SDL_Rect texels{quad.source.x + columns->first, quad.source.y + rows->first, columns->length, rows->length};
+  const SDL_Rect onto{quad.drawn.x + ink.x, quad.drawn.y + ink.y, ink.w, ink.h};
+  // Untinted, whatever tint an earlier draw of the picture left on its texture.
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(texture, &r, &g, &b);
+  SDL_GetTextureAlphaMod(texture, &a);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  const bool drawn = SDL_RenderCopy(renderer_, texture, &texels, &onto) == 0;
+  SDL_SetTextureColorMod(texture, r, g, b);
+  SDL_SetTextureAlphaMod(texture, a);
+  return drawn;
+}
+
 void PrescaledCopies::copyPart(SDL_Texture* texture, const SDL_Rect& part, const SDL_Rect& drawn) {
   const SDL_Rect onto{drawn.x + part.x, drawn.y + part.y, part.w, part.h};
   SDL_RenderCopy(renderer_, texture, &part, &onto);
 }
 
-bool PrescaledCopies::make(SDL_Texture* texture, Copy& copy, bool& targetChanged) {
-  const size_t bytes = size_t(copy.width) * size_t(copy.height) * 4;
-  if (keptBytes_ + bytes > byteBudget_) return false;  // tried again once others are let go
-  Uint32 format = 0;
-  if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) {
-    copy.failed = true;
-    return false;
-  }
+SDL_Texture* PrescaledCopies::scaledCopy(SDL_Texture* texture, const Copy& copy, Uint32 format, bool readBack) {
   SDL_Texture* scaled = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, copy.width, copy.height);
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   if (!scaled || SDL_SetRenderTarget(renderer_, scaled) != 0) {
     if (scaled) SDL_DestroyTexture(scaled);
     SDL_SetRenderTarget(renderer_, previous);
-    copy.failed = true;
-    return false;
+    return nullptr;
   }
-  targetChanged = true;
   // The texels as they are: no blending, no tint (those come with each draw).
   SDL_BlendMode blend = SDL_BLENDMODE_NONE;
   Uint8 r = 255, g = 255, b = 255, a = 255;
@@ -150,14 +167,53 @@ bool PrescaledCopies::make(SDL_Texture* texture, Copy& copy, bool& targetChanged
   SDL_SetTextureAlphaMod(texture, 255);
   const SDL_Rect whole{0, 0, copy.width, copy.height};
   bool made = SDL_RenderCopy(renderer_, texture, &copy.source, &whole) == 0;
-  readBack_.resize(size_t(copy.width) * size_t(copy.height) * 4);
-  made = made && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, readBack_.data(), copy.width * 4) == 0;
+  if (readBack) {
+    readBack_.resize(size_t(copy.width) * size_t(copy.height) * 4);
+    made = made && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, readBack_.data(), copy.width * 4) == 0;
+  }
   SDL_SetTextureBlendMode(texture, blend);
   SDL_SetTextureColorMod(texture, r, g, b);
   SDL_SetTextureAlphaMod(texture, a);
   SDL_SetRenderTarget(renderer_, previous);
   if (!made) {
     SDL_DestroyTexture(scaled);
+    return nullptr;
+  }
+  SDL_SetTextureScaleMode(scaled, SDL_ScaleModeNearest);
+  return scaled;
+}
+
+SDL_Rect PrescaledCopies::opaqueRows(int width, int height) const {
+  auto opaque = [&](int x, int y) { return readBack_[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3] == 255; };
+  // The opaque run through the middle of the middle row, as wide as it goes, then every row above
+  // and below it opaque all along it: long rows, each copied in one go.
+  const int middle = height / 2;
+  int x0 = width / 2, x1 = width / 2;
+  if (!opaque(x0, middle)) return SDL_Rect{};
+  while (x0 > 0 && opaque(x0 - 1, middle)) --x0;
+  while (x1 < width && opaque(x1, middle)) ++x1;
+  auto rowOpaque = [&](int y) {
+    for (int x = x0; x < x1; ++x)
+      if (!opaque(x, y)) return false;
+    return true;
+  };
+  int y0 = middle, y1 = middle + 1;
+  while (y0 > 0 && rowOpaque(y0 - 1)) --y0;
+  while (y1 < height && rowOpaque(y1)) ++y1;
+  return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+bool PrescaledCopies::make(SDL_Texture* texture, Copy& copy, bool& targetChanged) {
+  const size_t bytes = size_t(copy.width) * size_t(copy.height) * 4;
+  if (keptBytes_ + bytes > byteBudget_) return false;  // tried again once others are let go
+  Uint32 format = 0;
+  if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) {
+    copy.failed = true;
+    return false;
+  }
+  targetChanged = true;
+  SDL_Texture* scaled = scaledCopy(texture, copy, format, true);
+  if (!scaled) {
     copy.failed = true;
     return false;
   }
@@ -170,9 +226,16 @@ bool PrescaledCopies::make(SDL_Texture* texture, Copy& copy, bool& targetChanged
       x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
   copy.ink = x1 < 0 ? SDL_Rect{} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-  const Rect core = opaqueCore(readBack_.data(), copy.width, copy.height, copy.width * 4);
-  copy.core = SDL_Rect{int(core.minX()), int(core.minY()), int(core.size.width), int(core.size.height)};
-  SDL_SetTextureScaleMode(scaled, SDL_ScaleModeNearest);
+  copy.core = opaqueRows(copy.width, copy.height);
+  // Texels only clear or opaque blend alike in any layout; in the output's own (alpha, red, green,
+  // blue) SDL copies their opaque rows as they are and blends the rest with its quicker blitter.
+  const bool argbOutput = outputFormat_ == SDL_PIXELFORMAT_ARGB8888 || outputFormat_ == SDL_PIXELFORMAT_RGB888;
+  if (!copy.seeThroughEdge && argbOutput && format != SDL_PIXELFORMAT_ARGB8888) {
+    if (SDL_Texture* inOutputLayout = scaledCopy(texture, copy, SDL_PIXELFORMAT_ARGB8888, false)) {
+      SDL_DestroyTexture(scaled);
+      scaled = inOutputLayout;
+    }
+  }
   copy.texture = scaled;
   keptBytes_ += bytes;
   return true;

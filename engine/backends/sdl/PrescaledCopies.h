@@ -27,8 +27,8 @@ class PrescaledCopies {
     SDL_Rect drawn{};
   };
 
-  // `byteBudget`: the most the kept copies may take together.
-  static std::unique_ptr<PrescaledCopies> create(SDL_Renderer* renderer, size_t byteBudget);
+  // `outputFormat`: the pixel format drawn into; `byteBudget`: the most the kept copies may take.
+  static std::unique_ptr<PrescaledCopies> create(SDL_Renderer* renderer, Uint32 outputFormat, size_t byteBudget);
   ~PrescaledCopies();
   PrescaledCopies(const PrescaledCopies&) = delete;
   PrescaledCopies& operator=(const PrescaledCopies&) = delete;
@@ -56,8 +56,8 @@ class PrescaledCopies {
   size_t keptCount() const;
 
  private:
-  explicit PrescaledCopies(SDL_Renderer* renderer, size_t byteBudget)
-      : renderer_(renderer), byteBudget_(byteBudget) {}
+  PrescaledCopies(SDL_Renderer* renderer, Uint32 outputFormat, size_t byteBudget)
+      : renderer_(renderer), outputFormat_(outputFormat), byteBudget_(byteBudget) {}
 
   struct Copy {
     SDL_Rect source{};
@@ -69,13 +69,23 @@ class PrescaledCopies {
     bool failed = false;             // could not be made: not tried again while it is asked for
     uint64_t lastFrame = 0;
   };
+  // SDL's own scaled draw of the picture's ink alone (`ink` in the drawn pixels), from the span of
+  // texels whose scaling picks there what the whole draw picks; false when there is no such span.
+  bool scaleInk(SDL_Texture* texture, const QuadCopy& quad, const SDL_Rect& ink);
   // Blends the copy's `part` (its own pixels) onto the output at the copy's place `drawn`.
   void copyPart(SDL_Texture* texture, const SDL_Rect& part, const SDL_Rect& drawn);
+  // The copy's texels scaled into a new texture in `format` (the render target switched to it and
+  // back), read back into readBack_ when asked; null when it cannot be made.
+  SDL_Texture* scaledCopy(SDL_Texture* texture, const Copy& copy, Uint32 format, bool readBack);
+  // An opaque block of the copy just read back, made of long rows (copied a row at a time); empty
+  // when the middle lets anything through.
+  SDL_Rect opaqueRows(int width, int height) const;
   // Makes the copy's texture (the render target switched to it and back); false when it cannot.
   bool make(SDL_Texture* texture, Copy& copy, bool& targetChanged);
   void release(Copy& copy);
 
   SDL_Renderer* renderer_;
+  Uint32 outputFormat_;
   size_t byteBudget_;
   size_t keptBytes_ = 0;
   uint64_t frame_ = 1;

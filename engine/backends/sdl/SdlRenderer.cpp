@@ -97,7 +97,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* ownedSurface, Size
   // own pixels in all.
   int outputW = 0, outputH = 0;
   if (software_ && SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) == 0)
-    prescaled_ = PrescaledCopies::create(renderer_, size_t(std::max(outputW, 540)) * size_t(std::max(outputH, 960)) * 8);
+    prescaled_ = PrescaledCopies::create(renderer_, outputFormat(),
+                                         size_t(std::max(outputW, 540)) * size_t(std::max(outputH, 960)) * 8);
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForRenderer(SDL_Renderer* renderer, Size screen, DebugLog* log) {
@@ -163,6 +164,8 @@ void SdlRenderer::updateOutputSize() {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
   letterbox_ = Letterbox::fit(letterbox_.screen, w, h);
+  outputW_ = w;
+  outputH_ = h;
 }
 
 // --- textures ------------------------------------------------------------------------------------
@@ -592,11 +595,11 @@ bool SdlRenderer::drawPrescaled(uint32_t id, const TextureEntry& entry, float u0
   const int rows = entry.rows > 0 ? entry.rows : entry.height;
   const auto copy = PrescaledCopies::quadCopy(entry.width, rows, u0, v0, u1, v1, topLeft.x, topLeft.y, bottomRight.x,
                                               bottomRight.y);
-  int outputW = 0, outputH = 0;
-  if (!copy || SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) != 0) return false;
-  const SDL_Rect clip = clipStack_.empty() ? SDL_Rect{0, 0, outputW, outputH} : roundedRect(clipStack_.back());
+  if (!copy) return false;
+  // What is drawn into is the output's size (a canvas is made so); the clip is the one SDL was given.
+  const SDL_Rect clip = clipStack_.empty() ? SDL_Rect{0, 0, outputW_, outputH_} : clipRect_;
   bool targetChanged = false;
-  const bool drawn = prescaled_->draw(id, entry.texture, *copy, tint, blend, clip, outputW, outputH, targetChanged);
+  const bool drawn = prescaled_->draw(id, entry.texture, *copy, tint, blend, clip, outputW_, outputH_, targetChanged);
   if (targetChanged) {  // back on the output or a canvas, whose viewport and clip SDL set anew
     SDL_RenderSetViewport(renderer_, nullptr);
     applyClip();
@@ -750,6 +753,7 @@ void SdlRenderer::applyClip() {
     return;
   }
   SDL_Rect rect = roundedRect(clipStack_.back());
+  clipRect_ = rect;
   // SDL treats an empty clip rectangle as no clipping at all; draw nothing instead.
   clippedAway_ = rect.w <= 0 || rect.h <= 0;
   if (!clippedAway_) SDL_RenderSetClipRect(renderer_, &rect);

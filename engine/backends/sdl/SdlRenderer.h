@@ -152,6 +152,8 @@ class SdlRenderer : public Renderer {
   TextMeasureCache measured_;
   std::vector<Rect> clipStack_;  // output pixels, each inside the one below
   bool clippedAway_ = false;     // the current clip is empty: nothing is drawn
+  SDL_Rect clipRect_{};          // the clip SDL was last given (output pixels)
+  int outputW_ = 0, outputH_ = 0;  // the output's size when the frame began
   bool clearPending_ = false;    // beginFrame's clear, not yet done
   Color4B clearColor_;
   SDL_Rect screenPixels_{};      // the screen in output pixels
