@@ -78,12 +78,15 @@ bool PrescaledCopies::draw(uint32_t pictureId, SDL_Texture* texture, const QuadC
     asked.source = quad.source;
     asked.width = drawn.w;
     asked.height = drawn.h;
+    asked.firstFrame = frame_;
     asked.lastFrame = frame_;
     copies.push_back(asked);
     return false;
   }
   found->lastFrame = frame_;
-  if (!found->texture && (found->failed || !make(texture, *found, targetChanged))) return false;
+  // Made once the size comes back in a later frame: a first frame (the game's start) makes none.
+  if (!found->texture && (found->failed || found->firstFrame == frame_ || !make(texture, *found, targetChanged)))
+    return false;
   // A see-through edge (alpha between clear and opaque) blended without a tint is blended by SDL's
   // scaling blitter with other rounding than by its unscaled one (across the edge SDL too blends the
   // copy unscaled): SDL scales it, but only its ink, from the texels its whole copy shows there.

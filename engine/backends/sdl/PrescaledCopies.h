@@ -15,9 +15,9 @@ namespace eng {
 // every draw, blending each pixel in its generic scaling blitter: at 1440x3200 most of a busy frame.
 // A copy of the picture scaled once to the size it is drawn at, by SDL's own scaling (so its pixels
 // are the ones SDL would pick), turns each later draw at that size into an unscaled copy, which SDL
-// copies or blends a row at a time. A copy is made the second time a picture is asked for at a size
-// within a frame or the one before it (a moving picture keeps its copy; one that grows or shrinks
-// each frame never gets one), and let go once a frame passes without it.
+// copies or blends a row at a time. A copy is made when a picture asked for at a size in one frame
+// is asked for at that size again in the next (a moving picture keeps its copy; one that grows or
+// shrinks each frame never gets one), and let go once a frame passes without it.
 class PrescaledCopies {
  public:
   // The copy SDL's software renderer makes of an upright textured quad drawn with SDL_RenderGeometry:
@@ -67,6 +67,7 @@ class PrescaledCopies {
     SDL_Rect ink{};                  // round every texel that is not clear (in the copy's pixels)
     SDL_Rect core{};                 // wholly opaque, inside `ink`; may be empty
     bool failed = false;             // could not be made: not tried again while it is asked for
+    uint64_t firstFrame = 0;  // when it was first asked for
     uint64_t lastFrame = 0;
   };
   // SDL's own scaled draw of the picture's ink alone (`ink` in the drawn pixels), from the span of
