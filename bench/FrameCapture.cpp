@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -245,7 +248,7 @@ SDL_Texture* MinimalSdlFrame::imageTexture(const std::string& path, Uint32 scree
 
 MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint32 screenFormat,
                                  const CapturingRenderer& capture, eng::TextureCache& textures)
-    : renderer_(renderer), screen_(screen) {
+    : renderer_(renderer), screen_(screen), screenFormat_(screenFormat) {
   // The same images, loaded again by their file names; the same texts, rendered again.
   struct Loaded {
     SDL_Texture* texture = nullptr;
@@ -320,6 +323,7 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
                          {out(op.corners[1]), c, {u1, v1}},
                          {out(op.corners[2]), c, {u0, v0}},
                          {out(op.corners[3]), c, {u1, v0}}};
+        scaleOnce(step, clipRect(clipStack.back(), h));
         ++quads_;
         break;
       }
@@ -332,6 +336,18 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
         step.kind = StepKind::Triangles;
         for (const eng::Vertex& v : op.vertices)
           step.vertices.push_back({out(v.position), sdlColor(v.color), {v.texCoord.x, v.texCoord.y}});
+        // A textured quad as two triangles (a bar's fill): SDL's software renderer copies it as a
+        // quad, so the loop draws it as one.
+        if (op.id && asQuad(step)) {
+          auto it = images.find(op.id);
+          const SDL_Vertex& tl = step.vertices[2];
+          const SDL_Vertex& br = step.vertices[1];
+          const eng::Rect texels(tl.tex_coord.x * float(it->second.width), tl.tex_coord.y * float(it->second.height),
+                                 (br.tex_coord.x - tl.tex_coord.x) * float(it->second.width),
+                                 (br.tex_coord.y - tl.tex_coord.y) * float(it->second.height));
+          step.unblended = tl.color.a == 255 && opaqueIn(it->second.pixels, wholePixelsOf(texels));
+          scaleOnce(step, clipRect(clipStack.back(), h));
+        }
         break;
       case DrawOp::Kind::Quad: {
         SDL_FPoint bl = out(op.corners[0]), br = out(op.corners[1]), tl = out(op.corners[2]), tr = out(op.corners[3]);
@@ -407,6 +423,169 @@ MinimalSdlFrame::MinimalSdlFrame(SDL_Renderer* renderer, eng::Size screen, Uint3
   }
 }
 
+namespace {
+
+// The texels SDL's software renderer shows across `count` pixels from pixel `at` of a copy of
+// `length` texels onto `drawn` pixels, as a span (first, length) that SDL, scaling it onto just
+// those pixels, shows the same; none when no short span does.
+std::optional<std::pair<int, int>> sameTexels(int length, int drawn, int at, int count) {
+  auto shown = [](int texels, int pixels, int i) {
+    const uint32_t step = (uint32_t(texels) << 16) / uint32_t(pixels);
+    return int((step / 2 + uint32_t(i) * step) >> 16);
+  };
+  if (length <= 0 || drawn <= 0 || count <= 0 || at < 0 || at + count > drawn) return std::nullopt;
+  const int first = shown(length, drawn, at), last = shown(length, drawn, at + count - 1);
+  for (int texels = last - first + 1; texels <= last - first + 3 && first + texels <= length; ++texels) {
+    bool same = true;
+    for (int i = 0; i < count && same; ++i) same = first + shown(texels, count, i) == shown(length, drawn, at + i);
+    if (same) return std::make_pair(first, texels);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool MinimalSdlFrame::asQuad(Step& step) {
+  const std::vector<SDL_Vertex>& v = step.vertices;
+  if (v.size() != 6) return false;
+  auto same = [](const SDL_Vertex& a, const SDL_Vertex& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  auto sameColour = [](const SDL_Vertex& a, const SDL_Vertex& b) { return std::memcmp(&a.color, &b.color, sizeof a.color) == 0; };
+  // Bottom-left, bottom-right, top-left; bottom-right, top-right, top-left: upright, one colour.
+  const bool quad = same(v[3], v[1]) && same(v[5], v[2]) && sameColour(v[0], v[1]) && sameColour(v[0], v[2]) &&
+                    sameColour(v[0], v[4]) && v[0].position.x == v[2].position.x && v[1].position.x == v[4].position.x &&
+                    v[0].position.y == v[1].position.y && v[2].position.y == v[4].position.y &&
+                    v[0].tex_coord.x == v[2].tex_coord.x && v[1].tex_coord.x == v[4].tex_coord.x &&
+                    v[0].tex_coord.y == v[1].tex_coord.y && v[2].tex_coord.y == v[4].tex_coord.y;
+  if (!quad) return false;
+  step.vertices = {v[0], v[1], v[2], v[4]};
+  step.kind = StepKind::Quad;
+  return true;
+}
+
+bool MinimalSdlFrame::scaleOnce(Step& step, const SDL_Rect& clip) {
+  // Only SDL's software renderer scales pixel by pixel at each draw; a GPU scales as it samples.
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return false;
+  const SDL_Vertex &bl = step.vertices[0], &br = step.vertices[1], &tl = step.vertices[2], &tr = step.vertices[3];
+  if (bl.position.x != tl.position.x || br.position.x != tr.position.x || bl.position.y != br.position.y ||
+      tl.position.y != tr.position.y)
+    return false;
+  Uint32 format = 0;
+  int texW = 0, texH = 0;
+  if (SDL_QueryTexture(step.texture, &format, nullptr, &texW, &texH) != 0) return false;
+  // SDL's software renderer turns a quad into a copy: its texture coordinates times the texture's
+  // size cut to whole texels (taken here only when they are whole beyond doubt), its corner and
+  // size cut to whole pixels.
+  auto texel = [](float product, int& out) {
+    out = int(product);
+    return product >= 0 && product < 1e6f && product - float(out) < 1e-3f;
+  };
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!texel(tl.tex_coord.x * float(texW), x0) || !texel(tl.tex_coord.y * float(texH), y0) ||
+      !texel(br.tex_coord.x * float(texW), x1) || !texel(br.tex_coord.y * float(texH), y1) || x1 <= x0 || y1 <= y0)
+    return false;
+  const float left = tl.position.x, top = tl.position.y, right = br.position.x, bottom = br.position.y;
+  if (!(right > left && bottom > top) || std::fabs(left) > 1e6f || std::fabs(top) > 1e6f || right > 1e6f || bottom > 1e6f)
+    return false;
+  const SDL_Rect rect{int(left), int(top), int(right - left), int(bottom - top)};
+  if (rect.w <= 0 || rect.h <= 0 || (rect.w == x1 - x0 && rect.h == y1 - y0)) return false;
+  // Past the output's edge SDL scales the whole picture aside and copies that; inside it, a clip
+  // that cuts the picture changes which texels SDL picks, so only a picture the clip leaves whole.
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  const bool pastEdge = rect.x < 0 || rect.y < 0 || rect.x + rect.w > outW || rect.y + rect.h > outH;
+  SDL_Rect kept{};
+  if (!pastEdge && !(SDL_IntersectRect(&rect, &clip, &kept) && SDL_RectEquals(&kept, &rect))) return false;
+  const auto key = std::make_tuple(step.texture, x0, y0, x1 - x0, y1 - y0, rect.w, rect.h);
+  auto found = scaled_.find(key);
+  if (found == scaled_.end()) {
+    Scaled made;
+    SDL_Texture* target = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, rect.w, rect.h);
+    if (target && SDL_SetRenderTarget(renderer_, target) == 0) {
+      SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+      SDL_GetTextureBlendMode(step.texture, &mode);
+      SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureColorMod(step.texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(step.texture, 255);
+      const SDL_Rect from{x0, y0, x1 - x0, y1 - y0};
+      SDL_RenderCopy(renderer_, step.texture, &from, nullptr);
+      std::vector<Uint32> texels(size_t(rect.w) * size_t(rect.h));
+      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, texels.data(), rect.w * 4);
+      auto alphaAt = [&](int x, int y) { return texels[size_t(y) * size_t(rect.w) + size_t(x)] >> 24; };
+      int inkX0 = rect.w, inkY0 = rect.h, inkX1 = -1, inkY1 = -1;
+      for (int y = 0; y < rect.h; ++y)
+        for (int x = 0; x < rect.w; ++x) {
+          const Uint32 alpha = alphaAt(x, y);
+          if (alpha == 0) continue;
+          if (alpha != 255) made.softAlpha = true;
+          inkX0 = std::min(inkX0, x), inkX1 = std::max(inkX1, x + 1), inkY0 = std::min(inkY0, y), inkY1 = std::max(inkY1, y + 1);
+        }
+      if (inkX1 > 0) made.ink = SDL_Rect{inkX0, inkY0, inkX1 - inkX0, inkY1 - inkY0};
+      // An opaque block: the run of opaque texels through the middle of the middle row, then as
+      // many rows above and below as are opaque all along that run.
+      const int midY = rect.h / 2;
+      int runX0 = rect.w / 2, runX1 = rect.w / 2;
+      while (runX1 < rect.w && alphaAt(runX1, midY) == 255) ++runX1;
+      while (runX1 > runX0 && runX0 > 0 && alphaAt(runX0 - 1, midY) == 255) --runX0;
+      if (runX1 > runX0) {
+        auto rowSolid = [&](int y) {
+          for (int x = runX0; x < runX1; ++x)
+            if (alphaAt(x, y) != 255) return false;
+          return true;
+        };
+        int top = midY, bottom = midY + 1;
+        while (top > 0 && rowSolid(top - 1)) --top;
+        while (bottom < rect.h && rowSolid(bottom)) ++bottom;
+        made.solid = SDL_Rect{runX0, top, runX1 - runX0, bottom - top};
+      }
+      SDL_SetRenderTarget(renderer_, nullptr);
+      // Without soft texels it may as well be in the screen's own layout: opaque rows are then
+      // plain copies and the rest goes through SDL's quicker blend of like formats.
+      const bool argbScreen = screenFormat_ == SDL_PIXELFORMAT_ARGB8888 || screenFormat_ == SDL_PIXELFORMAT_RGB888;
+      if (!made.softAlpha && argbScreen && format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Texture* again = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, rect.w, rect.h);
+        if (again && SDL_SetRenderTarget(renderer_, again) == 0) {
+          SDL_RenderCopy(renderer_, step.texture, &from, nullptr);
+          SDL_SetRenderTarget(renderer_, nullptr);
+          SDL_DestroyTexture(target);
+          target = again;
+        } else if (again) {
+          SDL_DestroyTexture(again);
+        }
+      }
+      SDL_SetTextureBlendMode(step.texture, mode);
+      SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+      made.texture = target;
+      owned_.push_back(target);
+    } else if (target) {
+      SDL_DestroyTexture(target);
+    }
+    found = scaled_.emplace(key, made).first;
+  }
+  // SDL blends a soft edge with other rounding when it scales than when it copies, unless a tint
+  // or a fade sends both through the same blitter (or the picture crosses the edge, where SDL too
+  // copies a scaled picture): such a picture is scaled by SDL, only where it has ink.
+  const SDL_Color c = bl.color;
+  const bool plain = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+  if (!found->second.texture) return false;
+  if (found->second.softAlpha && plain && !step.unblended && !pastEdge) {
+    const SDL_Rect& ink = found->second.ink;
+    const auto columns = sameTexels(x1 - x0, rect.w, ink.x, ink.w);
+    const auto rows = sameTexels(y1 - y0, rect.h, ink.y, ink.h);
+    if (ink.w <= 0 || !columns || !rows || (columns->second == ink.w && rows->second == ink.h)) return false;
+    step.kind = StepKind::ScaledPart;
+    step.texels = SDL_Rect{x0 + columns->first, y0 + rows->first, columns->second, rows->second};
+    step.rect = SDL_Rect{rect.x + ink.x, rect.y + ink.y, ink.w, ink.h};
+    return true;
+  }
+  step.kind = StepKind::Copy;
+  step.scaled = &found->second;
+  step.texture = found->second.texture;
+  step.rect = rect;
+  step.color = c;
+  return true;
+}
+
 MinimalSdlFrame::~MinimalSdlFrame() {
   if (backdrop_) SDL_DestroyTexture(backdrop_);
   for (SDL_Texture* texture : owned_) SDL_DestroyTexture(texture);
@@ -435,6 +614,42 @@ void MinimalSdlFrame::drawSteps(size_t from, size_t to) {
         if (step.unblended) SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_NONE);
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), 4, kQuadIndices, 6);
         if (step.unblended) SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
+        break;
+      case StepKind::Copy: {
+        SDL_SetTextureColorMod(step.texture, step.color.r, step.color.g, step.color.b);
+        SDL_SetTextureAlphaMod(step.texture, step.color.a);
+        if (step.unblended) {
+          SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_NONE);
+          SDL_RenderCopy(renderer_, step.texture, nullptr, &step.rect);
+          break;
+        }
+        // Clear texels change nothing; opaque ones at full strength need no blending.
+        const SDL_Rect& ink = step.scaled->ink;
+        const SDL_Rect& solid = step.scaled->solid;
+        auto put = [&](int x, int y, int w, int hh) {
+          if (w <= 0 || hh <= 0) return;
+          const SDL_Rect from{x, y, w, hh}, to{step.rect.x + x, step.rect.y + y, w, hh};
+          SDL_RenderCopy(renderer_, step.texture, &from, &to);
+        };
+        if (step.color.a == 255 && solid.w > 0) {
+          SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_NONE);
+          put(solid.x, solid.y, solid.w, solid.h);
+          SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
+          put(ink.x, ink.y, ink.w, solid.y - ink.y);
+          put(ink.x, solid.y + solid.h, ink.w, ink.y + ink.h - solid.y - solid.h);
+          put(ink.x, solid.y, solid.x - ink.x, solid.h);
+          put(solid.x + solid.w, solid.y, ink.x + ink.w - solid.x - solid.w, solid.h);
+        } else {
+          SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
+          put(ink.x, ink.y, ink.w, ink.h);
+        }
+        break;
+      }
+      case StepKind::ScaledPart:
+        SDL_SetTextureBlendMode(step.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(step.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(step.texture, 255);
+        SDL_RenderCopy(renderer_, step.texture, &step.texels, &step.rect);
         break;
       case StepKind::Triangles:
         SDL_RenderGeometry(renderer_, step.texture, step.vertices.data(), int(step.vertices.size()), nullptr, 0);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,15 @@ class MinimalSdlFrame {
   size_t backdropSteps() const { return backdrop_ ? firstLiveStep_ : 0; }
 
  private:
-  enum class StepKind { Quad, Triangles, OpaqueRect, BlendedRect, Clip };
+  enum class StepKind { Quad, Copy, ScaledPart, Triangles, OpaqueRect, BlendedRect, Clip };
+  // A picture scaled once to the size a quad draws it at, by SDL's own scaling: the frame copies it
+  // unscaled (a Copy step) where that gives what SDL's scaled draw gives.
+  struct Scaled {
+    SDL_Texture* texture = nullptr;
+    bool softAlpha = false;  // some texel neither clear nor opaque
+    SDL_Rect ink{};          // round the texels that are not clear
+    SDL_Rect solid{};        // opaque texels only (may be empty)
+  };
   struct Step {
     StepKind kind = StepKind::Quad;
     SDL_Texture* texture = nullptr;
@@ -91,15 +100,23 @@ class MinimalSdlFrame {
     SDL_Color color{};
     SDL_Rect clip{};
     bool unblended = false;  // an opaque picture at full strength, copied without blending
+    const Scaled* scaled = nullptr;  // a Copy step's picture, scaled once
+    SDL_Rect texels{};               // a ScaledPart step's texels (scaled onto `rect`)
   };
+  // A triangles step that is a textured upright quad of one colour made a quad step; false if not.
+  bool asQuad(Step& step);
+  // The Copy step for a quad step, when it can be one: false leaves the quad as it is.
+  bool scaleOnce(Step& step, const SDL_Rect& clip);
   SDL_Texture* imageTexture(const std::string& path, Uint32 screenFormat, SDL_Surface*& pixels);
   void drawSteps(size_t from, size_t to);
 
   SDL_Renderer* renderer_;
   eng::Size screen_;
+  Uint32 screenFormat_;
   SDL_Color clear_{0, 0, 0, 255};
   std::vector<Step> steps_;
   std::vector<SDL_Texture*> owned_;
+  std::map<std::tuple<SDL_Texture*, int, int, int, int, int, int>, Scaled> scaled_;  // texture, texels, size
   size_t quads_ = 0;
   SDL_Texture* backdrop_ = nullptr;  // the steps before firstLiveStep_, drawn
   size_t firstLiveStep_ = 0;

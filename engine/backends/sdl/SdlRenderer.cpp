@@ -94,6 +94,12 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* ownedSurface, Size
   vertexScratch_.reserve(64);
   clipStack_.reserve(8);
   updateOutputSize();
+  // Copies scaled once for the pictures drawn again and again at one size: up to twice the output's
+  // own pixels in all.
+  int outputW = 0, outputH = 0;
+  if (software_ && SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) == 0)
+    prescaled_ = PrescaledCopies::create(renderer_, outputFormat(),
+                                         size_t(std::max(outputW, 540)) * size_t(std::max(outputH, 960)) * 8);
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForRenderer(SDL_Renderer* renderer, Size screen, DebugLog* log) {
@@ -118,6 +124,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(Size screen, DebugLog*
 
 SdlRenderer::~SdlRenderer() {
   if (drawingIntoCanvas_) SDL_SetRenderTarget(renderer_, nullptr);
+  prescaled_.reset();
   for (auto& [id, canvas] : canvases_)
     if (canvas.texture) SDL_DestroyTexture(canvas.texture);
   canvases_.clear();
@@ -158,6 +165,8 @@ void SdlRenderer::updateOutputSize() {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
   letterbox_ = Letterbox::fit(letterbox_.screen, w, h);
+  outputW_ = w;
+  outputH_ = h;
 }
 
 // --- textures ------------------------------------------------------------------------------------
@@ -275,6 +284,7 @@ Rect SdlRenderer::opaqueArea(uint32_t imageId) const {
 void SdlRenderer::releaseImage(uint32_t id) {
   auto it = textures_.find(id);
   if (it == textures_.end()) return;
+  if (prescaled_) prescaled_->forget(id);
   SDL_DestroyTexture(it->second.texture);
   textures_.erase(it);
 }
@@ -510,6 +520,7 @@ void SdlRenderer::clearIfPending(bool screenCovered) {
 void SdlRenderer::endFrame() {
   clearIfPending(false);
   frameArea_.reset();
+  if (prescaled_) prescaled_->endFrame();
 }
 
 void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, const Vec2 corners[4], Color4B tint) {
@@ -542,7 +553,11 @@ void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, 
   const bool visiblePartOnly = covers && software_ && tint.r == 255 && tint.g == 255 && tint.b == 255 && u0 == 0 &&
                                v0 == 0 && u1 == 1 && v1 == 1 && entry->format == outputFormat() &&
                                bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y;
-  if (!visiblePartOnly || !drawVisiblePart(*entry, tl, br)) SDL_RenderGeometry(renderer_, entry->texture, v, 4, kIndices, 6);
+  const bool upright = bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y;
+  bool drawn = visiblePartOnly && drawVisiblePart(*entry, tl, br);
+  if (!drawn && prescaled_ && upright)
+    drawn = drawPrescaled(id, *entry, u0, top, u1, bottom, tl, br, color, covers ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  if (!drawn) SDL_RenderGeometry(renderer_, entry->texture, v, 4, kIndices, 6);
   if (covers) SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
   ++drawCallsThisFrame;
 }
@@ -582,6 +597,24 @@ bool SdlRenderer::drawVisiblePart(const TextureEntry& entry, Vec2 topLeft, Vec2 
   return SDL_RenderCopy(renderer_, entry.texture, &texels, &visible) == 0;
 }
 
+bool SdlRenderer::drawPrescaled(uint32_t id, const TextureEntry& entry, float u0, float v0, float u1, float v1,
+                                Vec2 topLeft, Vec2 bottomRight, SDL_Color tint, SDL_BlendMode blend) {
+  // The texture's own rows: a picture decoded into a taller texture has its coordinates made for them.
+  const int rows = entry.rows > 0 ? entry.rows : entry.height;
+  const auto copy = PrescaledCopies::quadCopy(entry.width, rows, u0, v0, u1, v1, topLeft.x, topLeft.y, bottomRight.x,
+                                              bottomRight.y);
+  if (!copy) return false;
+  // What is drawn into is the output's size (a canvas is made so); the clip is the one SDL was given.
+  const SDL_Rect clip = clipStack_.empty() ? SDL_Rect{0, 0, outputW_, outputH_} : clipRect_;
+  bool targetChanged = false;
+  const bool drawn = prescaled_->draw(id, entry.texture, *copy, tint, blend, clip, outputW_, outputH_, targetChanged);
+  if (targetChanged) {  // back on the output or a canvas, whose viewport and clip SDL set anew
+    SDL_RenderSetViewport(renderer_, nullptr);
+    applyClip();
+  }
+  return drawn;
+}
+
 void SdlRenderer::drawImage(uint32_t imageId, const Rect& src, const Vec2 corners[4], Color4B tint) {
   clearIfPending(false);
   const TextureEntry* entry = findTexture(imageId);
@@ -597,6 +630,31 @@ void SdlRenderer::drawText(uint32_t textId, const Vec2 corners[4], Color4B tint)
 void SdlRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int count) {
   clearIfPending(false);
   if (count < 3 || clippedAway_) return;
+  // Two triangles that make an upright quad of one colour (a bar's fill) are the quad SDL's software
+  // renderer turns them into: drawn as one, they take the quad's cheaper ways.
+  if (software_ && imageId && count == 6) {
+    const Vertex* v = vertices;
+    auto same = [](const Vertex& a, const Vertex& b) {
+      return a.position.x == b.position.x && a.position.y == b.position.y && a.texCoord.x == b.texCoord.x &&
+             a.texCoord.y == b.texCoord.y && a.color.r == b.color.r && a.color.g == b.color.g &&
+             a.color.b == b.color.b && a.color.a == b.color.a;
+    };
+    auto sameColour = [](const Vertex& a, const Vertex& b) {
+      return a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a;
+    };
+    const TextureEntry* entry = findTexture(imageId);
+    // Corners bottom-left, bottom-right, top-left, then bottom-right, top-right, top-left.
+    if (entry && entry->rows <= entry->height && same(v[3], v[1]) && same(v[5], v[2]) && sameColour(v[0], v[1]) &&
+        sameColour(v[0], v[2]) && sameColour(v[0], v[4]) && v[0].position.x == v[2].position.x &&
+        v[1].position.x == v[4].position.x && v[0].position.y == v[1].position.y &&
+        v[2].position.y == v[4].position.y && v[0].texCoord.x == v[2].texCoord.x &&
+        v[1].texCoord.x == v[4].texCoord.x && v[0].texCoord.y == v[1].texCoord.y &&
+        v[2].texCoord.y == v[4].texCoord.y) {
+      const Vec2 corners[4] = {v[0].position, v[1].position, v[2].position, v[4].position};
+      drawQuad(imageId, v[2].texCoord.x, v[2].texCoord.y, v[1].texCoord.x, v[1].texCoord.y, corners, v[0].color);
+      return;
+    }
+  }
   SDL_Texture* texture = nullptr;
   if (imageId) {
     const TextureEntry* entry = findTexture(imageId);
@@ -703,6 +761,7 @@ void SdlRenderer::applyClip() {
     return;
   }
   SDL_Rect rect = roundedRect(clipStack_.back());
+  clipRect_ = rect;
   // SDL treats an empty clip rectangle as no clipping at all; draw nothing instead.
   clippedAway_ = rect.w <= 0 || rect.h <= 0;
   if (!clippedAway_) SDL_RenderSetClipRect(renderer_, &rect);

@@ -13,6 +13,7 @@
 #include "engine/Renderer.h"
 #include "engine/TextMeasureCache.h"
 #include "engine/TextOutline.h"
+#include "engine/backends/sdl/PrescaledCopies.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -75,6 +76,8 @@ class SdlRenderer : public Renderer {
   SDL_Renderer* sdlRenderer() const { return renderer_; }
   size_t textureCount() const { return textures_.size(); }
   size_t fontCount() const { return fonts_.size(); }
+  // The pictures kept scaled to the size they are drawn at (SDL's software renderer only).
+  size_t prescaledCopyCount() const { return prescaled_ ? prescaled_->keptCount() : 0; }
 
  private:
   Size measureUncached(const TextRequest& request);
@@ -108,6 +111,10 @@ class SdlRenderer : public Renderer {
   // Draws the visible part of a whole opaque picture scaled across the edge of the output, with the
   // texels SDL's own scaling of the whole would show there; false when it cannot, and nothing drawn.
   bool drawVisiblePart(const TextureEntry& entry, Vec2 topLeft, Vec2 bottomRight);
+  // Draws an upright quad of a picture from its copy scaled to the size drawn, on SDL's software
+  // renderer; false when there is none to draw from, and nothing drawn.
+  bool drawPrescaled(uint32_t id, const TextureEntry& entry, float u0, float v0, float u1, float v1, Vec2 topLeft,
+                     Vec2 bottomRight, SDL_Color tint, SDL_BlendMode blend);
   void applyClip();
   // Clears the output as beginFrame asked, unless the fill about to be drawn covers the screen.
   void clearIfPending(bool screenCovered);
@@ -130,6 +137,7 @@ class SdlRenderer : public Renderer {
   bool software_ = false;  // SDL's software renderer (whose scaled copies drawVisiblePart follows)
   uint32_t nextId_ = 1;
   std::unordered_map<uint32_t, TextureEntry> textures_;
+  std::unique_ptr<PrescaledCopies> prescaled_;  // on SDL's software renderer
   // A canvas: a render target texture of the output's size, made when first drawn into.
   struct Canvas {
     SDL_Texture* texture = nullptr;
@@ -144,6 +152,8 @@ class SdlRenderer : public Renderer {
   TextMeasureCache measured_;
   std::vector<Rect> clipStack_;  // output pixels, each inside the one below
   bool clippedAway_ = false;     // the current clip is empty: nothing is drawn
+  SDL_Rect clipRect_{};          // the clip SDL was last given (output pixels)
+  int outputW_ = 0, outputH_ = 0;  // the output's size when the frame began
   bool clearPending_ = false;    // beginFrame's clear, not yet done
   Color4B clearColor_;
   SDL_Rect screenPixels_{};      // the screen in output pixels
