@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ForwardingRenderer.h"
+#include "engine/Node.h"
 #include "engine/Renderer.h"
 
 namespace eng {
@@ -23,6 +24,9 @@ class FrameSignature : public ForwardingRenderer {
     draws_.reserve(128);
     drawsBefore_.reserve(128);
     backdrops_.reserve(4);
+    backdropEnds_.reserve(4);
+    backdropEndPaths_.reserve(32);
+    trail_.steps.reserve(32);
   }
 
   // The visible draws of the frame walked since beginFrame, folded in their order.
@@ -38,6 +42,18 @@ class FrameSignature : public ForwardingRenderer {
   // At each of the frame's backdrop marks in turn, the visible draws up to it, folded: what a kept
   // backdrop ending there shows. None for a mark said inside a clip.
   const std::vector<std::optional<uint64_t>>& backdropValues() const { return backdrops_; }
+  // A walk whose root draw state holds this trail tells the signature where it is, so that each mark
+  // notes where it was said.
+  Node::VisitTrail& trail() { return trail_; }
+  // Where the frame's mark number `mark` (0 = the first) was said: the chain of nodes from the root
+  // to the one in whose visit it was, and which of the marks said in that visit it was (1 = the
+  // first). An empty chain when the walk kept no trail.
+  struct BackdropEnd {
+    Node* const* path = nullptr;
+    Node* const* pathEnd = nullptr;
+    int marksIntoVisit = 0;
+  };
+  BackdropEnd backdropEnd(size_t mark) const;
 
 
   void beginFrame(Color4B clear) override;
@@ -79,6 +95,13 @@ class FrameSignature : public ForwardingRenderer {
   int framesWalked_ = 0;  // up to 2
   std::vector<Rect> clips_;  // each inside the one below
   std::vector<std::optional<uint64_t>> backdrops_;
+  Node::VisitTrail trail_;
+  struct NotedEnd {
+    uint32_t first = 0, length = 0;  // in backdropEndPaths_
+    int marksIntoVisit = 0;
+  };
+  std::vector<NotedEnd> backdropEnds_;  // one per mark
+  std::vector<Node*> backdropEndPaths_;  // the marks' chains, one after another
 };
 
 }  // namespace eng

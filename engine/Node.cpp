@@ -7,6 +7,7 @@
 
 #include "engine/Action.h"
 #include "engine/Director.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 
 namespace eng {
@@ -357,11 +358,35 @@ void Node::visit(Renderer& renderer, const DrawState& state) {
                      static_cast<uint8_t>(color_.g * state.parentColor.g / 255),
                      static_cast<uint8_t>(color_.b * state.parentColor.b / 255)};
   DrawState childState{nodeToWorld, cascadeOpacity_ ? shownOpacity : state.parentOpacity,
-                       cascadeColor_ ? shownColor : state.parentColor};
+                       cascadeColor_ ? shownColor : state.parentColor, state.trail};
   sortChildrenIfNeeded();
-  size_t i = 0;
+  if (state.trail) state.trail->steps.push_back(VisitTrail::Step{this, state.trail->marks});
+  size_t onPath = children_.size();
+  if (state.resumePath) {
+    const Node* next = nullptr;
+    if (state.resumePath + 1 == state.resumePathEnd) renderer.walkResumesHere();
+    else if (*state.resumePath == this) next = state.resumePath[1];
+    // Everything before the next node on the path is in the kept backdrop: only the path is followed.
+    if (next) onPath = size_t(std::find(children_.begin(), children_.end(), next) - children_.begin());
+  }
+  if (onPath < children_.size()) {
+    Node* next = children_[onPath];
+    DrawState along = childState;
+    along.resumePath = state.resumePath + 1;
+    along.resumePathEnd = state.resumePathEnd;
+    next->visit(renderer, along);
+    visitChildrenFrom(renderer, childState, onPath + 1, next->localZOrder_ < 0, nodeToWorld, shownOpacity, shownColor);
+  } else {
+    visitChildrenFrom(renderer, childState, 0, true, nodeToWorld, shownOpacity, shownColor);
+  }
+  if (state.trail) state.trail->steps.pop_back();
+}
+
+void Node::visitChildrenFrom(Renderer& renderer, const DrawState& childState, size_t first, bool withOwnPicture,
+                             const Transform& nodeToWorld, uint8_t opacity, Color3B color) {
+  size_t i = first;
   for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, childState);
-  draw(renderer, nodeToWorld, shownOpacity, shownColor);
+  if (withOwnPicture) draw(renderer, nodeToWorld, opacity, color);
   for (; i < children_.size(); ++i) children_[i]->visit(renderer, childState);
 }
 
