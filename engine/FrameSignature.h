@@ -67,21 +67,38 @@ class FrameSignature : public ForwardingRenderer {
   void backdropEndsHere() override;
 
  private:
-  static constexpr uint64_t kOffset = 14695981039346656037ull, kPrime = 1099511628211ull;
+  static constexpr uint64_t kOffset = 14695981039346656037ull, kMultiplier = 0x9e3779b97f4a7c15ull;
 
   struct Draw {
     uint64_t hash;
     Rect bounds;  // screen pixels, inside the clip it was drawn in
   };
 
-  // FNV-1a over the values' bytes; the types here have no padding.
+  // The values' bytes folded eight at a time (the types here have no padding). Each step is one
+  // to one in the hash so far, so a draw that differs in one word always gives another hash; the
+  // shift carries the high bits down into the low ones for the steps after.
   template <class... T>
   static void mix(uint64_t& hash, const T&... values) {
     (mixBytes(hash, &values, sizeof values), ...);
   }
+  static void step(uint64_t& hash, uint64_t word) {
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
   static void mixBytes(uint64_t& hash, const void* data, size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * kPrime;
+    for (; size >= 8; bytes += 8, size -= 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes, 8);
+      step(hash, word);
+    }
+    if (size >= 4) {
+      uint32_t word;
+      std::memcpy(&word, bytes, 4);
+      step(hash, word);
+      bytes += 4, size -= 4;
+    }
+    for (; size > 0; ++bytes, --size) step(hash, *bytes);
   }
   // A draw covering `bounds`: hidden parts of earlier draws go first when it is opaque over `cover`.
   void record(uint64_t hash, Rect bounds, const Rect* cover);

@@ -361,33 +361,31 @@ void Node::visit(Renderer& renderer, const DrawState& state) {
                        cascadeColor_ ? shownColor : state.parentColor, state.trail};
   sortChildrenIfNeeded();
   if (state.trail) state.trail->steps.push_back(VisitTrail::Step{this, state.trail->marks});
-  size_t onPath = children_.size();
+  // Where this node's children and own picture start being drawn: all of them, unless the walk
+  // starts at a kept backdrop's end below here. Then everything before the next node on the path is
+  // in the backdrop, and only the path is followed into it.
+  size_t first = 0;
+  bool ownPicture = true;
   if (state.resumePath) {
     const Node* next = nullptr;
     if (state.resumePath + 1 == state.resumePathEnd) renderer.walkResumesHere();
     else if (*state.resumePath == this) next = state.resumePath[1];
-    // Everything before the next node on the path is in the kept backdrop: only the path is followed.
-    if (next) onPath = size_t(std::find(children_.begin(), children_.end(), next) - children_.begin());
+    const size_t onPath = next ? size_t(std::find(children_.begin(), children_.end(), next) - children_.begin())
+                               : children_.size();
+    if (onPath < children_.size()) {
+      DrawState along = childState;
+      along.resumePath = state.resumePath + 1;
+      along.resumePathEnd = state.resumePathEnd;
+      children_[onPath]->visit(renderer, along);
+      first = onPath + 1;
+      ownPicture = children_[onPath]->localZOrder_ < 0;
+    }
   }
-  if (onPath < children_.size()) {
-    Node* next = children_[onPath];
-    DrawState along = childState;
-    along.resumePath = state.resumePath + 1;
-    along.resumePathEnd = state.resumePathEnd;
-    next->visit(renderer, along);
-    visitChildrenFrom(renderer, childState, onPath + 1, next->localZOrder_ < 0, nodeToWorld, shownOpacity, shownColor);
-  } else {
-    visitChildrenFrom(renderer, childState, 0, true, nodeToWorld, shownOpacity, shownColor);
-  }
-  if (state.trail) state.trail->steps.pop_back();
-}
-
-void Node::visitChildrenFrom(Renderer& renderer, const DrawState& childState, size_t first, bool withOwnPicture,
-                             const Transform& nodeToWorld, uint8_t opacity, Color3B color) {
   size_t i = first;
   for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, childState);
-  if (withOwnPicture) draw(renderer, nodeToWorld, opacity, color);
+  if (ownPicture) draw(renderer, nodeToWorld, shownOpacity, shownColor);
   for (; i < children_.size(); ++i) children_[i]->visit(renderer, childState);
+  if (state.trail) state.trail->steps.pop_back();
 }
 
 size_t Node::ownDrawSlot() const {

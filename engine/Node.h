@@ -196,10 +196,6 @@ class Node : public Ref {
 
  protected:
   void sortChildrenIfNeeded() const;
-  // The children from `first` on in draw order, and the node's own picture where it falls among them
-  // when withOwnPicture.
-  void visitChildrenFrom(Renderer& renderer, const DrawState& childState, size_t first, bool withOwnPicture,
-                         const Transform& nodeToWorld, uint8_t opacity, Color3B color);
 
   std::string name_;
   int tag_ = -1;
