@@ -46,6 +46,26 @@ void BackdropCache::choose(const std::vector<std::optional<uint64_t>>& backdrops
   std::swap(keys_, lastKeys_);
 }
 
+Node::DrawState BackdropCache::drawWalkRoot() {
+  Node::DrawState root;
+  resumed_ = arrived_ = false;
+  if (mode_ != Mode::FromCanvas) return root;
+  const FrameSignature::BackdropEnd end = signature_.backdropEnd(size_t(marksToBackdrop_ - 1));
+  if (end.path == end.pathEnd) return root;
+  resumed_ = true;
+  marksIntoVisit_ = end.marksIntoVisit;
+  root.resumePath = end.path;
+  root.resumePathEnd = end.pathEnd;
+  return root;
+}
+
+void BackdropCache::walkResumesHere() {
+  if (!resumed_) return;
+  arrived_ = true;
+  marksSeen_ = 0;
+  marksToBackdrop_ = marksIntoVisit_;
+}
+
 void BackdropCache::beginFrame(Color4B clearColor) {
   if (mode_ == Mode::FillingCanvas) {
     canvasHolds_.reset();
@@ -65,6 +85,7 @@ void BackdropCache::finishBackdrop() {
 }
 
 void BackdropCache::backdropEndsHere() {
+  if (resumed_ && !arrived_) return;  // said in a part of the walk that is not its own
   ++marksSeen_;
   if (mode_ != Mode::Whole && marksSeen_ == marksToBackdrop_) finishBackdrop();
 }

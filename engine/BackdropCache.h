@@ -17,7 +17,10 @@ namespace eng {
 // the canvas's opaque pixels gives what blending onto the screen gives, so the pictures are the same
 // pixel for pixel. The frame that fills the canvas costs one copy of the output more than drawing
 // it directly; a backend without canvases draws every frame whole, with no walk before it. The
-// canvas is let go on the first frame without a mark.
+// canvas is let go on the first frame without a mark. While the canvas is copied, the draw walk starts
+// where the backdrop ends: the signature walk notes the chain of nodes down to the one that said the
+// mark, and the draw walk follows that chain (working out only those nodes' transforms) and visits
+// only what is drawn after it.
 class BackdropCache : public ForwardingRenderer {
  public:
   explicit BackdropCache(Renderer& output) : ForwardingRenderer(output), signature_(output) {
@@ -28,16 +31,21 @@ class BackdropCache : public ForwardingRenderer {
   BackdropCache(const BackdropCache&) = delete;
   BackdropCache& operator=(const BackdropCache&) = delete;
 
-  // One frame: walk(renderer) draws the whole frame, beginFrame to endFrame, into the renderer given.
+  // One frame: walk(renderer, rootState) draws the frame, beginFrame to endFrame, into the renderer
+  // given, visiting the tree from the root with that draw state (it may ask for a walk that starts
+  // where a kept backdrop ends, or for a trail to be kept).
   template <class Walk>
   void drawFrame(Walk&& walk) {
     if (expectBackdrop_ && canvasesAvailable()) {
-      walk(static_cast<Renderer&>(signature_));
+      Node::DrawState noting;
+      noting.trail = &signature_.trail();
+      walk(static_cast<Renderer&>(signature_), static_cast<const Node::DrawState&>(noting));
       choose(signature_.backdropValues());
     } else {
       choose(noMarks_);
     }
-    walk(static_cast<Renderer&>(*this));
+    const Node::DrawState root = drawWalkRoot();
+    walk(static_cast<Renderer&>(*this), root);
   }
 
   // How the last frame was drawn, for tests and benchmarks.
@@ -54,12 +62,16 @@ class BackdropCache : public ForwardingRenderer {
   void pushClip(const Rect& rect) override;
   void popClip() override;
   void backdropEndsHere() override;
+  void walkResumesHere() override;
   void endFrame() override;
 
  private:
   // Decides how this frame is drawn from the signatures of its backdrops, mark by mark.
   void choose(const std::vector<std::optional<uint64_t>>& backdrops);
   bool canvasesAvailable();
+  // The root draw state of the frame's draw walk: from the canvas, one that starts at the backdrop's
+  // end when the signature walk noted where that is.
+  Node::DrawState drawWalkRoot();
   // Draws go on to the output unless they are under a canvas being copied.
   bool passes() const { return mode_ != Mode::FromCanvas; }
   // The backdrop is over: it goes from the canvas onto the output.
@@ -77,6 +89,11 @@ class BackdropCache : public ForwardingRenderer {
   Mode lastMode_ = Mode::Whole;
   int marksToBackdrop_ = 0;  // the mark that ends this frame's backdrop (1 = the first)
   int marksSeen_ = 0;
+  // The draw walk starts at the backdrop's end: marks count only once it has got there, and the
+  // backdrop ends at this one of the marks said from there.
+  bool resumed_ = false;
+  bool arrived_ = false;
+  int marksIntoVisit_ = 0;
 };
 
 }  // namespace eng

@@ -92,12 +92,11 @@ double Director::quietSecondsAhead() const {
 
 void Director::drawFrame() {
   if (!backdrop_) backdrop_ = std::make_unique<BackdropCache>(renderer_);
-  backdrop_->drawFrame([this](Renderer& target) { drawFrame(target); });
+  backdrop_->drawFrame([this](Renderer& target, const Node::DrawState& root) { drawFrame(target, root); });
 }
 
-void Director::drawFrame(Renderer& target) {
+void Director::drawFrame(Renderer& target, const Node::DrawState& root) {
   target.beginFrame(Color4B{0, 0, 0, 255});
-  Node::DrawState root;
   Scene* shown = runningScene_.get();
   float overlay = 0;  // 0..1 of the fade colour over the scene
   if (fadeSeconds_ > 0) {

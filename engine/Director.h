@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/ActionManager.h"
+#include "engine/Node.h"
 #include "engine/Ref.h"
 #include "engine/Scheduler.h"
 #include "engine/Services.h"
@@ -68,7 +69,9 @@ class Director {
   // canvas where the renderer has them (engine/BackdropCache.h).
   void drawFrame();
   // The frame drawn whole into another renderer (one that works out whether the picture changed).
-  void drawFrame(Renderer& target);
+  void drawFrame(Renderer& target) { drawFrame(target, Node::DrawState()); }
+  // The frame drawn into a renderer, the tree visited from the root with that draw state.
+  void drawFrame(Renderer& target, const Node::DrawState& root);
   void stopAnimation() { animating_ = false; }
   void startAnimation() { animating_ = true; }
   bool isAnimating() const { return animating_; }

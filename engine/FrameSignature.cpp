@@ -75,10 +75,30 @@ void FrameSignature::beginFrame(Color4B clear) {
   draws_.clear();
   clips_.clear();
   backdrops_.clear();
+  backdropEnds_.clear();
+  backdropEndPaths_.clear();
+  trail_.steps.clear();
+  trail_.marks = 0;
 }
 
 void FrameSignature::backdropEndsHere() {
   backdrops_.push_back(clips_.empty() ? std::optional<uint64_t>(value()) : std::nullopt);
+  NotedEnd end;
+  end.first = uint32_t(backdropEndPaths_.size());
+  if (!trail_.steps.empty()) {
+    for (const Node::VisitTrail::Step& step : trail_.steps) backdropEndPaths_.push_back(step.node);
+    end.length = uint32_t(trail_.steps.size());
+    end.marksIntoVisit = trail_.marks - trail_.steps.back().marksBefore + 1;
+  }
+  backdropEnds_.push_back(end);
+  ++trail_.marks;
+}
+
+FrameSignature::BackdropEnd FrameSignature::backdropEnd(size_t mark) const {
+  if (mark >= backdropEnds_.size() || backdropEnds_[mark].length == 0) return BackdropEnd();
+  const NotedEnd& end = backdropEnds_[mark];
+  Node* const* path = backdropEndPaths_.data() + end.first;
+  return BackdropEnd{path, path + end.length, end.marksIntoVisit};
 }
 
 void FrameSignature::record(uint64_t hash, Rect bounds, const Rect* cover) {

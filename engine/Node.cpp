@@ -7,6 +7,7 @@
 
 #include "engine/Action.h"
 #include "engine/Director.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 
 namespace eng {
@@ -357,12 +358,34 @@ void Node::visit(Renderer& renderer, const DrawState& state) {
                      static_cast<uint8_t>(color_.g * state.parentColor.g / 255),
                      static_cast<uint8_t>(color_.b * state.parentColor.b / 255)};
   DrawState childState{nodeToWorld, cascadeOpacity_ ? shownOpacity : state.parentOpacity,
-                       cascadeColor_ ? shownColor : state.parentColor};
+                       cascadeColor_ ? shownColor : state.parentColor, state.trail};
   sortChildrenIfNeeded();
-  size_t i = 0;
+  if (state.trail) state.trail->steps.push_back(VisitTrail::Step{this, state.trail->marks});
+  // Where this node's children and own picture start being drawn: all of them, unless the walk
+  // starts at a kept backdrop's end below here. Then everything before the next node on the path is
+  // in the backdrop, and only the path is followed into it.
+  size_t first = 0;
+  bool ownPicture = true;
+  if (state.resumePath) {
+    const Node* next = nullptr;
+    if (state.resumePath + 1 == state.resumePathEnd) renderer.walkResumesHere();
+    else if (*state.resumePath == this) next = state.resumePath[1];
+    const size_t onPath = next ? size_t(std::find(children_.begin(), children_.end(), next) - children_.begin())
+                               : children_.size();
+    if (onPath < children_.size()) {
+      DrawState along = childState;
+      along.resumePath = state.resumePath + 1;
+      along.resumePathEnd = state.resumePathEnd;
+      children_[onPath]->visit(renderer, along);
+      first = onPath + 1;
+      ownPicture = children_[onPath]->localZOrder_ < 0;
+    }
+  }
+  size_t i = first;
   for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, childState);
-  draw(renderer, nodeToWorld, shownOpacity, shownColor);
+  if (ownPicture) draw(renderer, nodeToWorld, shownOpacity, shownColor);
   for (; i < children_.size(); ++i) children_[i]->visit(renderer, childState);
+  if (state.trail) state.trail->steps.pop_back();
 }
 
 size_t Node::ownDrawSlot() const {

@@ -147,10 +147,28 @@ class Node : public Ref {
   // --- drawing --------------------------------------------------------------------------------
   // The node-to-parent transform as drawn: with the draw offset.
   Transform getDrawnNodeToParentTransform() const;
+  // The chain of nodes a walk is inside, the root first, each with the number of backdrop marks
+  // said before it was entered: the frame's signature walk keeps one, to note where each kept
+  // backdrop ends (engine/BackdropCache.h).
+  struct VisitTrail {
+    struct Step {
+      Node* node;
+      int marksBefore;
+    };
+    std::vector<Step> steps;
+    int marks = 0;  // said so far in the walk
+  };
   struct DrawState {
     Transform parentToWorld;
     uint8_t parentOpacity = 255;  // what cascades from above (255 when nothing does)
     Color3B parentColor = colors::kWhite;
+    VisitTrail* trail = nullptr;  // kept up to date by each visit when set
+    // A walk that starts where a kept backdrop ends: the chain of nodes from the one visited (first)
+    // down to the one in whose visit the backdrop ends (last). Everything drawn before that chain is
+    // in the backdrop and is neither visited nor drawn; the last node is visited whole, after it has
+    // said walkResumesHere() to the renderer. None (null) in a walk of the whole tree.
+    Node* const* resumePath = nullptr;
+    Node* const* resumePathEnd = nullptr;
   };
   virtual void visit(Renderer& renderer, const DrawState& state);
   virtual void draw(Renderer& /*renderer*/, const Transform& /*nodeToWorld*/, uint8_t /*opacity*/,

@@ -107,6 +107,9 @@ class Renderer {
   // (a panel's veil over the paused world, a list that scrolls): what was drawn so far may be kept
   // in a canvas (engine/BackdropCache.h). Drawing renderers ignore it.
   virtual void backdropEndsHere() {}
+  // Said by the node in whose visit a kept backdrop ends, when the walk left out everything drawn
+  // before that node (Node::DrawState's resume path): the marks said from here on are counted from it.
+  virtual void walkResumesHere() {}
 
   // Numbers of draw calls made in the current frame, for tests and benchmarks.
   uint32_t drawCallsThisFrame = 0;

@@ -107,7 +107,7 @@ struct Stage {
     return pixels();
   }
   Mode drawThrough(BackdropCache& cache) {
-    cache.drawFrame([this](Renderer& r) { director->drawFrame(r); });
+    cache.drawFrame([this](Renderer& r, const Node::DrawState& root) { director->drawFrame(r, root); });
     return cache.lastMode();
   }
 };
@@ -138,6 +138,49 @@ TEST(BackdropCacheTest, FramesFromTheCanvasAreTheWholeFramesPixels) {
       EXPECT_EQ(stage.drawThrough(cache), expected[frame]);
       EXPECT_EQ(differentPixels(stage.pixels(), whole), 0);
     }
+  }
+}
+
+// A frame from the canvas visits only the path down to the veil and what follows it: what lies under
+// the veil is worked out by the signature walk alone, and nothing after the veil is left out (the
+// panel's own picture, drawn after its veil, among it).
+TEST(BackdropCacheTest, FramesFromTheCanvasVisitOnlyWhatFollowsTheBackdrop) {
+  struct Counted : Node {
+    static Counted* create() { return createAutoreleased<Counted>(); }
+    void draw(Renderer&, const Transform&, uint8_t, Color3B) override { ++draws; }
+    int draws = 0;
+  };
+  Stage stage;
+  Counted* under = Counted::create();
+  stage.director->getRunningScene()->addChild(under, 5);
+  Counted* beforeVeil = Counted::create();
+  stage.panel->addChild(beforeVeil, -2000);
+  Counted* panelPicture = Counted::create();
+  stage.veil->retain();
+  stage.veil->removeFromParent();
+  panelPicture->addChild(stage.veil, -1000);
+  stage.veil->release();
+  stage.panel->addChild(panelPicture, -1);
+  Counted* above = Counted::create();
+  stage.panel->addChild(above, 3);
+  BackdropCache cache(*stage.renderer);
+  // Walks of a frame (the signature's, the draw's) that reach each node.
+  struct Frame {
+    Mode mode;
+    int under, beforeVeil, panelPicture, above;
+  } frames[] = {{Mode::Whole, 1, 1, 1, 1},         {Mode::Whole, 2, 2, 2, 2},
+                {Mode::FillingCanvas, 2, 2, 2, 2}, {Mode::FromCanvas, 1, 1, 2, 2},
+                {Mode::FromCanvas, 1, 1, 2, 2}};
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    const std::vector<uint8_t> whole = stage.wholeFrame();
+    for (Counted* c : {under, beforeVeil, panelPicture, above}) c->draws = 0;
+    EXPECT_EQ(stage.drawThrough(cache), frames[i].mode);
+    EXPECT_EQ(differentPixels(stage.pixels(), whole), 0);
+    EXPECT_EQ(under->draws, frames[i].under);
+    EXPECT_EQ(beforeVeil->draws, frames[i].beforeVeil);
+    EXPECT_EQ(panelPicture->draws, frames[i].panelPicture);
+    EXPECT_EQ(above->draws, frames[i].above);
   }
 }
 
@@ -319,9 +362,9 @@ TEST(BackdropCacheTest, NothingIsKeptInsideAClipOrWithoutCanvases) {
     BackdropCache cache(headless);
     int walks = 0;
     for (int i = 0; i < 4; ++i) {
-      cache.drawFrame([&](Renderer& r) {
+      cache.drawFrame([&](Renderer& r, const Node::DrawState& root) {
         ++walks;
-        director.drawFrame(r);
+        director.drawFrame(r, root);
       });
       EXPECT_EQ(cache.lastMode(), Mode::Whole);
     }
