@@ -34,6 +34,22 @@ class ProgressStore {
   }
 };
 
+// Which state of a store the values a reader keeps were read from: they hold while its revision
+// stays (revisions are never the same for two stores, so the store itself need not be noted).
+class StoreReading {
+ public:
+  // True when the values read last are still the store's; otherwise notes the store as read now.
+  bool holds(const ProgressStore& store) {
+    const uint64_t now = store.revision();
+    if (now != ProgressStore::kUncounted && now == readAt_) return true;
+    readAt_ = now;
+    return false;
+  }
+
+ private:
+  uint64_t readAt_ = ProgressStore::kUncounted;
+};
+
 class AudioPlayer {
  public:
   virtual ~AudioPlayer() = default;

@@ -21,15 +21,6 @@ class RowReadings {
   static const MonsterRules& monsterRules(const eng::ProgressStore& store);
   // The width (in tenths of a percent of the content roll) of an island's gem band.
   static double gemChance(const eng::ProgressStore& store);
-
- private:
-  // Which store's values a reading holds, and of which state of it.
-  struct Source {
-    const eng::ProgressStore* store = nullptr;
-    uint64_t revision = eng::ProgressStore::kUncounted;
-    // True when the reading is still the store's; otherwise notes the store as read now.
-    bool holds(const eng::ProgressStore& from);
-  };
 };
 
 }  // namespace game

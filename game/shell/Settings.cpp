@@ -26,10 +26,7 @@ void Settings::set(int key, int value) {
 }
 
 bool Settings::soundEffects() const {
-  const uint64_t revision = store_.revision();
-  if (revision != eng::ProgressStore::kUncounted && revision == soundReadAt_) return sound_;
-  sound_ = flag(kSound, true);
-  soundReadAt_ = revision;
+  if (!soundRead_.holds(store_)) sound_ = flag(kSound, true);
   return sound_;
 }
 bool Settings::vibration() const { return flag(kVibration, true); }

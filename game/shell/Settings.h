@@ -47,7 +47,7 @@ class Settings {
   const eng::SystemPreferences* preferences_;
   // The sound setting is asked for at every effect: kept while a store that counts its changes
   // has not changed.
-  mutable uint64_t soundReadAt_ = eng::ProgressStore::kUncounted;
+  mutable eng::StoreReading soundRead_;
   mutable bool sound_ = true;
 };
 

@@ -95,11 +95,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* ownedSurface, Size
   clipStack_.reserve(8);
   updateOutputSize();
   // Copies scaled once for the pictures drawn again and again at one size: up to twice the output's
-  // own pixels in all.
-  int outputW = 0, outputH = 0;
-  if (software_ && SDL_GetRendererOutputSize(renderer_, &outputW, &outputH) == 0)
+  // own pixels in all (four bytes each).
+  if (software_ && outputW_ > 0)
     prescaled_ = PrescaledCopies::create(renderer_, outputFormat(),
-                                         size_t(std::max(outputW, 540)) * size_t(std::max(outputH, 960)) * 8);
+                                         size_t(std::max(outputW_, 540)) * size_t(std::max(outputH_, 960)) * 8);
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForRenderer(SDL_Renderer* renderer, Size screen, DebugLog* log) {
@@ -548,12 +547,11 @@ void SdlRenderer::drawQuad(uint32_t id, float u0, float v0, float u1, float v1, 
                       u1 * float(entry->width) <= o.maxX() && v0 * float(entry->height) >= o.minY() &&
                       v1 * float(entry->height) <= o.maxY();
   if (covers) SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_NONE);
+  const bool upright = bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y;
   // A whole opaque picture in the output's format, untinted and upright, is copied by SDL's software
   // renderer unblended and scaled row by row; across the output's edge only its visible part is.
-  const bool visiblePartOnly = covers && software_ && tint.r == 255 && tint.g == 255 && tint.b == 255 && u0 == 0 &&
-                               v0 == 0 && u1 == 1 && v1 == 1 && entry->format == outputFormat() &&
-                               bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y;
-  const bool upright = bl.x == tl.x && br.x == tr.x && bl.y == br.y && tl.y == tr.y;
+  const bool visiblePartOnly = covers && software_ && upright && tint.r == 255 && tint.g == 255 && tint.b == 255 &&
+                               u0 == 0 && v0 == 0 && u1 == 1 && v1 == 1 && entry->format == outputFormat();
   bool drawn = visiblePartOnly && drawVisiblePart(*entry, tl, br);
   if (!drawn && prescaled_ && upright)
     drawn = drawPrescaled(id, *entry, u0, top, u1, bottom, tl, br, color, covers ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -634,13 +632,12 @@ void SdlRenderer::drawTriangles(uint32_t imageId, const Vertex* vertices, int co
   // renderer turns them into: drawn as one, they take the quad's cheaper ways.
   if (software_ && imageId && count == 6) {
     const Vertex* v = vertices;
-    auto same = [](const Vertex& a, const Vertex& b) {
-      return a.position.x == b.position.x && a.position.y == b.position.y && a.texCoord.x == b.texCoord.x &&
-             a.texCoord.y == b.texCoord.y && a.color.r == b.color.r && a.color.g == b.color.g &&
-             a.color.b == b.color.b && a.color.a == b.color.a;
-    };
     auto sameColour = [](const Vertex& a, const Vertex& b) {
       return a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a;
+    };
+    auto same = [&](const Vertex& a, const Vertex& b) {
+      return a.position.x == b.position.x && a.position.y == b.position.y && a.texCoord.x == b.texCoord.x &&
+             a.texCoord.y == b.texCoord.y && sameColour(a, b);
     };
     const TextureEntry* entry = findTexture(imageId);
     // Corners bottom-left, bottom-right, top-left, then bottom-right, top-right, top-left.
